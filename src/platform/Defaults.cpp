@@ -1,0 +1,121 @@
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+const QString kDataKey = QStringLiteral("$data");
+
+bool isData(const QJsonValue& v) {
+    return v.isObject() && v.toObject().size() == 1 && v.toObject().contains(kDataKey);
+}
+}  // namespace
+
+Defaults& Defaults::standard() {
+    static Defaults store(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/Zentrel/defaults.json"));
+    return store;
+}
+
+Defaults::Defaults(QString path) : path_(std::move(path)) {}
+
+void Defaults::loadLocked() const {
+    if (loaded_) return;
+    loaded_ = true;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    // A broken file gives an empty store; it is replaced on the next change.
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (doc.isObject()) values_ = doc.object();
+}
+
+void Defaults::saveLocked() const {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    file.commit();
+}
+
+bool Defaults::has(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return values_.contains(key);
+}
+
+QJsonValue Defaults::value(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return values_.value(key);
+}
+
+std::optional<QString> Defaults::string(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+QString Defaults::string(const QString& key, const QString& fallback) const {
+    return string(key).value_or(fallback);
+}
+
+std::optional<bool> Defaults::boolean(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!v.isBool()) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<double> Defaults::number(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!v.isDouble()) return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<QStringList> Defaults::stringList(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!v.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString()) return std::nullopt;
+        out << item.toString();
+    }
+    return out;
+}
+
+std::optional<QJsonObject> Defaults::dictionary(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!v.isObject() || isData(v)) return std::nullopt;
+    return v.toObject();
+}
+
+std::optional<QByteArray> Defaults::data(const QString& key) const {
+    const QJsonValue v = value(key);
+    if (!isData(v)) return std::nullopt;
+    return QByteArray::fromBase64(v.toObject().value(kDataKey).toString().toLatin1());
+}
+
+void Defaults::set(const QString& key, const QJsonValue& value) {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    if (value.isUndefined()) values_.remove(key);
+    else values_.insert(key, value);
+    saveLocked();
+}
+
+void Defaults::setData(const QString& key, const QByteArray& bytes) {
+    set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
+}
+
+void Defaults::remove(const QString& key) { set(key, QJsonValue(QJsonValue::Undefined)); }
+
+void Defaults::clear() {
+    std::lock_guard lock(mutex_);
+    loaded_ = true;
+    values_ = {};
+    saveLocked();
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// The application's folders. Nothing here creates a folder.
+class Paths {
+public:
+    static QString home();
+    // ZENTREL_SUPPORT when set and not empty, else ~/.local/share/Zentrel. Looked up on every call.
+    static QString support();
+    // The default export folder: the XDG videos folder + "/Zentrel".
+    static QString defaultExport();
+    // The system's temporary folder.
+    static QString temp();
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Dispatch: the main queue (the Qt event loop), global pools by quality, and named serial queues.
+class Queue {
+public:
+    enum class Quality { userInteractive, userInitiated, utility, background };
+
+    // Runs `fn` on the main thread's event loop, after what is already queued.
+    static void main(std::function<void()> fn);
+    // Runs `fn` on the main thread after `seconds`, unless `context` is destroyed first.
+    static void after(double seconds, QObject* context, std::function<void()> fn);
+    // Runs `fn` on the global pool of that quality.
+    static void global(Quality quality, std::function<void()> fn);
+    static bool isMainThread();
+
+    // A named queue that runs one job at a time, in order, on its own thread.
+    // Destruction finishes the queued jobs, then joins.
+    class Serial {
+    public:
+        explicit Serial(QString name, Quality quality = Quality::utility);
+        ~Serial();
+        Serial(const Serial&) = delete;
+        Serial& operator=(const Serial&) = delete;
+
+        void async(std::function<void()> fn);
+        // Runs `fn` on the queue and waits for it; runs inline when called from the queue itself.
+        void sync(const std::function<void()>& fn);
+        QString name() const { return name_; }
+
+    private:
+        void run();
+
+        QString name_;
+        std::mutex mutex_;  // guards jobs_ and stopping_
+        std::condition_variable wake_;
+        std::deque<std::function<void()>> jobs_;
+        bool stopping_ = false;
+        std::thread thread_;
+    };
+};

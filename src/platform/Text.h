@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Locale-free number formatting for files and printed output.
+class Text {
+public:
+    // Shortest decimal text that reads back to the same double ("12.5", "0.1", "1e+20").
+    static QString shortest(double value);
+    // As `shortest`, but always with a digit after the point when the text has no point or
+    // exponent ("12.0", "0.0"); non-finite values print as "nan", "inf", "-inf".
+    static QString real(double value);
+    // Parses the whole text as a double: leading blanks or trailing characters fail.
+    static std::optional<double> parseReal(const QString& text);
+};

@@ -1,0 +1,20 @@
+// Test entry: an offscreen QApplication, with the settings store, the support folder and the
+// export folder moved into a private temporary home so tests never touch the user's files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    static QTemporaryDir home;
+    setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share").constData(), 1);
+    unsetenv("ZENTREL_SUPPORT");
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
