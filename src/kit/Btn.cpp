@@ -337,7 +337,7 @@ void Btn::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
         const bool inside = rect().contains(event->position().toPoint());
         if (inside && !hover_) pointerEntered();
-        if (!inside && hover_) pointerLeft();
+        if (!inside && (hover_ || down_)) pointerLeft();
     }
 }
 

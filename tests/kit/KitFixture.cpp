@@ -32,6 +32,16 @@ void KitTest::clearLook() {
     Tip::hide();
 }
 
+void hoverOver(QWidget* widget, QPoint pos) {
+    QWidget* window = widget->window();
+    const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // A point of the window outside the widget: below it, or else above it.
+    const QPoint away = inWindow.bottom() + 2 < window->height() ? QPoint(inWindow.left(), inWindow.bottom() + 2)
+                                                                 : QPoint(inWindow.left(), std::max(0, inWindow.top() - 2));
+    QTest::mouseMove(window, away);
+    QTest::mouseMove(widget, pos);
+}
+
 QImage shot(QWidget* widget, qreal scale) {
     QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);

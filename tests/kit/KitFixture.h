@@ -37,6 +37,9 @@ protected:
     static void clearLook();
 };
 
+// Moves the pointer onto `widget` at `pos` from outside it, so that it enters even when the
+// pointer already rested there.
+void hoverOver(QWidget* widget, QPoint pos);
 // Renders `widget` (children included) at `scale` times its size.
 QImage shot(QWidget* widget, qreal scale = 1);
 // Colours equal within `tolerance` per 8-bit channel, alpha included.
