@@ -11,7 +11,6 @@ constexpr int kSide = 11 - 2;
 
 CutField::CutField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
     setFont(Theme::body(13));
     setFixedHeight(32);
     setTextMargins(kSide, 0, kSide, 0);

@@ -1,5 +1,6 @@
 #include "KitFixture.h"
 
+#include "kit/Btn.h"
 #include "kit/TabsFlow.h"
 #include "support/EventLoop.h"
 
@@ -82,4 +83,15 @@ TEST_F(TabsFlowTest, AFirstHeightOfThirtyRequestsNothing) {
     flow->addArrangedSubview(new Fixed(60, 31));
     settle();
     EXPECT_EQ(flow->fixedHeight(), 31);
+}
+
+TEST_F(TabsFlowTest, ARetitledTabReflowsTheRow) {
+    Host host;
+    auto* flow = host.add(new TabsFlow, QRect(10, 10, 200, 30));
+    auto* first = new Btn("All", Btn::Style::tab);
+    auto* second = new Btn("Sentry", Btn::Style::tab);
+    flow->addArrangedSubview(first);
+    flow->addArrangedSubview(second);
+    first->setTitle("Everything recorded on this drive");
+    EXPECT_TRUE(spinUntil([&] { return second->pos() == QPoint(0, 34); }, 1));
 }
