@@ -1,11 +1,19 @@
 #include "app/TestModes.h"
 
 #include "core/Telemetry.h"
+#include "platform/HostClock.h"
 #include "platform/Text.h"
+#include "screens/UpdateCheck.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
 
 #include <QJsonArray>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -51,6 +59,43 @@ bool TestModes::telemetry(const QStringList& args) {
             printLine({u'[' + items.join(QStringLiteral(", ")) + u']'});
         }
     }
+    std::fflush(stdout);
+    return true;
+}
+
+bool TestModes::update(const QStringList& args) {
+    const auto values = valuesAfter(args, QStringLiteral("--update-test"), 2);
+    if (!values) return false;
+    const QUrl feed(values->at(0), QUrl::StrictMode);
+    if (!feed.isValid() || feed.scheme().isEmpty()) return false;
+
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "zentrel";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    bool done = false;
+    UpdateCheck::check(feed, values->at(1), [&done](const UpdateCheck::Result& result) {
+        switch (result.kind) {
+        case UpdateCheck::Result::Kind::newer:
+            printLine({QStringLiteral("NEWER"), result.version, result.download.toString(QUrl::FullyEncoded),
+                       result.notes});
+            break;
+        case UpdateCheck::Result::Kind::current: printLine({QStringLiteral("CURRENT")}); break;
+        case UpdateCheck::Result::Kind::failed: printLine({QStringLiteral("FAILED")}); break;
+        }
+        done = true;
+    });
+    const double deadline = HostClock::now() + 12.0;
+    while (!done && HostClock::now() < deadline) {
+        // The run loop in 0.1 s slices: the result arrives on the main queue.
+        QEventLoop slice;
+        QTimer::singleShot(100, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    if (!done) printLine({QStringLiteral("TIMEOUT")});
     std::fflush(stdout);
     return true;
 }
