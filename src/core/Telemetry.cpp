@@ -17,8 +17,10 @@ namespace {
 constexpr std::int64_t kLargestSei = 4095;  // longer SEI units are skipped unread
 constexpr std::int64_t kNalHead = 5;        // 4-byte length and the NAL header byte
 
-// A regular file opened read-only. Reads are pread calls without a buffer of our own: the
-// walk asks for a few bytes spread through the file, so a buffer would only pull in slices.
+// A regular file opened read-only, read with positioned reads through a window. The walk asks
+// for a few bytes per NAL unit. Where units lie close together a wide window serves many of
+// them per system call; after a long slice the window refills narrow, so a file of large
+// pictures costs one small read per picture and its slices are never copied.
 class CameraFile {
 public:
     explicit CameraFile(const QString& path) {
@@ -44,7 +46,28 @@ public:
 
     // Reads up to `count` bytes at `pos`: the count read (short only at the end of the file),
     // or -1 on an I/O error.
-    std::int64_t readAt(std::int64_t pos, char* into, std::int64_t count) const {
+    std::int64_t readAt(std::int64_t pos, char* into, std::int64_t count) {
+        if (count > kWide) return readDirect(pos, into, count);
+        if (pos < windowPos_ || pos + count > windowPos_ + windowLen_) {
+            const std::int64_t skipped = pos - (windowPos_ + windowLen_);
+            const std::int64_t size = skipped > kFarSkip ? std::max(kNarrow, count) : kWide;
+            const std::int64_t got = readDirect(pos, window_, size);
+            if (got < 0) return -1;
+            windowPos_ = pos;
+            windowLen_ = got;
+        }
+        const std::int64_t available = std::min(count, windowPos_ + windowLen_ - pos);
+        std::memcpy(into, window_ + (pos - windowPos_), size_t(available));
+        return available;
+    }
+
+private:
+    // A skip of more than a few kilobytes costs more to copy through than one narrow read.
+    static constexpr std::int64_t kWide = 64 * 1024;
+    static constexpr std::int64_t kNarrow = 512;
+    static constexpr std::int64_t kFarSkip = 4 * 1024;
+
+    std::int64_t readDirect(std::int64_t pos, char* into, std::int64_t count) const {
         std::int64_t done = 0;
         while (done < count) {
             const ssize_t n = ::pread(fd_, into + done, size_t(count - done), off_t(pos + done));
@@ -56,9 +79,11 @@ public:
         return done;
     }
 
-private:
     int fd_ = -1;
     std::int64_t length_ = 0;
+    char window_[kWide];
+    std::int64_t windowPos_ = 0;
+    std::int64_t windowLen_ = 0;
 };
 
 // The content of the first "mdat" box: [begin, end), `end` clamped to the file's length.
@@ -72,7 +97,7 @@ enum class Walk { found, missing, readError };
 
 // Walks the top-level boxes for the first "mdat". Sizes are compared against what is left
 // of the file before they are added, so no size (up to 2^64 - 1) can overflow a position.
-Walk findMdat(const CameraFile& file, Span& mdat) {
+Walk findMdat(CameraFile& file, Span& mdat) {
     const std::int64_t length = file.length();
     std::int64_t pos = 0;
     while (length - pos >= 8) {
@@ -105,7 +130,7 @@ Walk findMdat(const CameraFile& file, Span& mdat) {
 
 // The NAL walk: each record waits for the next coded picture and takes its index. Absent on
 // an I/O error; a file that ends early ends the walk with what was found.
-std::optional<Telemetry::Result> walkMdat(const CameraFile& file, Span mdat) {
+std::optional<Telemetry::Result> walkMdat(CameraFile& file, Span mdat) {
     Telemetry::Result result;
     std::optional<Telemetry::Sample> pending;
     char head[kNalHead];
@@ -155,7 +180,7 @@ std::optional<Telemetry::Result> walkMdat(const CameraFile& file, Span mdat) {
 }  // namespace
 
 std::optional<Telemetry::Result> Telemetry::read(const QString& path) {
-    const CameraFile file(path);
+    CameraFile file(path);
     if (!file.isOpen()) return std::nullopt;
     Span mdat;
     if (findMdat(file, mdat) != Walk::found) return std::nullopt;

@@ -55,8 +55,8 @@ std::optional<QByteArray> Telemetry::payload(QByteArrayView b) {
     qsizetype k = 3;
     while (k < n && at(b, k) == 0x42) ++k;
     if (k >= n - 1 || at(b, k) != 0x69 || k < 4) return std::nullopt;
-    QByteArray record;
-    record.reserve(n - k - 2);
+    QByteArray record(n - k - 2, Qt::Uninitialized);
+    char* out = record.data();
     int zeros = 0;
     for (qsizetype i = k + 1; i < n - 1; ++i) {
         const std::uint8_t byte = at(b, i);
@@ -64,9 +64,10 @@ std::optional<QByteArray> Telemetry::payload(QByteArrayView b) {
             zeros = 0;
             continue;
         }
-        record.append(char(byte));
+        *out++ = char(byte);
         zeros = byte == 0 ? zeros + 1 : 0;
     }
+    record.truncate(out - record.constData());
     return record;
 }
 

@@ -166,7 +166,15 @@ private:
         c->color_range = AVCOL_RANGE_MPEG;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", spec_.preset.toLatin1().constData(), 0);
-        av_opt_set(c->priv_data, "crf", "20", 0);
+        if (spec_.bitrate > 0) {
+            // The car's encoder runs at a near-constant rate whatever the picture shows.
+            c->bit_rate = spec_.bitrate;
+            c->rc_max_rate = spec_.bitrate;
+            c->rc_buffer_size = int(spec_.bitrate);
+            c->rc_min_rate = spec_.bitrate * 3 / 4;
+        } else {
+            av_opt_set(c->priv_data, "crf", "20", 0);
+        }
         av_opt_set(c->priv_data, "x264-params", "bframes=0:slices=1:sliced-threads=0:scenecut=0:aud=0", 0);
         if (int r = avcodec_open2(c, codec, nullptr); r < 0) return avError("opening libx264", r);
 
