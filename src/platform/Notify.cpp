@@ -16,13 +16,13 @@ public:
         }();
         return *hub;
     }
-signals:
+Q_SIGNALS:
     void posted(const QString& name);
 };
 }  // namespace
 
 void Notify::post(const QString& name) {
-    Queue::main([name] { emit Hub::instance().posted(name); });
+    Queue::main([name] { Q_EMIT Hub::instance().posted(name); });
 }
 
 void Notify::observe(const QString& name, QObject* owner, std::function<void()> fn) {

@@ -1,0 +1,107 @@
+#include "core/Core.h"
+
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+Core& Core::shared() {
+    static Core core;
+    return core;
+}
+
+Core::Core()
+    : home_(Paths::home()),
+      camRE_(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)-"
+                            "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {}
+
+QString Core::Job::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+QString Core::Job::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+QString Core::Job::out() const {
+    std::lock_guard lock(mutex_);
+    return out_;
+}
+void Core::Job::setState(const QString& state) {
+    std::lock_guard lock(mutex_);
+    state_ = state;
+}
+void Core::Job::setError(const QString& error) {
+    std::lock_guard lock(mutex_);
+    error_ = error;
+}
+void Core::Job::setOut(const QString& out) {
+    std::lock_guard lock(mutex_);
+    out_ = out;
+}
+
+QString Core::defaultOut() const { return Paths::defaultExport(); }
+
+QString Core::supportDir() const { return Paths::support(); }
+
+QString Core::outDir() {
+    std::lock_guard lock(outDirLock_);
+    if (!outDir_) outDir_ = exportFolderIn(settingsFile(), defaultOut());
+    return *outDir_;
+}
+
+QString Core::exportFolderIn(const QString& settingsFile, const QString& fallback) {
+    const auto settings = readJSON(settingsFile);
+    const QJsonValue dir = settings ? settings->value(QStringLiteral("outDir")) : QJsonValue();
+    return dir.isString() && dir.toString().startsWith(u'/') ? dir.toString() : fallback;
+}
+
+void Core::setOutDir(const QString& dir) {
+    std::lock_guard lock(outDirLock_);
+    outDir_ = dir;
+}
+
+std::optional<QJsonObject> Core::readJSON(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QString Core::resolve(const QString& path) {
+    QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Resolve the longest existing prefix and keep the rest as written.
+    QString existing = absolute, rest;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
+        const qsizetype cut = existing.lastIndexOf(u'/');
+        rest = existing.mid(cut) + rest;
+        existing = cut > 0 ? existing.left(cut) : QStringLiteral("/");
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty()) return absolute;
+    return canonical == QStringLiteral("/") && !rest.isEmpty() ? rest : canonical + rest;
+}
+
+void Core::allow(const QString& root) {
+    std::lock_guard lock(lock_);
+    roots_.insert(resolve(root));
+}
+
+std::optional<QString> Core::allowed(const QString& path) const {
+    const QString resolved = resolve(path);
+    std::lock_guard lock(lock_);
+    for (const QString& root : roots_) {
+        if (resolved == root || resolved.startsWith(root + u'/')) return resolved;
+    }
+    return std::nullopt;
+}
+
+bool Core::isClip(const QString& name) const { return camRE_.match(name).hasMatch(); }
+
+QString sha1Hex(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Owning handles for FFmpeg objects, and the one way camera files are opened.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+#include <QFile>
+#include <QString>
+#include <memory>
+
+namespace av {
+struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
+struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct SwsFreer { void operator()(SwsContext* s) const { sws_freeContext(s); } };
+
+using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
+using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
+using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+using Sws = std::unique_ptr<SwsContext, SwsFreer>;
+
+inline Frame makeFrame() { return Frame(av_frame_alloc()); }
+inline Packet makePacket() { return Packet(av_packet_alloc()); }
+
+// FFmpeg's message for an error code.
+QString errorText(int code);
+
+// Opens a local MP4-family file for demuxing, with the file protocol and the MP4 demuxer only,
+// and reads its stream info. Null with `error` set on failure.
+Format openInput(const QString& path, QString* error = nullptr);
+
+// The index of the first video stream, or -1.
+int videoStream(const AVFormatContext* format);
+
+// A decoder for `stream`, opened with `threads` threads (0: FFmpeg chooses). Null on failure.
+Codec openDecoder(const AVStream* stream, int threads, QString* error = nullptr);
+}  // namespace av
