@@ -108,8 +108,8 @@ double TimelineView::xOf(double t) const { return left + usableWidth() * (t - vi
 double TimelineView::timeOf(double x) const {
     const double w = usableWidth();
     double f = w >= 1 ? (x - left) / w : x - left;
-    if (!(f < 1)) f = 1;
-    if (!(f >= 0)) f = 0;  // also not a number
+    if (std::isnan(f) || f < 0) f = 0;
+    else if (f >= 1) f = 1;
     return viewA_ + f * span();
 }
 
