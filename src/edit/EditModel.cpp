@@ -21,6 +21,14 @@ std::optional<EditState> EditModel::undo(const EditState& current) { return step
 
 std::optional<EditState> EditModel::redo(const EditState& current) { return step(redoStack_, history_, current); }
 
+std::optional<EditState> EditModel::menuUndo(const EditState& current) {
+    return editMode ? undo(current) : std::nullopt;
+}
+
+std::optional<EditState> EditModel::menuRedo(const EditState& current) {
+    return editMode ? redo(current) : std::nullopt;
+}
+
 std::optional<EditState> EditModel::step(std::vector<EditState>& from, std::vector<EditState>& to,
                                          const EditState& current) {
     if (from.empty()) return std::nullopt;

@@ -40,6 +40,9 @@ public:
     // stack; nullopt, changing nothing, when there is nothing to undo (redo).
     std::optional<EditState> undo(const EditState& current);
     std::optional<EditState> redo(const EditState& current);
+    // The Edit menu's Undo and Redo: as above, in edit mode only.
+    std::optional<EditState> menuUndo(const EditState& current);
+    std::optional<EditState> menuRedo(const EditState& current);
 
     // The stored edit of recording `id` under "edit:" + id in the user defaults: written when
     // `current` differs from the default, removed otherwise. Nothing happens without an id.

@@ -5,6 +5,8 @@
 
 TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // The secondary press is reported through onContext; no context-menu event goes further.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -88,6 +88,20 @@ TEST(EditModel, HistoryKeepsFiftyAndUndoRedoSwapStates) {
     EXPECT_FALSE(model.redo(current));
 }
 
+TEST(EditModel, MenuUndoActsOnlyInEditMode) {
+    EditModel model;
+    const EditState before{{{0, Camera::back}}, {}}, after{{{0, Camera::back}}, {{1, 2}}};
+    model.pushHistory(before);
+    EXPECT_FALSE(model.menuUndo(after));
+    EXPECT_EQ(model.history().size(), 1u);
+    model.editMode = true;
+    EXPECT_EQ(model.menuUndo(after), before);
+    model.editMode = false;
+    EXPECT_FALSE(model.menuRedo(before));
+    model.editMode = true;
+    EXPECT_EQ(model.menuRedo(before), after);
+}
+
 TEST(EditModel, ResetForANewRecording) {
     EditModel model;
     model.mainBase = Camera::back;

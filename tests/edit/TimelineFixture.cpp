@@ -71,7 +71,11 @@ QImage TimelineTest::shot(qreal scale) const {
 void TimelineTest::save(const std::string& name) const {
     box->resize(box->width(), view->sizeHint().height() + 24);
     view->resize(view->width(), view->sizeHint().height());
-    const QImage image = box->grab().toImage();
+    // At twice the size, as a high-density screen shows it.
+    QImage image(box->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Theme::bg);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     const QString path = testOutputDir() + "/timeline-" + QString::fromStdString(name) + ".png";
     EXPECT_TRUE(image.save(path)) << path.toStdString();
 }

@@ -25,7 +25,7 @@ protected:
     void record();
     // The view's picture, at twice its size when `scale` is 2.
     QImage shot(qreal scale = 1) const;
-    // The panel with the view in it, written to testOutputDir()/timeline-<name>.png.
+    // The panel with the view in it, at twice its size, written to testOutputDir()/timeline-<name>.png.
     void save(const std::string& name) const;
 
     std::unique_ptr<QWidget> window;
