@@ -34,7 +34,8 @@ void TimelineTest::SetUp() {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
     window->activateWindow();
-    QTest::qWaitForWindowActive(window.get());
+    // Hover is followed only in the active window.
+    if (!QTest::qWaitForWindowActive(window.get())) ADD_FAILURE() << "window not active";
 }
 
 void TimelineTest::TearDown() {
