@@ -4,6 +4,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+QImage FrameScaler::scale(const AVFrame* frame, QSize size) {
+    return frame ? scale(frame, QRect(0, 0, frame->width, frame->height), size) : QImage();
+}
+
 QImage FrameScaler::scale(const AVFrame* frame, QRect source, QSize size) {
     if (!frame || !frame->data[0] || size.isEmpty()) return {};
     const auto* desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));

@@ -12,7 +12,7 @@ public:
     // A null image when there is nothing to convert.
     QImage scale(const AVFrame* frame, QRect source, QSize size);
     // The whole picture at `size`.
-    QImage scale(const AVFrame* frame, QSize size) { return scale(frame, QRect(0, 0, frame->width, frame->height), size); }
+    QImage scale(const AVFrame* frame, QSize size);
 
 private:
     av::Sws sws_;

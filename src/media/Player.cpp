@@ -130,13 +130,14 @@ void Player::reposition(MediaTime time, MediaTime before, MediaTime after) {
     landing_ = true;
     queue_.clear();
     decoderAtEnd_ = false;
+    filling_ = true;
     deliver(prerollDone_, false);
     decoderWake_.notify_all();
     presenterWake_.notify_all();
 }
 
 void Player::checkPrimed() {
-    if (prerollDone_ && !landing_ && (queue_.size() >= queueCapacity || decoderAtEnd_)) deliver(prerollDone_, true);
+    if (prerollDone_ && !landing_ && (!filling_ || decoderAtEnd_)) deliver(prerollDone_, true);
 }
 
 void Player::deliver(Completion& completion, bool finished) {
@@ -153,7 +154,7 @@ void Player::decodeLoop() {
     std::unique_lock lock(lock_);
     for (;;) {
         decoderWake_.wait(lock, [&] {
-            return abort_ || request_.serial != working || (!decoderAtEnd_ && queue_.size() < queueCapacity);
+            return abort_ || request_.serial != working || (!decoderAtEnd_ && (filling_ || queue_.size() <= lowWater));
         });
         if (abort_) return;
         if (request_.serial != working) {
@@ -187,7 +188,9 @@ void Player::decodeLoop() {
         }
         first = false;
         queue_.push_back({std::move(piece->frame), piece->time, piece->end, working});
-        presenterWake_.notify_all();
+        filling_ = queue_.size() < queueCapacity;
+        // The presenter sleeps until the front picture is due; only a new front changes that.
+        if (queue_.size() == 1) presenterWake_.notify_all();
         checkPrimed();
     }
 }
@@ -224,7 +227,7 @@ void Player::presentLoop() {
                 deliver(seekDone_, true);
             }
             checkPrimed();
-            decoderWake_.notify_all();
+            if (queue_.size() <= lowWater) decoderWake_.notify_all();
             lock.unlock();
             Q_EMIT frameChanged();
             lock.lock();

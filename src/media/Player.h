@@ -23,7 +23,10 @@ public:
         int64_t late = 0;     // shown more than half a picture after it was due
         int64_t dropped = 0;  // never shown, its successor was already due
     };
-    static constexpr size_t queueCapacity = 4;
+    // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
+    // a few pictures decoded back to back cost less than the same pictures one wake-up each.
+    static constexpr size_t queueCapacity = 8;
+    static constexpr size_t lowWater = 3;
 
     // Starts loading at time 0 at once; the item is ready when the first picture is shown.
     explicit Player(Composition composition, QObject* parent = nullptr);
@@ -89,6 +92,7 @@ private:
     // lock_ (decoder to presenter): pictures of request_.serial, in timeline order.
     std::deque<Entry> queue_;
     bool decoderAtEnd_ = false; // nothing more to decode for request_.serial
+    bool filling_ = true;       // the decoder is refilling the queue up to its capacity
     // lock_ (presenter): what is on screen, and the counts.
     Entry presented_;
     Stats stats_;
