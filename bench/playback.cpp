@@ -46,6 +46,12 @@ double ffmpegDecodeCpu(const QString& file) {
     return cpuSeconds(u);
 }
 
+// The one-minute load average: the machine is shared, and the figures move with it.
+QString loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
+}
+
 int frameNumber(const AbstractPlayer& player) {
     const auto frame = player.currentFrame();
     if (!frame) return -1;
@@ -132,6 +138,7 @@ int main(int argc, char** argv) {
         worstApart = std::max(worstApart, hi - lo);
     });
     engine->onEnded = [&] { app.quit(); };
+    const QString loadBefore = loadAverage();
     cpuStart = processCpu();
     wallStart = HostClock::now();
     engine->startSynchronized(0, 1, [&] {
@@ -175,5 +182,6 @@ int main(int argc, char** argv) {
     std::printf("decode floor: ffmpeg -threads 1 -f null, six files one after another\n");
     std::printf("  CPU                       %.2f s in %.2f s\n", floorCpu, floorWall);
     std::printf("playback CPU / floor        %.2f\n", playCpu / floorCpu);
+    std::printf("load average before / after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     return 0;
 }
