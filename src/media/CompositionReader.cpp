@@ -105,8 +105,6 @@ std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double en
     const double time = std::max(timelineSeconds(held_->best_effort_timestamp), s.timelineStart.seconds());
     auto frame = std::make_shared<VideoFrame>();
     frame->sourceTime = double(held_->best_effort_timestamp) * av_q2d(clip_->timeBase());
-    frame->time = time;
-    frame->end = std::max(end, time);
     frame->id = nextFrameId++;
     frame->picture = std::move(held_);
     return Piece{std::move(frame), time, std::max(end, time)};

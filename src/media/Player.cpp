@@ -1,6 +1,5 @@
 #include "media/Player.h"
 
-#include "media/CompositionReader.h"
 #include "platform/HostClock.h"
 #include "platform/Queue.h"
 
@@ -84,7 +83,8 @@ void Player::setRate(float rate) {
     std::lock_guard guard(lock_);
     const double now = HostClock::now();
     anchorTime_ = clockAt(now);
-    anchorHost_ = std::max(anchorHost_, now);
+    // A start still waiting for its host time keeps it; from paused, playing begins now.
+    anchorHost_ = rate_ > 0 ? std::max(anchorHost_, now) : now;
     rate_ = std::max(0.0f, rate);
     presenterWake_.notify_all();
 }
@@ -187,7 +187,7 @@ void Player::decodeLoop() {
             anchorHost_ = std::max(anchorHost_, HostClock::now());
         }
         first = false;
-        queue_.push_back({std::move(piece->frame), piece->time, piece->end, working});
+        queue_.push_back({std::move(*piece), working});
         filling_ = queue_.size() < queueCapacity;
         // The presenter sleeps until the front picture is due; only a new front changes that.
         if (queue_.size() == 1) presenterWake_.notify_all();

@@ -1,7 +1,8 @@
 #pragma once
 #include "media/AbstractPlayer.h"
-#ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers it pulls in
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers these pull in
 #include "media/Composition.h"
+#include "media/CompositionReader.h"
 #endif
 
 #include <atomic>
@@ -51,11 +52,8 @@ public:
     Stats stats() const;
 
 private:
-    struct Entry {
-        std::shared_ptr<const VideoFrame> frame;  // null: black
-        double time = 0;
-        double end = 0;
-        uint64_t serial = 0;
+    struct Entry : CompositionReader::Piece {
+        uint64_t serial = 0;  // of the request it was decoded for
     };
     struct Request {
         uint64_t serial = 0;

@@ -7,8 +7,6 @@
 // and the views that show it, so presenting is swapping a pointer.
 struct VideoFrame {
     av::Frame picture;        // as the decoder gave it (yuv420p for camera files), not converted
-    double time = 0;          // timeline seconds from which it is on screen
-    double end = 0;           // timeline seconds at which the next picture takes over
     double sourceTime = 0;    // its presentation time in the file, seconds
     uint64_t id = 0;          // unique per decoded picture in the process, for caches keyed on it
 };

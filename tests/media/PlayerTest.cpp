@@ -82,8 +82,11 @@ TEST(Player, TolerantSeekMayLandOnANearbyKeyFrame) {
         const auto frame = player.currentFrame();
         ASSERT_TRUE(frame);
         EXPECT_EQ(frameNumber(frame) % 36, 0) << c.t;  // a key picture every second
-        EXPECT_LE(std::abs(frame->time - c.t), c.tolerance + 1e-6) << c.t;
-        EXPECT_NEAR(player.currentTime().seconds(), frame->time, 1e-6);
+        // The playhead moved to that key picture: its time in the file, placed on the timeline.
+        const Slot& slot = r.timeline.slots[size_t(r.timeline.slotIndex(c.t))];
+        const double landed = slot.startSec() + frameNumber(frame) / 36.0 - EventLoader::skip().seconds();
+        EXPECT_NEAR(player.currentTime().seconds(), landed, 1e-6) << c.t;
+        EXPECT_LE(std::abs(landed - c.t), c.tolerance + 1e-6) << c.t;
     }
     // No key frame within the tolerances: exact.
     ASSERT_TRUE(seekAndWait(player, 0.7, 0.1));
