@@ -56,8 +56,8 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     } else {
         // Stay inside this segment's piece of the file.
         const int64_t first = ticks(s.sourceStart, AV_ROUND_UP);
-        const int64_t back = std::clamp<int64_t>(ticks(before, AV_ROUND_DOWN), 0, at - first);
-        const int64_t ahead = std::clamp<int64_t>(ticks(after, AV_ROUND_DOWN), 0, endTicks_ - 1 - at);
+        const int64_t back = std::max<int64_t>(0, std::min(ticks(before, AV_ROUND_DOWN), at - first));
+        const int64_t ahead = std::max<int64_t>(0, std::min(ticks(after, AV_ROUND_DOWN), endTicks_ - 1 - at));
         placed = clip_->seekNear(at, back, ahead);
     }
     if (placed) return true;

@@ -125,6 +125,7 @@ double PlaybackEngine::masterTime() const {
 }
 
 double PlaybackEngine::clamp(double t) const {
+    if (std::isnan(t)) return 0;
     return std::max(std::min(t, totalSec() - 0.1), 0.0);
 }
 

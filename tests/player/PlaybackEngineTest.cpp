@@ -225,6 +225,10 @@ TEST(PlaybackEngine, TransportClampsAndLandsWhereItShould) {
         rig.engine->seek(-5);
         rig.settle();
         EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 0);
+        rig.engine->seek(50);
+        rig.engine->seek(NAN);
+        rig.settle();
+        EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 0);
         rig.engine->step(-1);
         rig.settle();
         EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 0);
