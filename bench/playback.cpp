@@ -108,15 +108,12 @@ int main(int argc, char** argv) {
         std::printf("  %s\n", qPrintable(line));
     };
 
-    bool ready = false;
-    engine->whenReady([&](std::optional<QString> error) {
-        if (error) std::printf("not ready: %s\n", qPrintable(*error));
-        ready = !error;
-        if (error) app.exit(1);
-    });
-    while (!ready) {
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (!ready && app.closingDown()) return 1;
+    std::optional<std::optional<QString>> ready;
+    engine->whenReady([&](std::optional<QString> error) { ready = error; });
+    while (!ready) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (*ready) {
+        std::printf("not ready: %s\n", qPrintable(**ready));
+        return 1;
     }
 
     const double settle = 0.6;  // the engine leaves the players alone this long after a start
