@@ -19,6 +19,9 @@ public:
     Status item = Status::readyToPlay;
     QString error;
     double time = 0;          // what currentTime() reports
+    std::shared_ptr<const VideoFrame> picture;  // what currentFrame() shows
+    QSize size;
+    int turn = 0;
     float currentRate = 0;
     bool holdSeeks = false;
 
@@ -61,7 +64,7 @@ public:
     }
     float rate() const override { return currentRate; }
     MediaTime currentTime() const override { return MediaTime::fromSeconds(time, 600000000); }
-    std::shared_ptr<const VideoFrame> currentFrame() const override { return nullptr; }
-    QSize presentationSize() const override { return {}; }
-    int rotation() const override { return 0; }
+    std::shared_ptr<const VideoFrame> currentFrame() const override { return picture; }
+    QSize presentationSize() const override { return size; }
+    int rotation() const override { return turn; }
 };

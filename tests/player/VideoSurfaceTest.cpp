@@ -1,4 +1,5 @@
 // The video surface: what it paints of a player's picture, where, and through the colour tables.
+#include "FakePlayer.h"
 #include "media/Player.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
@@ -98,4 +99,28 @@ TEST(VideoSurface, ColourTablesApplyToThePicture) {
     EXPECT_EQ(qRed(tinted), 255 - qRed(plain));
     EXPECT_EQ(qGreen(tinted), qGreen(plain));
     EXPECT_EQ(qBlue(tinted), qBlue(plain));
+}
+
+TEST(VideoSurface, TurnsRotatedPicturesUpright) {
+    Shown s = pausedAt(1.0);
+    FakePlayer turned;
+    turned.picture = s.engine->player(Camera::front)->currentFrame();
+    ASSERT_TRUE(turned.picture);
+    VideoSurface surface;
+    surface.setPlayer(&turned);
+    for (int rotation : {90, 180, 270}) {
+        turned.turn = rotation;
+        turned.size = rotation == 180 ? QSize(320, 208) : QSize(208, 320);
+        for (auto gravity : {VideoSurface::Gravity::fit, VideoSurface::Gravity::fill}) {
+            surface.setGravity(gravity);
+            surface.resize(turned.size.width(), turned.size.height() + 40);
+            const QImage upright = grabbed(surface).copy(surface.pictureRect().toAlignedRect().intersected(surface.rect()));
+            if (gravity == VideoSurface::Gravity::fit)
+                upright.save(testOutputDir() + QString("/video-surface-turned-%1.png").arg(rotation));
+            // Turned back, the coded picture's top edge (the barcode) is on top again.
+            const QImage coded = upright.transformed(QTransform().rotate(-rotation));
+            if (gravity == VideoSurface::Gravity::fit) EXPECT_EQ(FrameBarcode::read(coded), s.frame) << rotation;
+            else EXPECT_FALSE(isBlack(upright.pixel(1, 1))) << rotation;
+        }
+    }
 }
