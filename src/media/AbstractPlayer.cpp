@@ -1,0 +1,1 @@
+#include "media/AbstractPlayer.h"  // gives moc the interface's signal

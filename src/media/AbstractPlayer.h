@@ -1,0 +1,60 @@
+#pragma once
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers these pull in
+#include "media/MediaTime.h"
+#include "media/VideoFrame.h"
+#endif
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the playback engine and the views need of one camera's player. `Player` is the real one;
+// tests substitute players whose clock they push. All calls are made on the main thread, and
+// completions are delivered on the main queue, each exactly once, unless the player is destroyed
+// first (then they are dropped). Rates are 0 (paused) or positive.
+class AbstractPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum class Status { unknown, readyToPlay, failed };
+    // `finished` is false when a newer seek or reposition interrupted the request.
+    using Completion = std::function<void(bool finished)>;
+
+    using QObject::QObject;
+
+    virtual Status status() const = 0;
+    // The status of what is played; failed for good once a file cannot be read.
+    virtual Status itemStatus() const = 0;
+    // Why the item failed; empty when it has no description.
+    virtual QString itemError() const = 0;
+
+    virtual void pause() = 0;
+    // Moves the playhead to `time`; it may land anywhere within the tolerances (zero: the
+    // picture on screen at `time`). The completion comes once that picture is presented.
+    virtual void seek(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter,
+                      Completion completion) = 0;
+    // Fills the player's buffers so that playing at `rate` can begin at once. Call while paused.
+    virtual void preroll(float rate, Completion completion) = 0;
+    // Plays at `rate` once the host clock reaches `hostTime` (nanoseconds), from `time`
+    // when given, else from the current position.
+    virtual void setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) = 0;
+    // Changes the rate now, keeping the position.
+    virtual void setRate(float rate) = 0;
+    virtual float rate() const = 0;
+    // The playhead as the picture on screen shows it: a player whose pictures fall behind
+    // reports the time of the picture it shows.
+    virtual MediaTime currentTime() const = 0;
+
+    // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
+    virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;
+    // The upright size of the pictures; empty when unknown.
+    virtual QSize presentationSize() const = 0;
+    // Clockwise degrees the coded pictures are turned by to show them upright.
+    virtual int rotation() const = 0;
+
+Q_SIGNALS:
+    // Emitted from any thread when the picture on screen changed; connect queued.
+    void frameChanged();
+};

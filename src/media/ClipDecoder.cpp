@@ -1,0 +1,134 @@
+#include "media/ClipDecoder.h"
+
+#include <cstdlib>
+#include <utility>
+
+ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path) {
+    format_ = av::openInput(path, &error_);
+    if (!format_) return;
+    stream_ = av::videoStream(format_.get());
+    if (stream_ < 0) {
+        error_ = QStringLiteral("no video track");
+        return;
+    }
+    AVStream* stream = format_->streams[stream_];
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
+    codec_ = av::openDecoder(stream, threads, &error_);
+}
+
+AVRational ClipDecoder::timeBase() const {
+    return ok() ? format_->streams[stream_]->time_base : AVRational{1, 1};
+}
+
+ClipDecoder::Result ClipDecoder::read(av::Frame& out) {
+    if (pending_[0]) {
+        out = std::move(pending_[0]);
+        pending_[0] = std::move(pending_[1]);
+        return Result::frame;
+    }
+    return decode(out);
+}
+
+ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
+    if (!ok()) return Result::error;
+    if (!out) out = av::makeFrame();
+    int errors = 0;
+    for (;;) {
+        const int got = avcodec_receive_frame(codec_.get(), out.get());
+        if (got == 0) {
+            if (out->best_effort_timestamp == AV_NOPTS_VALUE) out->best_effort_timestamp = out->pts;
+            if (out->best_effort_timestamp != AV_NOPTS_VALUE) return Result::frame;
+            av_frame_unref(out.get());  // a picture without a time cannot be placed
+            continue;
+        }
+        if (got == AVERROR_EOF) return Result::endOfFile;
+        if (got != AVERROR(EAGAIN) && ++errors > 64) {
+            error_ = av::errorText(got);
+            return Result::error;
+        }
+        if (draining_) return Result::endOfFile;
+        const int rc = av_read_frame(format_.get(), packet_.get());
+        if (rc == AVERROR_EOF || (rc == AVERROR(EIO) && avio_feof(format_->pb))) {
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            continue;
+        }
+        if (rc < 0) {
+            error_ = av::errorText(rc);
+            return Result::error;
+        }
+        if (packet_->stream_index == stream_) {
+            // A damaged packet is skipped; the decoder conceals what it can of what follows.
+            if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
+                av_packet_unref(packet_.get());
+                error_ = QStringLiteral("the video cannot be decoded");
+                return Result::error;
+            }
+        }
+        av_packet_unref(packet_.get());
+    }
+}
+
+bool ClipDecoder::seekTo(int64_t ticks) {
+    pending_[0].reset();
+    pending_[1].reset();
+    draining_ = false;
+    const int rc = av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(codec_.get());
+    if (rc < 0) {
+        error_ = av::errorText(rc);
+        return false;
+    }
+    return true;
+}
+
+bool ClipDecoder::seekExact(int64_t ticks) {
+    if (!ok()) return false;
+    const AVStream* stream = format_->streams[stream_];
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    // The demuxer seeks by decode time; with reordered pictures the key frame it finds may be
+    // shown after `ticks`, so step back to the key frame before it until one is not.
+    int64_t at = ticks;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!seekTo(at)) return false;
+        av::Frame shown, next;
+        for (;;) {
+            if (cancelled_ && cancelled_()) return false;
+            const Result r = decode(next);
+            if (r != Result::frame) break;
+            if (next->best_effort_timestamp > ticks) break;
+            shown = std::move(next);
+        }
+        const bool tooLate = !shown && next && next->buf[0] && next->best_effort_timestamp > ticks;
+        if (tooLate && at > first) {
+            const int64_t keyTime = next->pkt_dts != AV_NOPTS_VALUE ? next->pkt_dts : next->best_effort_timestamp;
+            at = std::min(at, keyTime) - 1;
+            continue;
+        }
+        // Hand out the picture on screen at `ticks`, then the one after it.
+        if (shown) {
+            pending_[0] = std::move(shown);
+            if (next && next->buf[0]) pending_[1] = std::move(next);
+        } else if (next && next->buf[0]) {
+            pending_[0] = std::move(next);
+        }
+        return true;
+    }
+    return true;
+}
+
+bool ClipDecoder::seekNear(int64_t ticks, int64_t before, int64_t after) {
+    if (!ok()) return false;
+    AVStream* stream = format_->streams[stream_];
+    const AVIndexEntry* best = nullptr;
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        if (!(e->flags & AVINDEX_KEYFRAME)) continue;
+        if (e->timestamp < ticks - before || e->timestamp > ticks + after) continue;
+        if (!best || std::llabs(e->timestamp - ticks) < std::llabs(best->timestamp - ticks)) best = e;
+    }
+    if (!best) return seekExact(ticks);
+    return seekTo(best->timestamp);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "media/Av.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Decodes the video of one camera file in presentation order. Owned and used by one thread.
+// Times are in the stream's own ticks (`timeBase()`).
+class ClipDecoder {
+public:
+    enum class Result { frame, endOfFile, error };
+
+    // Opens `path` with `threads` decoder threads; check `ok()` and `error()`.
+    ClipDecoder(const QString& path, int threads);
+    bool ok() const { return codec_ != nullptr; }
+    QString error() const { return error_; }
+    const QString& path() const { return path_; }
+    AVRational timeBase() const;
+
+    // Checked between pictures while a seek decodes up to its target; a seek that finds it
+    // true gives up and answers false.
+    void setCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
+    // Positions the decoder so that the next `read()` gives the picture on screen at `ticks`
+    // (the last one starting at or before it; the first picture when `ticks` precedes it).
+    bool seekExact(int64_t ticks);
+    // Positions on the key frame nearest to `ticks` within [`ticks` - before, `ticks` + after];
+    // falls back to `seekExact` when there is none. The next `read()` gives the landed picture.
+    bool seekNear(int64_t ticks, int64_t before, int64_t after);
+
+    // The next picture into `out`, its time in `out->best_effort_timestamp`.
+    Result read(av::Frame& out);
+
+private:
+    Result decode(av::Frame& out);
+    bool seekTo(int64_t ticks);
+
+    QString path_;
+    QString error_;
+    std::function<bool()> cancelled_;
+    av::Format format_;
+    av::Codec codec_;
+    av::Packet packet_ = av::makePacket();
+    int stream_ = -1;
+    bool draining_ = false;   // end of file reached, the decoder is being flushed
+    av::Frame pending_[2];    // pictures decoded while seeking, handed out first, in order
+};

@@ -1,0 +1,135 @@
+#include "media/CompositionReader.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<uint64_t> nextFrameId{1};
+}
+
+CompositionReader::CompositionReader(const Composition& composition, int threads,
+                                     std::function<bool()> cancelled)
+    : composition_(composition), threads_(threads), cancelled_(std::move(cancelled)) {}
+
+bool CompositionReader::start(MediaTime time, MediaTime before, MediaTime after) {
+    held_.reset();
+    const int count = int(composition_.segments().size());
+    int index = composition_.segmentAt(time);
+    // At the very end the last picture stays on screen.
+    if (index < 0 && count > 0 && !(time < composition_.duration())) index = count - 1;
+    if (index < 0) {
+        segment_ = count;
+        return true;
+    }
+    return openSegment(index, time, before, after);
+}
+
+bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before, MediaTime after) {
+    segment_ = index;
+    from_ = time.seconds();
+    black_ = false;
+    held_.reset();
+    const auto& segments = composition_.segments();
+    if (index >= int(segments.size())) return true;
+    const Composition::Segment& s = segments[size_t(index)];
+    if (s.isEmpty()) {
+        black_ = true;
+        return true;
+    }
+    if (!clip_ || clip_->path() != s.path) {
+        clip_ = std::make_unique<ClipDecoder>(s.path, threads_);
+        clip_->setCancel(cancelled_);
+    }
+    if (!clip_->ok()) {
+        failure_ = s.path + QStringLiteral(": ") + clip_->error();
+        clip_.reset();
+        black_ = true;
+        return true;
+    }
+    const MediaTime source = s.sourceStart + (time - s.timelineStart);
+    endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
+    const int64_t at = ticks(source, AV_ROUND_DOWN);
+    const bool exact = !(before > MediaTime::zero()) && !(after > MediaTime::zero());
+    bool placed;
+    if (exact) {
+        placed = clip_->seekExact(at);
+    } else {
+        // Stay inside this segment's piece of the file.
+        const int64_t first = ticks(s.sourceStart, AV_ROUND_UP);
+        const int64_t back = std::max<int64_t>(0, std::min(ticks(before, AV_ROUND_DOWN), at - first));
+        const int64_t ahead = std::max<int64_t>(0, std::min(ticks(after, AV_ROUND_DOWN), endTicks_ - 1 - at));
+        placed = clip_->seekNear(at, back, ahead);
+    }
+    if (placed) return true;
+    if (cancelled_ && cancelled_()) return false;
+    failure_ = s.path + QStringLiteral(": ") + clip_->error();
+    black_ = true;
+    return true;
+}
+
+std::optional<CompositionReader::Piece> CompositionReader::next() {
+    const auto& segments = composition_.segments();
+    while (segment_ < int(segments.size())) {
+        if (cancelled_ && cancelled_()) return std::nullopt;  // the caller drops what it reads now
+        const Composition::Segment& s = segments[size_t(segment_)];
+        const double end = s.timelineEnd().seconds();
+        if (black_) {
+            Piece piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
+            advance();
+            return piece;
+        }
+        av::Frame frame;
+        const ClipDecoder::Result r = clip_->read(frame);
+        if (r == ClipDecoder::Result::frame && frame->best_effort_timestamp < endTicks_) {
+            if (!held_) {
+                held_ = std::move(frame);
+                continue;
+            }
+            std::optional<Piece> piece = pieceOfHeld(std::min(timelineSeconds(frame->best_effort_timestamp), end));
+            held_ = std::move(frame);
+            if (piece) return piece;
+            continue;
+        }
+        // The segment's piece of the file is over (or the file ended or broke off early):
+        // its last picture stays on screen to the segment's end.
+        std::optional<Piece> piece = pieceOfHeld(end);
+        advance();
+        if (piece) return piece;
+    }
+    return std::nullopt;
+}
+
+std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double end) {
+    if (!held_) return std::nullopt;
+    const Composition::Segment& s = composition_.segments()[size_t(segment_)];
+    const double time = std::max(timelineSeconds(held_->best_effort_timestamp), s.timelineStart.seconds());
+    auto frame = std::make_shared<VideoFrame>();
+    frame->sourceTime = double(held_->best_effort_timestamp) * av_q2d(clip_->timeBase());
+    frame->id = nextFrameId++;
+    frame->picture = std::move(held_);
+    return Piece{std::move(frame), time, std::max(end, time)};
+}
+
+void CompositionReader::advance() {
+    const int nextIndex = segment_ + 1;
+    if (nextIndex < int(composition_.segments().size()))
+        openSegment(nextIndex, composition_.segments()[size_t(nextIndex)].timelineStart, MediaTime::zero(),
+                    MediaTime::zero());
+    else
+        segment_ = nextIndex;
+}
+
+QString CompositionReader::takeFailure() {
+    return std::exchange(failure_, QString());
+}
+
+int64_t CompositionReader::ticks(MediaTime t, AVRounding rounding) const {
+    const AVRational base = clip_->timeBase();
+    // value / timescale seconds in units of base.num / base.den seconds.
+    return av_rescale_rnd(t.value(), int64_t(base.den), int64_t(t.timescale()) * base.num, rounding);
+}
+
+double CompositionReader::timelineSeconds(int64_t pts) const {
+    const Composition::Segment& s = composition_.segments()[size_t(segment_)];
+    return s.timelineStart.seconds() + (double(pts) * av_q2d(clip_->timeBase()) - s.sourceStart.seconds());
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include "media/ClipDecoder.h"
+#include "media/Composition.h"
+#include "media/VideoFrame.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Reads one composition's pictures in timeline order from a position: decoded pictures with the
+// stretch of timeline each covers, and black for empty stretches. Owned and used by one thread.
+class CompositionReader {
+public:
+    // What is on screen over [time, end) on the timeline; a null frame is black.
+    struct Piece {
+        std::shared_ptr<const VideoFrame> frame;
+        double time = 0;
+        double end = 0;
+    };
+
+    // `threads` per decoder; `cancelled` is checked between pictures while a seek decodes.
+    CompositionReader(const Composition& composition, int threads, std::function<bool()> cancelled);
+
+    // Positions at `time`: exactly on the picture on screen then when both tolerances are zero,
+    // else possibly on a key frame within them. False when cancelled.
+    bool start(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter);
+    // The next piece; none at the end of the composition.
+    std::optional<Piece> next();
+    // Why a file could not be read since the last call (empty when none); its stretch is black.
+    QString takeFailure();
+
+private:
+    bool openSegment(int index, MediaTime time, MediaTime before, MediaTime after);
+    void advance();
+    int64_t ticks(MediaTime sourceTime, AVRounding rounding) const;
+    double timelineSeconds(int64_t pts) const;
+    std::optional<Piece> pieceOfHeld(double end);
+
+    const Composition& composition_;
+    const int threads_;
+    std::function<bool()> cancelled_;
+    std::unique_ptr<ClipDecoder> clip_;  // on the current segment's file
+    int segment_ = 0;                    // segments().size() at the end
+    bool black_ = false;                 // the current segment shows black
+    double from_ = 0;                    // where the current segment is read from, timeline seconds
+    int64_t endTicks_ = 0;               // the current segment's end in the file's ticks
+    av::Frame held_;                     // decoded, waiting for the next picture to know its end
+    QString failure_;
+};

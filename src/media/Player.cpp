@@ -1,0 +1,243 @@
+#include "media/Player.h"
+
+#include "platform/HostClock.h"
+#include "platform/Queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <pthread.h>
+
+namespace {
+std::chrono::steady_clock::time_point steadyAt(double hostSeconds) {
+    // The host clock and steady_clock are both CLOCK_MONOTONIC.
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(int64_t(hostSeconds * 1e9)));
+}
+}  // namespace
+
+Player::Player(Composition composition, QObject* parent)
+    : AbstractPlayer(parent), composition_(std::move(composition)), duration_(composition_.duration().seconds()) {
+    reposition(MediaTime::zero(), MediaTime::zero(), MediaTime::zero());
+    decoder_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "zt-decode");
+        decodeLoop();
+    });
+    presenter_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "zt-present");
+        presentLoop();
+    });
+}
+
+Player::~Player() {
+    {
+        std::lock_guard guard(lock_);
+        abort_ = true;
+    }
+    decoderWake_.notify_all();
+    presenterWake_.notify_all();
+    decoder_.join();
+    presenter_.join();
+}
+
+AbstractPlayer::Status Player::itemStatus() const {
+    std::lock_guard guard(lock_);
+    return itemStatus_;
+}
+
+QString Player::itemError() const {
+    std::lock_guard guard(lock_);
+    return itemError_;
+}
+
+void Player::seek(MediaTime time, MediaTime before, MediaTime after, Completion completion) {
+    std::lock_guard guard(lock_);
+    deliver(seekDone_, false);
+    reposition(time, before, after);
+    anchorTime_ = request_.time.seconds();
+    anchorHost_ = HostClock::now();
+    seekDone_ = std::move(completion);
+}
+
+void Player::preroll(float, Completion completion) {
+    std::lock_guard guard(lock_);
+    deliver(prerollDone_, false);
+    prerollDone_ = std::move(completion);
+    checkPrimed();
+}
+
+void Player::setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) {
+    std::lock_guard guard(lock_);
+    const double host = hostTime.seconds();
+    if (time) {
+        deliver(seekDone_, false);
+        reposition(*time, MediaTime::zero(), MediaTime::zero());
+        anchorTime_ = request_.time.seconds();
+    } else {
+        anchorTime_ = clockAt(HostClock::now());
+    }
+    anchorHost_ = host;
+    rate_ = std::max(0.0f, rate);
+    presenterWake_.notify_all();
+}
+
+void Player::setRate(float rate) {
+    std::lock_guard guard(lock_);
+    const double now = HostClock::now();
+    anchorTime_ = clockAt(now);
+    // A start still waiting for its host time keeps it; from paused, playing begins now.
+    anchorHost_ = rate_ > 0 ? std::max(anchorHost_, now) : now;
+    rate_ = std::max(0.0f, rate);
+    presenterWake_.notify_all();
+}
+
+float Player::rate() const {
+    std::lock_guard guard(lock_);
+    return rate_;
+}
+
+MediaTime Player::currentTime() const {
+    std::lock_guard guard(lock_);
+    double t = clockAt(HostClock::now());
+    // A picture that is late holds the reported time at its own end.
+    if (!landing_) t = std::clamp(t, presented_.time, std::max(presented_.time, presented_.end));
+    return MediaTime::fromSeconds(t, 600000);
+}
+
+std::shared_ptr<const VideoFrame> Player::currentFrame() const {
+    std::lock_guard guard(lock_);
+    return presented_.frame;
+}
+
+Player::Stats Player::stats() const {
+    std::lock_guard guard(lock_);
+    return stats_;
+}
+
+double Player::clockAt(double now) const {
+    if (rate_ <= 0 || now <= anchorHost_) return anchorTime_;
+    return std::min(duration_, anchorTime_ + double(rate_) * (now - anchorHost_));
+}
+
+double Player::hostAt(double time) const {
+    return anchorHost_ + std::max(0.0, time - anchorTime_) / double(rate_);
+}
+
+void Player::reposition(MediaTime time, MediaTime before, MediaTime after) {
+    const MediaTime end = composition_.duration();
+    if (!time.isNumeric() || time < MediaTime::zero()) time = MediaTime::zero();
+    if (end < time) time = end;
+    request_ = {request_.serial + 1, time, before, after};
+    wantedSerial_ = request_.serial;
+    landing_ = true;
+    queue_.clear();
+    decoderAtEnd_ = false;
+    filling_ = true;
+    deliver(prerollDone_, false);
+    decoderWake_.notify_all();
+    presenterWake_.notify_all();
+}
+
+void Player::checkPrimed() {
+    if (prerollDone_ && !landing_ && (!filling_ || decoderAtEnd_)) deliver(prerollDone_, true);
+}
+
+void Player::deliver(Completion& completion, bool finished) {
+    if (!completion) return;
+    Queue::main([fn = std::move(completion), finished] { fn(finished); });
+    completion = nullptr;
+}
+
+void Player::decodeLoop() {
+    uint64_t working = 0;
+    Request wanted;
+    bool first = false;  // the next piece is the first of `wanted`
+    CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; });
+    std::unique_lock lock(lock_);
+    for (;;) {
+        decoderWake_.wait(lock, [&] {
+            return abort_ || request_.serial != working || (!decoderAtEnd_ && (filling_ || queue_.size() <= lowWater));
+        });
+        if (abort_) return;
+        if (request_.serial != working) {
+            wanted = request_;
+            working = wanted.serial;
+            first = true;
+            lock.unlock();
+            reader.start(wanted.time, wanted.before, wanted.after);
+            lock.lock();
+            continue;
+        }
+        lock.unlock();
+        std::optional<CompositionReader::Piece> piece = reader.next();
+        const QString failure = reader.takeFailure();
+        lock.lock();
+        if (request_.serial != working) continue;  // superseded: what was read is dropped
+        if (!failure.isEmpty() && itemStatus_ != Status::failed) {
+            itemStatus_ = Status::failed;
+            itemError_ = failure;
+        }
+        if (!piece && first) piece = CompositionReader::Piece{nullptr, wanted.time.seconds(), wanted.time.seconds()};
+        if (!piece) {
+            decoderAtEnd_ = true;
+            checkPrimed();
+            continue;
+        }
+        const bool tolerant = wanted.before > MediaTime::zero() || wanted.after > MediaTime::zero();
+        if (first && tolerant) {  // the clock moves to where it landed
+            anchorTime_ = piece->time;
+            anchorHost_ = std::max(anchorHost_, HostClock::now());
+        }
+        first = false;
+        queue_.push_back({std::move(*piece), working});
+        filling_ = queue_.size() < queueCapacity;
+        // The presenter sleeps until the front picture is due; only a new front changes that.
+        if (queue_.size() == 1) presenterWake_.notify_all();
+        checkPrimed();
+    }
+}
+
+void Player::presentLoop() {
+    std::unique_lock lock(lock_);
+    while (!abort_) {
+        const double now = HostClock::now();
+        if (rate_ > 0 && now > anchorHost_ && clockAt(now) >= duration_) {
+            anchorTime_ = duration_;  // pause at the end
+            anchorHost_ = now;
+            rate_ = 0;
+        }
+        const double t = clockAt(now);
+        const bool started = now >= anchorHost_;
+        const bool running = rate_ > 0 && started;
+        auto due = [&](const Entry& e) { return e.time <= t && (rate_ <= 0 || started); };
+        if (!queue_.empty() && due(queue_.front())) {
+            Entry e = std::move(queue_.front());
+            queue_.pop_front();
+            while (!queue_.empty() && due(queue_.front())) {
+                if (running && e.frame) ++stats_.dropped;
+                e = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (running && e.frame) {
+                ++stats_.presented;
+                if (now - hostAt(e.time) > (e.end - e.time) / 2) ++stats_.late;
+            }
+            presented_ = std::move(e);
+            if (landing_) {
+                landing_ = false;
+                if (itemStatus_ == Status::unknown) itemStatus_ = Status::readyToPlay;
+                deliver(seekDone_, true);
+            }
+            checkPrimed();
+            if (queue_.size() <= lowWater) decoderWake_.notify_all();
+            lock.unlock();
+            Q_EMIT frameChanged();
+            lock.lock();
+            continue;
+        }
+        if (rate_ > 0) {
+            const double wake = queue_.empty() ? hostAt(duration_) : std::min(hostAt(queue_.front().time), hostAt(duration_));
+            presenterWake_.wait_until(lock, steadyAt(wake));
+        } else {
+            presenterWake_.wait(lock);
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+#include "media/AbstractPlayer.h"
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers these pull in
+#include "media/Composition.h"
+#include "media/CompositionReader.h"
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// One camera's player over its composition. A decode thread keeps a few pictures ahead of the
+// playhead in a small queue; a presenter thread shows each picture when the player's clock (the
+// host clock, scaled by the rate from an anchor) reaches it, and drops pictures whose successor is
+// already due. The reported time follows the picture shown. Pauses at the end.
+class Player final : public AbstractPlayer {
+    Q_OBJECT
+public:
+    // Presentation counts while playing (paused seeks are not counted).
+    struct Stats {
+        int64_t presented = 0;
+        int64_t late = 0;     // shown more than half a picture after it was due
+        int64_t dropped = 0;  // never shown, its successor was already due
+    };
+    // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
+    // a few pictures decoded back to back cost less than the same pictures one wake-up each.
+    static constexpr size_t queueCapacity = 8;
+    static constexpr size_t lowWater = 3;
+
+    // Starts loading at time 0 at once; the item is ready when the first picture is shown.
+    explicit Player(Composition composition, QObject* parent = nullptr);
+    // Stops and joins both threads; pending completions are dropped.
+    ~Player() override;
+
+    Status status() const override { return Status::readyToPlay; }
+    Status itemStatus() const override;
+    QString itemError() const override;
+    void pause() override { setRate(0); }
+    void seek(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter, Completion completion) override;
+    void preroll(float rate, Completion completion) override;
+    void setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) override;
+    void setRate(float rate) override;
+    float rate() const override;
+    MediaTime currentTime() const override;
+    std::shared_ptr<const VideoFrame> currentFrame() const override;
+    QSize presentationSize() const override { return composition_.presentationSize(); }
+    int rotation() const override { return composition_.rotation(); }
+
+    const Composition& composition() const { return composition_; }
+    Stats stats() const;
+
+private:
+    struct Entry : CompositionReader::Piece {
+        uint64_t serial = 0;  // of the request it was decoded for
+    };
+    struct Request {
+        uint64_t serial = 0;
+        MediaTime time;
+        MediaTime before;
+        MediaTime after;
+    };
+
+    void decodeLoop();
+    void presentLoop();
+    // The rest hold lock_.
+    double clockAt(double now) const;
+    double hostAt(double time) const;
+    void reposition(MediaTime time, MediaTime before, MediaTime after);
+    void checkPrimed();
+    static void deliver(Completion& completion, bool finished);
+
+    const Composition composition_;
+    const double duration_;
+
+    mutable std::mutex lock_;
+    std::condition_variable decoderWake_;
+    std::condition_variable presenterWake_;
+
+    // lock_ (written by the main thread, and by the presenter when pausing at the end): the clock.
+    float rate_ = 0;
+    double anchorTime_ = 0;     // timeline seconds at anchorHost_
+    double anchorHost_ = 0;     // host seconds; the clock stands still before it
+    // lock_ (main thread to decoder): the position wanted; a new serial restarts the decoder.
+    Request request_;
+    bool landing_ = true;       // no picture of request_ shown yet
+    Completion seekDone_;
+    Completion prerollDone_;
+    // lock_ (decoder to presenter): pictures of request_.serial, in timeline order.
+    std::deque<Entry> queue_;
+    bool decoderAtEnd_ = false; // nothing more to decode for request_.serial
+    bool filling_ = true;       // the decoder is refilling the queue up to its capacity
+    // lock_ (presenter): what is on screen, and the counts.
+    Entry presented_;
+    Stats stats_;
+    // lock_ (decoder, presenter): the item.
+    Status itemStatus_ = Status::unknown;
+    QString itemError_;
+
+    // Read without the lock between pictures, to give up work that is no longer wanted.
+    std::atomic<bool> abort_{false};
+    std::atomic<uint64_t> wantedSerial_{0};
+
+    // Last: started once everything above exists, joined in the destructor.
+    std::thread decoder_;
+    std::thread presenter_;
+};

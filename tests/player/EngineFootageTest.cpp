@@ -1,0 +1,118 @@
+// The engine on the real players and generated footage: what each camera shows, by frame number.
+#include "player/PlaybackEngine.h"
+#include "support/EventLoop.h"
+#include "support/TestRecording.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<PlaybackEngine> readyEngine(const TestRecording& r) {
+    auto engine = PlaybackEngine::make(r.timeline, r.assets);
+    std::optional<std::optional<QString>> ready;
+    engine->whenReady([&](std::optional<QString> error) { ready = error; });
+    EXPECT_TRUE(spinUntil([&] { return ready.has_value(); }, 30));
+    EXPECT_EQ(ready.value_or("never"), std::nullopt);
+    return engine;
+}
+
+std::array<int, 6> shown(const PlaybackEngine& engine) {
+    std::array<int, 6> frames{};
+    for (Camera c : Cameras::allCases) frames[size_t(Cameras::raw(c))] = frameNumber(engine.player(c)->currentFrame());
+    return frames;
+}
+
+std::array<int, 6> expected(const TestRecording& r, double t) {
+    std::array<int, 6> frames{};
+    for (Camera c : Cameras::allCases) frames[size_t(Cameras::raw(c))] = r.expectedFrame(c, t);
+    return frames;
+}
+
+bool allSame(const std::array<int, 6>& frames) {
+    return std::all_of(frames.begin(), frames.end(), [&](int f) { return f == frames[0]; });
+}
+
+void settle(PlaybackEngine& engine) {
+    ASSERT_TRUE(spinUntil([&] { return !engine.isStarting(); }, 20));
+}
+}  // namespace
+
+TEST(EngineOnFootage, AfterASynchronizedStartAllSixShowTheSameFrame) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    bool started = false;
+    engine->startSynchronized(0.3, 1, [&] { started = true; });
+    ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+    EXPECT_EQ(shown(*engine), expected(r, 0.3));  // still within the start lead
+    // While playing through the first slot, the six pictures move together.
+    const int target = r.expectedFrame(Camera::front, 0.3);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto frames = shown(*engine);
+        return allSame(frames) && frames[0] > target + 5;
+    }, 20));
+    engine->pause();
+    settle(*engine);
+    EXPECT_EQ(shown(*engine), expected(r, engine->currentTime()));
+    // An exact step lands every camera on the next picture.
+    const double at = engine->currentTime();
+    engine->step(1);
+    settle(*engine);
+    EXPECT_EQ(shown(*engine), expected(r, at + engine->frameDuration()));
+}
+
+TEST(EngineOnFootage, ACameraMissingFromTheMiddleSlotIsBlackForExactlyThatSlot) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    const double from = r.timeline.slots[1].startSec(), to = r.timeline.slots[2].startSec();
+    for (double t : {from - 0.001, from, from + 0.8, to - 0.001, to}) {
+        engine->seek(t);
+        settle(*engine);
+        const auto frames = shown(*engine);
+        EXPECT_EQ(frames, expected(r, t)) << t;
+        EXPECT_EQ(frames[size_t(Cameras::raw(Camera::back))] == -1, t >= from && t < to) << t;
+    }
+    // Playing across it: black while the others go on, then pictures again.
+    engine->seek(from - 0.3);
+    settle(*engine);
+    engine->play();
+    const int frontAtGap = r.expectedFrame(Camera::front, from + 0.3);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto frames = shown(*engine);
+        return engine->currentTime() > from + 0.3 && frames[0] > frontAtGap;
+    }, 20));
+    EXPECT_EQ(engine->player(Camera::back)->currentFrame(), nullptr);
+    EXPECT_GT(frameNumber(engine->player(Camera::rightPillar)->currentFrame()), frontAtGap - 2);
+    ASSERT_TRUE(spinUntil([&] { return frameNumber(engine->player(Camera::back)->currentFrame()) >= r.expectedFrame(Camera::back, to + 0.2); }, 20));
+    EXPECT_GT(engine->currentTime(), to);
+}
+
+TEST(EngineOnFootage, OfTwoQuickStartsOnlyTheSecondCompletes) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    int first = 0, second = 0;
+    engine->startSynchronized(1.0, 1, [&] { ++first; });
+    engine->startSynchronized(4.2, 1, [&] { ++second; });
+    ASSERT_TRUE(spinUntil([&] { return second == 1; }, 20));
+    EXPECT_EQ(shown(*engine), expected(r, 4.2));
+    spinFor(0.2);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(engine->isPlaying());
+}
+
+TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    std::vector<QString> lines;
+    engine->log = [&](const QString& line) { lines.push_back(line); };
+    bool started = false;
+    engine->startSynchronized(0.2, 1, [&] { started = true; });
+    ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+    engine->player(Camera::front)->setRate(2);  // runs away from the others
+    ASSERT_TRUE(spinUntil([&] { return !lines.empty(); }, 20));
+    EXPECT_TRUE(lines[0].startsWith("hard resync front err=")) << lines[0].toStdString();
+    // Then it shows the others' picture again.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto frames = shown(*engine);
+        return frames[0] >= 0 && allSame(frames);
+    }, 20));
+}

@@ -1,0 +1,126 @@
+// The video surface: what it paints of a player's picture, where, and through the colour tables.
+#include "FakePlayer.h"
+#include "media/Player.h"
+#include "player/PlaybackEngine.h"
+#include "player/VideoSurface.h"
+#include "support/EventLoop.h"
+#include "support/OutputDir.h"
+#include "support/TestRecording.h"
+
+#include "FrameBarcode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Shown {
+    std::shared_ptr<PlaybackEngine> engine;
+    int frame = -1;
+};
+
+// The standard recording paused at `t`, every camera on its picture.
+Shown pausedAt(double t) {
+    const TestRecording& r = TestRecording::standard();
+    Shown s{PlaybackEngine::make(r.timeline, r.assets)};
+    bool done = false;
+    s.engine->seek(t, [&] { done = true; });
+    EXPECT_TRUE(spinUntil([&] { return done; }, 20));
+    s.frame = r.expectedFrame(Camera::front, t);
+    return s;
+}
+
+QImage grabbed(VideoSurface& surface) {
+    spinFor(0.02);  // the queued repaint
+    return surface.grab().toImage();
+}
+
+bool isBlack(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
+}  // namespace
+
+TEST(VideoSurface, FitsThePictureOverBlackAndFillsWithClipping) {
+    Shown s = pausedAt(1.0);
+    VideoSurface surface;
+    surface.resize(400, 150);  // wider than the 320 x 208 picture
+    surface.setPlayer(s.engine->player(Camera::front));
+    const QImage fit = grabbed(surface);
+    fit.save(testOutputDir() + "/video-surface-fit.png");
+    const QRect picture = surface.pictureRect().toAlignedRect();
+    EXPECT_EQ(picture.height(), 150);
+    EXPECT_NEAR(surface.pictureRect().width(), 150 * 320 / 208.0, 1e-9);
+    EXPECT_TRUE(isBlack(fit.pixel(5, 75)));    // left bar
+    EXPECT_TRUE(isBlack(fit.pixel(394, 75)));  // right bar
+    EXPECT_EQ(FrameBarcode::read(fit.copy(picture)), s.frame);
+
+    surface.setGravity(VideoSurface::Gravity::fill);
+    const QImage fill = grabbed(surface);
+    fill.save(testOutputDir() + "/video-surface-fill.png");
+    EXPECT_EQ(surface.pictureRect().toAlignedRect().width(), 400);
+    EXPECT_LT(surface.pictureRect().top(), 0);  // overflows, clipped
+    EXPECT_FALSE(isBlack(fill.pixel(5, 75)));
+    EXPECT_FALSE(isBlack(fill.pixel(394, 75)));
+}
+
+TEST(VideoSurface, SeveralSurfacesShowOnePlayerAndFollowIt) {
+    Shown s = pausedAt(0.5);
+    VideoSurface big, tile;
+    big.resize(320, 208);
+    tile.resize(160, 104);
+    for (VideoSurface* v : {&big, &tile}) v->setPlayer(s.engine->player(Camera::leftRepeater));
+    EXPECT_EQ(FrameBarcode::read(grabbed(big)), s.frame);
+    EXPECT_EQ(FrameBarcode::read(grabbed(tile)), s.frame);
+    bool done = false;
+    s.engine->seek(4.5, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20));
+    const int next = TestRecording::standard().expectedFrame(Camera::leftRepeater, 4.5);
+    EXPECT_EQ(FrameBarcode::read(grabbed(big)), next);
+    EXPECT_EQ(FrameBarcode::read(grabbed(tile)), next);
+
+    // Black where the camera has no footage, and with no player at all.
+    s.engine->seek(3.0, [&] { done = true; });
+    done = false;
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20));
+    big.setPlayer(s.engine->player(Camera::back));
+    const QImage none = grabbed(big);
+    EXPECT_TRUE(isBlack(none.pixel(160, 100)) && isBlack(none.pixel(3, 3)));
+    tile.setPlayer(nullptr);
+    EXPECT_TRUE(isBlack(grabbed(tile).pixel(80, 50)));
+}
+
+TEST(VideoSurface, ColourTablesApplyToThePicture) {
+    Shown s = pausedAt(1.0);
+    VideoSurface surface;
+    surface.resize(320, 208);
+    surface.setPlayer(s.engine->player(Camera::front));
+    const QRgb plain = grabbed(surface).pixel(4, 4);  // the barcode's white guard cell
+    EXPECT_GT(qGray(plain), 200);
+    VideoSurface::ColorTables tables = VideoSurface::identityTables();
+    for (int i = 0; i < 256; ++i) tables[0][size_t(i)] = uint8_t(255 - i);  // invert red only
+    surface.setColorTables(tables);
+    const QRgb tinted = grabbed(surface).pixel(4, 4);
+    EXPECT_EQ(qRed(tinted), 255 - qRed(plain));
+    EXPECT_EQ(qGreen(tinted), qGreen(plain));
+    EXPECT_EQ(qBlue(tinted), qBlue(plain));
+}
+
+TEST(VideoSurface, TurnsRotatedPicturesUpright) {
+    Shown s = pausedAt(1.0);
+    FakePlayer turned;
+    turned.picture = s.engine->player(Camera::front)->currentFrame();
+    ASSERT_TRUE(turned.picture);
+    VideoSurface surface;
+    surface.setPlayer(&turned);
+    for (int rotation : {90, 180, 270}) {
+        turned.turn = rotation;
+        turned.size = rotation == 180 ? QSize(320, 208) : QSize(208, 320);
+        for (auto gravity : {VideoSurface::Gravity::fit, VideoSurface::Gravity::fill}) {
+            surface.setGravity(gravity);
+            surface.resize(turned.size.width(), turned.size.height() + 40);
+            const QImage upright = grabbed(surface).copy(surface.pictureRect().toAlignedRect().intersected(surface.rect()));
+            if (gravity == VideoSurface::Gravity::fit)
+                upright.save(testOutputDir() + QString("/video-surface-turned-%1.png").arg(rotation));
+            // Turned back, the coded picture's top edge (the barcode) is on top again.
+            const QImage coded = upright.transformed(QTransform().rotate(-rotation));
+            if (gravity == VideoSurface::Gravity::fit) EXPECT_EQ(FrameBarcode::read(coded), s.frame) << rotation;
+            else EXPECT_FALSE(isBlack(upright.pixel(1, 1))) << rotation;
+        }
+    }
+}

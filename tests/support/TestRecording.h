@@ -1,0 +1,34 @@
+#pragma once
+#include "core/EventLoader.h"
+#include "media/VideoFrame.h"
+
+#include <QString>
+#include <memory>
+#include <set>
+#include <utility>
+
+// A recording generated for the test program: clips of the six cameras whose pictures carry
+// their frame numbers (the footage barcode), loaded as the main window loads one.
+struct TestRecording {
+    struct Spec {
+        int slots = 3;
+        double seconds = 2;        // each camera file
+        int width = 320;
+        int height = 208;
+        std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
+    };
+
+    // Three 2 s clips, the back camera missing from the middle one. Made once per program.
+    static const TestRecording& standard();
+    explicit TestRecording(const Spec& spec);
+
+    QString folder;
+    EventTimeline timeline;
+    AssetMap assets;
+
+    // The frame number camera `camera` shows at timeline time `t`; -1 where it shows black.
+    int expectedFrame(Camera camera, double t) const;
+};
+
+// The frame number a picture carries; -1 for black (no picture) or an unreadable one.
+int frameNumber(const std::shared_ptr<const VideoFrame>& frame);
