@@ -98,3 +98,21 @@ TEST(EngineOnFootage, OfTwoQuickStartsOnlyTheSecondCompletes) {
     EXPECT_EQ(second, 1);
     EXPECT_TRUE(engine->isPlaying());
 }
+
+TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    std::vector<QString> lines;
+    engine->log = [&](const QString& line) { lines.push_back(line); };
+    bool started = false;
+    engine->startSynchronized(0.2, 1, [&] { started = true; });
+    ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+    engine->player(Camera::front)->setRate(2);  // runs away from the others
+    ASSERT_TRUE(spinUntil([&] { return !lines.empty(); }, 20));
+    EXPECT_TRUE(lines[0].startsWith("hard resync front err=")) << lines[0].toStdString();
+    // Then it shows the others' picture again.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto frames = shown(*engine);
+        return frames[0] >= 0 && allSame(frames);
+    }, 20));
+}
