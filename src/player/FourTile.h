@@ -33,6 +33,7 @@ public:
     void setCurrent(bool on);
 
     VideoSurface* feed(int slot) const { return feeds_[size_t(slot)]; }
+    const TileDecor* decor() const { return decor_; }
     // The four cells of a tile of `size`, unflipped (y 0 is the bottom): slot 0 top-left,
     // 1 top-right, 2 bottom-left, 3 bottom-right, with a 1-point black cross between them.
     static std::array<QRectF, 4> cellRects(QSizeF size);
