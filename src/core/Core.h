@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 struct ScanResult;
 
@@ -55,8 +56,10 @@ public:
     void allow(const QString& root);
     // The resolved path when it lies in an allowed root; nullopt otherwise.
     std::optional<QString> allowed(const QString& path) const;
-    // Whether a bare file name is a camera clip name ("2024-03-01_12-30-05-front.mp4").
+    // Whether a bare file name is a camera clip name ("2024-03-01_12-30-05-front.mp4"), that is
+    // camRE matches the whole name. isClipName takes a file-system name as it stands.
     bool isClip(const QString& name) const;
+    static bool isClipName(std::string_view name);
     const QRegularExpression& camRE() const { return camRE_; }
 
     // Absolute, with symbolic links resolved as far as the path exists.

@@ -123,7 +123,7 @@ QJsonObject EventRecord::json() const {
     return object;
 }
 
-EventRecord makeEvent(const std::vector<Clip>& clips) {
+EventRecord makeEvent(std::vector<Clip> clips) {
     const Clip& first = clips.front();
     EventRecord event;
     // The camera keys sort as text, so the id comes from the same file whatever else is present.
@@ -134,8 +134,9 @@ EventRecord makeEvent(const std::vector<Clip>& clips) {
     event.ts = first.ts;
     event.kind = kindOf(first);
     event.clips.reserve(clips.size());
-    for (const Clip& clip : clips) event.clips.push_back({clip.ts, clip.date, clip.time, clip.files});
     if (event.kind == QLatin1String("Saved") || event.kind == QLatin1String("Sentry"))
         event.trigger = readTrigger(first.folder);
+    for (Clip& clip : clips)
+        event.clips.push_back({clip.ts, std::move(clip.date), std::move(clip.time), std::move(clip.files)});
     return event;
 }

@@ -53,4 +53,4 @@ struct EventRecord {
 
 // The record of one recording from its clips (non-empty, of one scan group, ascending ts).
 // Reads the event folder's "event.json" for Saved and Sentry recordings; writes nothing.
-EventRecord makeEvent(const std::vector<Clip>& clips);
+EventRecord makeEvent(std::vector<Clip> clips);

@@ -250,3 +250,27 @@ TEST_F(Scan, CarFoldersOnlyInTheCloud) {
     clip("SentryClips/ev", "2024-03-01_12-00-00");  // a listed entry: footage is here
     EXPECT_EQ(scan().cloudDir, (QStringList{"RecentClips", "SavedClips"}));
 }
+
+TEST(ClipName, FastTestAgreesWithThePattern) {
+    // Every one-character change, deletion and insertion of clip names, for each camera.
+    const QString alphabet = QStringLiteral("0189-_.:abcdefgilmnoprtuxAFMP4 /\u0663\u00e9");
+    QStringList names;
+    for (const char* camera : {"front", "back", "left_repeater", "right_repeater", "left_pillar", "right_pillar",
+                               "left", "front_", "Front"}) {
+        const QString name = QStringLiteral("2024-03-01_12-30-05-") + camera + ".mp4";
+        names << name << name.left(name.size() - 1) << name + "x";
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            names << QString(name).remove(i, 1);
+            for (QChar c : alphabet) names << QString(name).replace(i, 1, c) << QString(name).insert(i, c);
+        }
+    }
+    const Core& core = Core::shared();
+    int clips = 0;
+    for (const QString& name : names) {
+        const bool expected = core.camRE().match(name).hasMatch();
+        clips += expected;
+        ASSERT_EQ(core.isClip(name), expected) << name.toStdString();
+        ASSERT_EQ(Core::isClipName(name.toUtf8().toStdString()), expected) << name.toStdString();
+    }
+    EXPECT_GT(clips, 100);  // the table holds matches as well as misses
+}
