@@ -1,1 +1,73 @@
-int main() { return 0; }
+// zt-footage: writes camera clips with driving data, one file or a whole sample footage folder.
+#include "FootageTree.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "zt-footage: %s\n", qPrintable(message));
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes H.264 MP4 camera clips with embedded driving data.\n"
+        "  zt-footage OUTDIR --tree     the sample footage folder OUTDIR/TeslaCam\n"
+        "  zt-footage --clip FILE       one camera file"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("Folder for --tree."));
+    const QCommandLineOption tree(QStringLiteral("tree"), QStringLiteral("Write the sample footage folder."));
+    const QCommandLineOption clip(QStringLiteral("clip"), QStringLiteral("Write one clip to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption camera(QStringLiteral("camera"), QStringLiteral("Camera key of --clip."), QStringLiteral("KEY"), QStringLiteral("front"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Picture size."), QStringLiteral("WxH"), QStringLiteral("1448x938"));
+    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("Frame rate."), QStringLiteral("N"), QStringLiteral("36"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Clip length."), QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Drive script seed."), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Seconds into the drive at the first picture of --clip."), QStringLiteral("S"), QStringLiteral("0"));
+    const QCommandLineOption noData(QStringLiteral("no-data"), QStringLiteral("Leave the driving data out."));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Clips written at once (default: one per core)."), QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, jobs});
+    parser.process(app);
+
+    ClipSpec spec;
+    const auto wh = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
+    bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false;
+    spec.fps = parser.value(fps).toInt(&okFps);
+    spec.seconds = parser.value(seconds).toDouble(&okSeconds);
+    spec.seed = parser.value(seed).toUInt(&okSeed);
+    spec.driveStart = parser.value(start).toDouble(&okStart);
+    const int jobCount = parser.value(jobs).toInt(&okJobs);
+    if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs)
+        return fail(QStringLiteral("bad number in the options (see --help)"));
+    spec.width = wh.captured(1).toInt();
+    spec.height = wh.captured(2).toInt();
+    spec.drivingData = !parser.isSet(noData);
+
+    QElapsedTimer timer;
+    timer.start();
+    FootageResult result;
+    if (parser.isSet(clip)) {
+        spec.camera = parser.value(camera);
+        spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        result = ClipWriter::write(parser.value(clip), spec);
+    } else if (parser.isSet(tree) && parser.positionalArguments().size() == 1) {
+        result = FootageTree::write(parser.positionalArguments().first(),
+                                    FootageTree::sample(QDateTime::currentDateTime(), spec), jobCount);
+    } else {
+        parser.showHelp(1);
+    }
+    for (const QString& f : result.files) std::printf("%s\n", qPrintable(f));
+    if (!result.ok()) return fail(result.error);
+    std::printf("wrote %lld files in %.1f s\n", qlonglong(result.files.size()), timer.elapsed() / 1000.0);
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// What one camera file holds. The defaults make a tiny, short clip for tests.
+struct ClipSpec {
+    QString camera = "front";  // camera key: picks the colour and view, drawn in the picture
+    int width = 64;            // even, 16 .. 4096
+    int height = 48;
+    int fps = 36;
+    double seconds = 1.0;      // the clip holds round(seconds * fps) pictures, at least one
+    uint32_t seed = 1;         // the drive script (DriveState::at)
+    double driveStart = 0;     // seconds into the drive at the first picture
+    bool drivingData = true;   // false: no driving-data SEI units at all
+
+    // Damage applied after a good clip has been written, to stand in for the car's odd files.
+    std::optional<int64_t> truncateAt;  // cut the file to this many bytes
+    bool breakFileType = false;         // bytes 4..7 no longer read "ftyp"
+    bool stub = false;  // only a 24-byte file-type box, no video: for scans that read the first bytes
+
+    QString preset = "ultrafast";  // x264 preset
+    int threads = 1;               // x264 threads; writers of many clips run clips side by side
+
+    int frames() const;
+};
+
+// Files written (in order) or the first failure. A failed clip leaves no file behind.
+struct FootageResult {
+    QStringList files;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Writes camera clips as the car does: H.264 (libx264, one slice per picture, no B-frames, so
+// file order is display order, a key picture every second) in MP4 with the moov box after mdat
+// and SPS/PPS in the avcC box only. Each picture's access unit starts with one driving-data SEI
+// unit (SeiRecord) for DriveState::at(driveStart + pts / fps, seed) and frame number pts; x264's
+// own SEI is left out, so every SEI in the file is ours. Thread-safe.
+class ClipWriter {
+public:
+    // Writes path (its folder is created). Never throws.
+    static FootageResult write(const QString& path, const ClipSpec& spec);
+
+    // The car's camera keys, in the fixed camera order.
+    static const QStringList& cameras();
+};

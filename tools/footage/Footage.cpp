@@ -1,1 +1,0 @@
-// The footage generator library.
