@@ -9,20 +9,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <QHash>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr size_t cancelEveryFound = 200;
@@ -87,8 +89,13 @@ public:
         {
             std::lock_guard guard(mutex_);
             queue_.push_back(std::move(chunk));
-            if (workers_.size() < std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers))
-                workers_.emplace_back([this] { work(); });
+            if (workers_.size() < std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)) {
+                try {
+                    workers_.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    // No thread to be had: the scan's own thread does the work in finish().
+                }
+            }
         }
         wake_.notify_one();
     }

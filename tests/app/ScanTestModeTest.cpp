@@ -1,8 +1,9 @@
+#include "FootageTree.h"
 #include "app/ScanTestMode.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,27 +28,31 @@ std::pair<bool, QString> captureStdout(const std::function<bool()>& fn) {
     out.open(QIODevice::ReadOnly);
     return {answer, QString::fromUtf8(out.readAll())};
 }
-
-void writeClip(const QString& folder, const QString& stamp, const QString& camera = "front") {
-    QDir().mkpath(folder);
-    QFile file(folder + u'/' + stamp + u'-' + camera + ".mp4");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\0\0\0\x18" "ftypisom", 12));
-}
 }  // namespace
 
 TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
     QTemporaryDir dir;
-    writeClip(dir.path() + "/TeslaCam/RecentClips", "2024-03-01_12-00-00");
-    writeClip(dir.path() + "/TeslaCam/RecentClips", "2024-03-01_12-01-00", "back");
-    writeClip(dir.path() + "/TeslaCam/RecentClips", "2024-03-01_12-01-00");
-    writeClip(dir.path() + "/TeslaCam/SentryClips/2024-03-02_08-00-00", "2024-03-02_07-59-00");
+    ClipSpec clip;
+    clip.seconds = 0.25;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<FootageTree::Recording> sample = FootageTree::sample(now, clip);
+    ASSERT_TRUE(FootageTree::write(dir.path(), sample).ok());
     // A FIFO named like a clip must not hold the scan up.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + "/TeslaCam/RecentClips/2024-03-01_12-02-00-front.mp4").constData(), 0644), 0);
+    const QString fifo = dir.path() + "/TeslaCam/RecentClips/" + FootageTree::clipName(now, "front");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+
     const auto [ran, out] = captureStdout([&] { return runScanTestMode({"zentrel", "--scan-test", dir.path()}); });
     EXPECT_TRUE(ran);
-    EXPECT_EQ(out, "Sentry 2024-03-02 07:59:00 1 clips\n"
-                   "Clips 2024-03-01 12:00:00 2 clips\n");
+    // The sample is a Sentry event of one clip, a Saved event of two and three recent minutes.
+    QString expected;
+    const char* kinds[] = {"Sentry", "Saved", "Recent"};
+    for (int i = 2; i >= 0; --i) {
+        const QDateTime start = sample[i].start.toLocalTime();
+        expected += QStringLiteral("%1 %2 %3 %4 clips\n")
+                        .arg(QLatin1String(kinds[i]), start.toString("yyyy-MM-dd"), start.toString("HH:mm:ss"))
+                        .arg(sample[i].clips);
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST(ScanTestMode, AppliesOnlyWithAValue) {

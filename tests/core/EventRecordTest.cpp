@@ -1,3 +1,4 @@
+#include "FootageTree.h"
 #include "core/Core.h"
 #include "core/EventRecord.h"
 #include "core/ScanResult.h"
@@ -66,22 +67,26 @@ TEST(EventRecord, TriggerFromEventJson) {
         {R"(["2024-03-01T12:30:05"])", std::nullopt, "", ""},
         {"not json {", std::nullopt, "", ""},
     };
-    QTemporaryDir dir;
-    const QString folder = dir.path() + "/SavedClips/2024-03-01_12-31-00";
-    QDir().mkpath(folder);
     for (const Case& c : cases) {
-        QFile file(folder + "/event.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.json);
-        file.close();
-        const EventRecord event = makeEvent({clipIn(folder)});
+        QTemporaryDir dir;
+        FootageTree::Recording saved;
+        saved.kind = FootageTree::Kind::Saved;
+        saved.start = QDateTime(QDate(2024, 3, 1), QTime(12, 29, 40));
+        saved.cameras = {"front"};
+        saved.clip.stub = true;
+        saved.eventFile = FootageTree::EventFile::Raw;
+        saved.eventText = c.json;
+        ASSERT_TRUE(FootageTree::write(dir.path(), {saved}).ok());
+        const ScanResult result = Core::shared().scan(dir.path());
+        ASSERT_EQ(result.events.size(), 1u);
+        const EventRecord& event = result.events[0];
+        EXPECT_EQ(event.kind, "Saved");
         ASSERT_EQ(event.trigger.has_value(), c.ts.has_value()) << c.json;
         if (!c.ts) continue;
         EXPECT_EQ(event.trigger->ts, *c.ts) << c.json;
         EXPECT_EQ(event.trigger->reason, c.reason) << c.json;
         EXPECT_EQ(event.trigger->city, c.city) << c.json;
     }
-    EXPECT_EQ(makeEvent({clipIn(folder)}).kind, "Saved");
 }
 
 TEST(EventRecord, NoTriggerWithoutAReadableEventFile) {
@@ -114,11 +119,10 @@ TEST(EventRecord, NoTriggerWithoutAReadableEventFile) {
 
 TEST(EventRecord, IdsFollowThePathTheFootageIsReachedBy) {
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + "/cam/RecentClips");
-    QFile file(dir.path() + "/cam/RecentClips/2024-03-01_12-30-05-front.mp4");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\0\0\0\x18" "ftypisom", 12));
-    file.close();
+    FootageTree::Recording recent;
+    recent.start = QDateTime(QDate(2024, 3, 1), QTime(12, 30, 5));
+    recent.clip.stub = true;
+    ASSERT_TRUE(FootageTree::write(dir.path() + "/cam", {recent}).ok());
     QFile::link(dir.path() + "/cam", dir.path() + "/link");
     const QString id = Core::shared().scan(dir.path() + "/cam").events.at(0).id;
     EXPECT_EQ(Core::shared().scan(dir.path() + "/cam/").events.at(0).id, id);

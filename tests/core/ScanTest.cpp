@@ -1,3 +1,5 @@
+#include "ClipWriter.h"
+#include "FootageTree.h"
 #include "core/Core.h"
 #include "core/FolderScan.h"
 #include "core/ScanResult.h"
@@ -15,10 +17,37 @@
 #include <sys/stat.h>
 
 namespace {
-// Bytes with their NULs (a plain literal would stop at the first).
-template <size_t N>
-QByteArray bytes(const char (&text)[N]) { return QByteArray(text, N - 1); }
-const QByteArray mp4Head = bytes("\0\0\0\x18" "ftypisom");
+using Recording = FootageTree::Recording;
+
+// Real H.264 clips, kept short; and the generator's stubs where only the first bytes matter.
+ClipSpec tiny() {
+    ClipSpec spec;
+    spec.seconds = 0.25;
+    return spec;
+}
+ClipSpec stub() {
+    ClipSpec spec;
+    spec.stub = true;
+    return spec;
+}
+ClipSpec damaged(void (*change)(ClipSpec&)) {
+    ClipSpec spec = tiny();
+    change(spec);
+    return spec;
+}
+
+Recording recording(FootageTree::Kind kind, const QDateTime& start, int clips = 1, double gap = 60) {
+    Recording r;
+    r.kind = kind;
+    r.start = start;
+    r.clips = clips;
+    r.gap = gap;
+    r.cameras = {"front"};
+    r.clip = stub();
+    return r;
+}
+
+const QDateTime march1(QDate(2024, 3, 1), QTime(12, 0));
 
 // A cloud with placeholders and synced folders named by the test.
 struct FakeCloud : Cloud {
@@ -34,26 +63,24 @@ struct InstalledCloud {
     ~InstalledCloud() { Cloud::install(nullptr); }
 };
 
-QString stampAgo(double hours) {
-    return QDateTime::currentDateTime().addSecs(qint64(-hours * 3600)).toString("yyyy-MM-dd_HH-mm-ss");
-}
-
 class Scan : public ::testing::Test {
 protected:
-    // Writes one minute's camera files into `folder` (below the root); `bytes` replaces the
-    // MP4 head, so a file without the type box can be made.
-    QStringList clip(const QString& folder, const QString& stamp, QStringList cameras = {"front"},
-                     const QByteArray& bytes = mp4Head) {
-        QDir().mkpath(path(folder));
+    // Writes the camera files "<stamp>-<camera>.mp4" of one minute into `folder` below the root.
+    // The stamp is taken as written, also where the local clock never showed it.
+    QStringList clip(const QString& folder, const QString& stamp, const QStringList& cameras = {"front"},
+                     ClipSpec spec = tiny()) {
         QStringList files;
         for (const QString& camera : cameras) {
-            files << path(folder.isEmpty() ? stamp + u'-' + camera + ".mp4"
-                                           : folder + u'/' + stamp + u'-' + camera + ".mp4");
-            QFile file(files.back());
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
+            spec.camera = camera;
+            files << QDir::cleanPath(path(folder) + u'/' + stamp + u'-' + camera + ".mp4");
+            const FootageResult written = ClipWriter::write(files.back(), spec);
+            EXPECT_TRUE(written.ok()) << written.error.toStdString();
         }
         return files;
+    }
+    void tree(const QList<Recording>& recordings) {
+        const FootageResult written = FootageTree::write(dir.path(), recordings);
+        ASSERT_TRUE(written.ok()) << written.error.toStdString();
     }
     void write(const QString& relative, const QByteArray& bytes) {
         QFile file(path(relative));
@@ -95,51 +122,47 @@ TEST_F(Scan, OneMinuteOfThreeCamerasIsOneClip) {
 }
 
 TEST_F(Scan, GapsOverOneHundredSecondsSplitRecordings) {
-    struct Case { const char* second; int recordings; };
-    for (const Case& c : {Case{"2024-03-01_12-01-00", 1}, Case{"2024-03-01_12-01-40", 1},
-                          Case{"2024-03-01_12-01-41", 2}}) {
-        QDir(path("RecentClips")).removeRecursively();
-        clip("RecentClips", "2024-03-01_12-00-00");
-        clip("RecentClips", c.second);
-        EXPECT_EQ(scan().events.size(), size_t(c.recordings)) << c.second;
+    struct Case { double gap; int recordings; };
+    for (const Case& c : {Case{60, 1}, Case{100, 1}, Case{101, 2}}) {
+        QDir(path("TeslaCam")).removeRecursively();
+        tree({recording(FootageTree::Kind::Recent, march1, 3, c.gap)});
+        EXPECT_EQ(scan().events.size(), size_t(c.recordings == 1 ? 1 : 3)) << c.gap;
     }
 }
 
 TEST_F(Scan, TheSameMinuteInRecentAndInAnEventAreTwoRecordings) {
-    clip("TeslaCam/RecentClips", "2024-03-01_12-30-00", {"front", "back"});
-    clip("TeslaCam/SavedClips/2024-03-01_12-31-00", "2024-03-01_12-30-00", {"front"});
-    const ScanResult result = scan();
-    ASSERT_EQ(result.events.size(), 2u);
-    QStringList kinds{result.events[0].kind, result.events[1].kind};
-    kinds.sort();
-    EXPECT_EQ(kinds, (QStringList{"Clips", "Saved"}));
-    for (const EventRecord& e : result.events) EXPECT_EQ(e.clips.size(), 1u);
+    tree({recording(FootageTree::Kind::Recent, march1), recording(FootageTree::Kind::Saved, march1)});
+    // Equal times keep the groups' order: the event folder's path sorts before "recent".
+    EXPECT_EQ(lines(scan()), (QStringList{"Saved 2024-03-01 12:00:00 1", "Clips 2024-03-01 12:00:00 1"}));
 }
 
 TEST_F(Scan, FilesWithoutTheTypeBoxCountAsEncrypted) {
-    clip("a", "2024-03-01_10-00-00", {"front", "back"}, bytes("\0\0\0\x18" "free...."));  // whole minute
-    clip("a", "2024-03-01_11-00-00", {"front"}, bytes("\0\0\0\x18" "ftyp"));              // 8 bytes do
-    clip("a", "2024-03-01_12-00-00", {"front"}, bytes("\0\0\0\x18" "fty"));               // too short
+    clip("a", "2024-03-01_10-00-00", {"front", "back"}, damaged([](ClipSpec& s) { s.breakFileType = true; }));
+    clip("a", "2024-03-01_11-00-00", {"front"}, damaged([](ClipSpec& s) { s.truncateAt = 8; }));  // 8 bytes do
+    clip("a", "2024-03-01_12-00-00", {"front"}, damaged([](ClipSpec& s) { s.truncateAt = 7; }));
     // The first file of a camera by path is encrypted, so the second one serves.
-    clip("b1", "2024-03-01_13-00-00", {"front"}, "garbage garbage");
+    clip("b1", "2024-03-01_13-00-00", {"front"}, damaged([](ClipSpec& s) { s.breakFileType = true; }));
     const QStringList second = clip("b2", "2024-03-01_13-00-00", {"front"});
     const ScanResult result = scan();
     EXPECT_EQ(lines(result), (QStringList{"Clips 2024-03-01 13:00:00 1", "Clips 2024-03-01 11:00:00 1"}));
     EXPECT_EQ(result.events[0].clips[0].files.at("front"), second[0]);
+    EXPECT_EQ(result.events[0].folder, path("b2"));
     EXPECT_EQ(result.encrypted, 4);
     EXPECT_EQ(result.plain, 2);
 }
 
 TEST_F(Scan, OnlyRegularVisibleFilesAreFound) {
-    clip("TeslaCam/RecentClips", "2024-03-01_12-00-00");
-    clip("TeslaCam/.hidden", "2024-03-01_13-00-00");
-    clip("outside", "2024-03-01_14-00-00");
+    Recording hidden = recording(FootageTree::Kind::Loose, march1.addSecs(3600));
+    hidden.folder = "TeslaCam/.hidden";
+    Recording outside = recording(FootageTree::Kind::Loose, march1.addSecs(7200));
+    outside.folder = "outside";
+    tree({recording(FootageTree::Kind::Recent, march1), hidden, outside});
     QFile::link(path("outside"), path("TeslaCam/linked-folder"));
     QFile::link(path("outside/2024-03-01_14-00-00-front.mp4"), path("TeslaCam/2024-03-01_14-00-00-back.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("TeslaCam/2024-03-01_15-00-00-front.mp4")).constData(), 0644), 0);
-    write("TeslaCam/2024-03-01_16-00-00-FRONT.mp4", mp4Head);
-    write("TeslaCam/x2024-03-01_16-00-00-front.mp4", mp4Head);
-    write("TeslaCam/2024-03-01_16-00-00-front.mp4.part", mp4Head);
+    write("TeslaCam/2024-03-01_16-00-00-FRONT.mp4", "");
+    write("TeslaCam/x2024-03-01_16-00-00-front.mp4", "");
+    write("TeslaCam/2024-03-01_16-00-00-front.mp4.part", "");
 
     const ScanResult result = Core::shared().scan(path("TeslaCam"));
     EXPECT_EQ(lines(result), QStringList{"Clips 2024-03-01 12:00:00 1"});
@@ -159,19 +182,21 @@ TEST_F(Scan, OneCameraInTwoFoldersOfAGroupTakesTheFirstByPath) {
 }
 
 TEST_F(Scan, NewestFirstWithEqualTimesInGroupOrder) {
-    clip("TeslaCam/SentryClips/ev", "2024-03-01_12-00-00");
-    clip("TeslaCam/SavedClips/ev", "2024-03-01_12-00-00");
-    clip("TeslaCam/RecentClips", "2024-03-01_09-00-00");
-    clip("TeslaCam/RecentClips", "2024-03-02_08-00-00");
-    const ScanResult result = scan();
-    EXPECT_EQ(lines(result), (QStringList{"Clips 2024-03-02 08:00:00 1", "Saved 2024-03-01 12:00:00 1",
+    Recording sentry = recording(FootageTree::Kind::Sentry, march1);
+    Recording saved = recording(FootageTree::Kind::Saved, march1);
+    sentry.trigger = saved.trigger = march1.addSecs(30);
+    tree({sentry, saved, recording(FootageTree::Kind::Recent, march1.addSecs(-3 * 3600)),
+          recording(FootageTree::Kind::Recent, march1.addSecs(20 * 3600))});
+    EXPECT_EQ(lines(scan()), (QStringList{"Clips 2024-03-02 08:00:00 1", "Saved 2024-03-01 12:00:00 1",
                                           "Sentry 2024-03-01 12:00:00 1", "Clips 2024-03-01 09:00:00 1"}));
 }
 
 TEST_F(Scan, RecentForSeventyTwoHours) {
-    clip("TeslaCam/RecentClips", stampAgo(71));
-    clip("TeslaCam/RecentClips", stampAgo(73));
-    clip("Elsewhere", stampAgo(1));
+    const QDateTime now = QDateTime::currentDateTime();
+    Recording elsewhere = recording(FootageTree::Kind::Loose, now.addSecs(-3600));
+    elsewhere.folder = "Elsewhere";
+    tree({recording(FootageTree::Kind::Recent, now.addSecs(-71 * 3600)),
+          recording(FootageTree::Kind::Recent, now.addSecs(-73 * 3600)), elsewhere});
     const ScanResult result = scan();
     ASSERT_EQ(result.events.size(), 3u);
     EXPECT_EQ(result.events[0].kind, "Clips");  // an hour old, but not in RecentClips
@@ -192,7 +217,7 @@ TEST_F(Scan, DaylightSavingGapInClipNames) {
 }
 
 TEST_F(Scan, CancelledBeforeTheFirstClipReturnsOnlyCancelled) {
-    clip("RecentClips", "2024-03-01_12-00-00");
+    tree({recording(FootageTree::Kind::Recent, march1)});
     FolderScan cancelled(Core::shared(), dir.path());
     Core::shared().cancelScan();
     EXPECT_EQ(cancelled.run().json(), (QJsonObject{{"cancelled", true}}));
@@ -208,9 +233,26 @@ TEST_F(Scan, CancelledBeforeTheFirstClipReturnsOnlyCancelled) {
     EXPECT_FALSE(clipless.run().cancelled);
 }
 
+TEST_F(Scan, CancelledWhileClassifying) {
+    // Past the walk's only test (at 0 found files), the classifier tests after every 25 files.
+    struct CancellingCloud : Cloud {
+        mutable std::atomic<bool> done{false};
+        bool isDataless(const QString&) const override {
+            if (!done.exchange(true)) Core::shared().cancelScan();
+            return false;
+        }
+    };
+    tree({recording(FootageTree::Kind::Recent, march1, 30)});
+    FolderScan scan(Core::shared(), dir.path());
+    Cloud::install(std::make_shared<CancellingCloud>());
+    EXPECT_TRUE(scan.run().cancelled);
+    Cloud::install(nullptr);
+}
+
 TEST_F(Scan, CompletedResultKeys) {
-    clip("TeslaCam/SavedClips/ev", "2024-03-01_12-00-00", {"front", "back"});
-    write("TeslaCam/SavedClips/ev/event.json", R"({"timestamp":"2024-03-01T12:00:30","reason":"user"})");
+    Recording saved = recording(FootageTree::Kind::Saved, march1);
+    saved.cameras = {"front", "back"};
+    tree({saved});
     const QJsonObject json = scan().json();
     EXPECT_EQ(json.keys(), (QStringList{"cloud", "cloudDir", "encrypted", "events", "plain"}));
     const QJsonObject event = json["events"].toArray()[0].toObject();
@@ -230,8 +272,9 @@ TEST_F(Scan, MissingFolderGivesAnEmptyResult) {
 
 TEST_F(Scan, CloudPlaceholdersAreKeptUnopened) {
     InstalledCloud installed;
-    // An empty file would count as encrypted if it were opened.
-    const QStringList held = clip("TeslaCam/RecentClips", "2024-03-01_12-00-00", {"front"}, "");
+    // A file without the type box would count as encrypted if it were opened.
+    const QStringList held = clip("TeslaCam/RecentClips", "2024-03-01_12-00-00", {"front"},
+                                  damaged([](ClipSpec& s) { s.truncateAt = 0; }));
     installed.cloud->dataless << held[0];
     clip("TeslaCam/RecentClips", "2024-03-01_12-01-00", {"front"});
     const ScanResult result = scan();
@@ -247,7 +290,7 @@ TEST_F(Scan, CarFoldersOnlyInTheCloud) {
     write("SavedClips/.placeholder", "");
     installed.cloud->synced << path("SavedClips") << path("SentryClips");
     installed.cloud->dataless << path("RecentClips");
-    clip("SentryClips/ev", "2024-03-01_12-00-00");  // a listed entry: footage is here
+    clip("SentryClips/ev", "2024-03-01_12-00-00", {"front"}, stub());  // a listed entry: footage is here
     EXPECT_EQ(scan().cloudDir, (QStringList{"RecentClips", "SavedClips"}));
 }
 

@@ -1,3 +1,4 @@
+#include "FootageTree.h"
 #include "ZipBytes.h"
 #include "core/Core.h"
 #include "core/ScanResult.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -54,6 +56,26 @@ TEST_F(ZipImport, EveryImportGetsAFreshFolderNamedAfterTheArchive) {
     // A file in the way counts as taken; only the last extension goes.
     QFile(library + "/one.two").open(QIODevice::WriteOnly);
     EXPECT_EQ(Core::shared().importZip(write("one.two.zip", archiveOf("a"))).folder, library + "/one.two 2");
+}
+
+TEST_F(ZipImport, UnpackedFootageScansLikeAFolder) {
+    QTemporaryDir footage;
+    ClipSpec clip;
+    clip.seconds = 0.25;
+    const FootageResult written = FootageTree::write(footage.path(), FootageTree::sample(QDateTime::currentDateTime(), clip));
+    ASSERT_TRUE(written.ok());
+    std::vector<ZipBytes::Entry> entries;
+    for (const QString& file : written.files) {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        entries.emplace_back(QDir(footage.path()).relativeFilePath(file).toUtf8(), f.readAll());
+    }
+    const auto result = Core::shared().importZip(write("footage.zip", ZipBytes::build(entries)));
+    ASSERT_TRUE(result.folder) << result.error.toStdString();
+    const ScanResult scan = Core::shared().scan(*result.folder);
+    ASSERT_EQ(scan.events.size(), 3u);
+    EXPECT_EQ(scan.plain, written.files.size() - 2);  // less the two event.json files
+    EXPECT_TRUE(scan.events[2].trigger);              // the Sentry event's
 }
 
 TEST_F(ZipImport, AnArchiveWithoutClipsStillGivesItsFolder) {
