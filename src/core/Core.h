@@ -65,8 +65,8 @@ public:
     // Absolute, with symbolic links resolved as far as the path exists.
     static QString resolve(const QString& path);
 
-    // Folder scan (FolderScan.h). Blocks the calling thread; a newer scan or cancelScan() makes
-    // the running one return the cancelled form at its next check.
+    // Folder scan (FolderScan.h; the result in ScanResult.h). Blocks the calling thread; a newer
+    // scan or cancelScan() makes the running one return the cancelled form at its next check.
     ScanResult scan(const QString& path);
     struct ScanProgress {
         int found = 0;    // clip-named files found by the latest scan so far

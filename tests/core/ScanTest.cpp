@@ -169,6 +169,19 @@ TEST_F(Scan, OnlyRegularVisibleFilesAreFound) {
     EXPECT_EQ(result.plain + result.encrypted, 1);
 }
 
+TEST_F(Scan, PlainFilesAreRegularFilesWithTheTypeBox) {
+    const QString good = clip({}, "2024-03-01_12-00-00")[0];
+    const QString broken = clip({}, "2024-03-01_12-01-00", {"front"}, damaged([](ClipSpec& s) { s.breakFileType = true; }))[0];
+    QFile::link(good, path("link.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.mp4")).constData(), 0644), 0);
+    QDir().mkpath(path("folder.mp4"));
+    struct Case { QString path; bool plain; };
+    for (const Case& c : {Case{good, true}, Case{broken, false}, Case{path("link.mp4"), false},
+                          Case{path("fifo.mp4"), false}, Case{path("folder.mp4"), false}, Case{path("missing.mp4"), false}})
+        EXPECT_EQ(Core::isPlain(c.path), c.plain) << c.path.toStdString();
+    EXPECT_FALSE(Core::isDataless(good));  // no placeholders on this system
+}
+
 TEST_F(Scan, OneCameraInTwoFoldersOfAGroupTakesTheFirstByPath) {
     const QStringList first = clip("RecentClips/a", "2024-03-01_12-00-00", {"front"});
     const QStringList second = clip("RecentClips/b", "2024-03-01_12-00-00", {"front", "back"});
