@@ -11,9 +11,10 @@ QString av::errorText(int code) {
     return QString::fromUtf8(buf);
 }
 
+void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
+
 av::Format av::openInput(const QString& path, QString* error) {
-    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);  // bad clips are expected
-    (void)quiet;
+    quietLogs();
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) *error = QStringLiteral("out of memory");

@@ -16,15 +16,27 @@ struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_cont
 struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
 struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
 struct SwsFreer { void operator()(SwsContext* s) const { sws_freeContext(s); } };
+// An output context together with the file it opened: closes the file, then frees the context.
+struct OutputCloser {
+    void operator()(AVFormatContext* f) const {
+        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE)) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
 
 using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Sws = std::unique_ptr<SwsContext, SwsFreer>;
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
 
 inline Frame makeFrame() { return Frame(av_frame_alloc()); }
 inline Packet makePacket() { return Packet(av_packet_alloc()); }
+
+// Silences FFmpeg's own logging for the process: damaged clips are expected and reported as
+// values. Idempotent.
+void quietLogs();
 
 // FFmpeg's message for an error code.
 QString errorText(int code);

@@ -1,6 +1,7 @@
 #include "ClipWriter.h"
 
-#include "AvHandles.h"
+#include "core/Camera.h"
+#include "media/Av.h"
 #include "DriveScript.h"
 #include "FramePainter.h"
 #include "SeiRecord.h"
@@ -165,7 +166,15 @@ private:
         c->color_range = AVCOL_RANGE_MPEG;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", spec_.preset.toLatin1().constData(), 0);
-        av_opt_set(c->priv_data, "crf", "20", 0);
+        if (spec_.bitrate > 0) {
+            // The car's encoder runs at a near-constant rate whatever the picture shows.
+            c->bit_rate = spec_.bitrate;
+            c->rc_max_rate = spec_.bitrate;
+            c->rc_buffer_size = int(spec_.bitrate);
+            c->rc_min_rate = spec_.bitrate * 3 / 4;
+        } else {
+            av_opt_set(c->priv_data, "crf", "20", 0);
+        }
         av_opt_set(c->priv_data, "x264-params", "bframes=0:slices=1:sliced-threads=0:scenecut=0:aud=0", 0);
         if (int r = avcodec_open2(c, codec, nullptr); r < 0) return avError("opening libx264", r);
 
@@ -215,7 +224,7 @@ private:
             if (t == 6 || t == 7 || t == 8 || t == 9) continue;
             appendUnit(au, u.data, u.size);
         }
-        AvPacketPtr out(av_packet_alloc());
+        av::Packet out(av_packet_alloc());
         if (!out || av_new_packet(out.get(), int(au.size())) < 0) return QStringLiteral("out of memory");
         memcpy(out->data, au.constData(), size_t(au.size()));
         out->pts = pkt_->pts;
@@ -233,11 +242,11 @@ private:
     DriveScript script_;
     FramePainter painter_;
     // The output closes last: the encoder may still hold packets while it goes.
-    AvOutputPtr out_;
+    av::Output out_;
     AVStream* stream_ = nullptr;  // owned by out_
-    AvCodecContextPtr enc_;
-    AvFramePtr frame_;
-    AvPacketPtr pkt_;
+    av::Codec enc_;
+    av::Frame frame_;
+    av::Packet pkt_;
 };
 
 QString writeStub(const QString& path) {
@@ -264,19 +273,16 @@ QString damage(const QString& path, const ClipSpec& spec) {
     return {};
 }
 
-void quietFfmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
-    });
-}
-
 }  // namespace
 
 int ClipSpec::frames() const { return std::max(1, int(std::lround(seconds * fps))); }
 
 const QStringList& ClipWriter::cameras() {
-    static const QStringList keys = {"front", "back", "left_pillar", "left_repeater", "right_pillar", "right_repeater"};
+    static const QStringList keys = [] {
+        QStringList out;
+        for (Camera c : Cameras::allCases) out << Cameras::key(c);
+        return out;
+    }();
     return keys;
 }
 
@@ -286,7 +292,7 @@ FootageResult ClipWriter::write(const QString& path, const ClipSpec& spec) {
     if (error.isEmpty() && !QDir().mkpath(QFileInfo(path).absolutePath()))
         error = QStringLiteral("cannot create the folder");
     if (error.isEmpty()) {
-        quietFfmpeg();
+        av::quietLogs();
         error = spec.stub ? writeStub(path) : Encoding(path, spec).run();
         if (error.isEmpty()) error = damage(path, spec);
         if (!error.isEmpty()) QFile::remove(path);

@@ -20,6 +20,7 @@ struct ClipSpec {
     bool breakFileType = false;         // bytes 4..7 no longer read "ftyp"
     bool stub = false;  // only a 24-byte file-type box, no video: for scans that read the first bytes
 
+    int64_t bitrate = 0;  // bits per second as the car records (about 4.5 Mbit/s); 0: constant quality
     QString preset = "ultrafast";  // x264 preset
     int threads = 1;               // x264 threads; writers of many clips run clips side by side
 

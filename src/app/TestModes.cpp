@@ -1,0 +1,101 @@
+#include "app/TestModes.h"
+
+#include "core/Telemetry.h"
+#include "platform/HostClock.h"
+#include "platform/Text.h"
+#include "screens/UpdateCheck.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The values that follow the first `flag` when at least `count` of them are there.
+std::optional<QStringList> valuesAfter(const QStringList& args, const QString& flag, int count) {
+    const qsizetype i = args.indexOf(flag);
+    if (i < 0 || i + count >= args.size()) return std::nullopt;
+    return args.mid(i + 1, count);
+}
+
+void printLine(const QStringList& items) {
+    std::fputs(items.join(u' ').toUtf8().append('\n').constData(), stdout);
+}
+
+// Integers in decimal, reals in their shortest exact form with a digit after the point.
+// JSON keeps no difference between 12 and 12.0, so the column says which a value is.
+QString valueText(const QString& column, const QJsonValue& value) {
+    static const QStringList integers{"frame", "gear", "autopilot", "brake", "left", "right"};
+    if (integers.contains(column)) return QString::number(value.toInteger());
+    return Text::real(value.toDouble());
+}
+
+}  // namespace
+
+bool TestModes::telemetry(const QStringList& args) {
+    const auto values = valuesAfter(args, QStringLiteral("--telemetry"), 1);
+    if (!values) return false;
+    const auto data = Telemetry::read(values->first());
+    if (!data) {
+        printLine({QStringLiteral("not readable")});
+    } else {
+        printLine({QStringLiteral("frames"), QString::number(data->frames),
+                   QStringLiteral("records"), QString::number(data->samples.size())});
+        const QJsonObject table = Telemetry::json(data->frames, data->samples);
+        const QJsonArray cols = table["cols"].toArray();
+        const QJsonArray rows = table["rows"].toArray();
+        for (qsizetype r = 0; r < std::min<qsizetype>(3, rows.size()); ++r) {
+            const QJsonArray row = rows[r].toArray();
+            QStringList items;
+            for (qsizetype c = 0; c < row.size(); ++c)
+                items << valueText(cols[c].toString(), row[c]);
+            printLine({u'[' + items.join(QStringLiteral(", ")) + u']'});
+        }
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+bool TestModes::update(const QStringList& args) {
+    const auto values = valuesAfter(args, QStringLiteral("--update-test"), 2);
+    if (!values) return false;
+    const QUrl feed(values->at(0), QUrl::StrictMode);
+    if (!feed.isValid() || feed.scheme().isEmpty()) return false;
+
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "zentrel";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    bool done = false;
+    UpdateCheck::check(feed, values->at(1), [&done](const UpdateCheck::Result& result) {
+        switch (result.kind) {
+        case UpdateCheck::Result::Kind::newer:
+            printLine({QStringLiteral("NEWER"), result.version, result.download.toString(QUrl::FullyEncoded),
+                       result.notes});
+            break;
+        case UpdateCheck::Result::Kind::current: printLine({QStringLiteral("CURRENT")}); break;
+        case UpdateCheck::Result::Kind::failed: printLine({QStringLiteral("FAILED")}); break;
+        }
+        done = true;
+    });
+    const double deadline = HostClock::now() + 12.0;
+    while (!done && HostClock::now() < deadline) {
+        // The run loop in 0.1 s slices: the result arrives on the main queue.
+        QEventLoop slice;
+        QTimer::singleShot(100, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
+    if (!done) printLine({QStringLiteral("TIMEOUT")});
+    std::fflush(stdout);
+    return true;
+}

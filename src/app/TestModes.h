@@ -1,0 +1,15 @@
+#pragma once
+#include <QStringList>
+
+// The command-line modes that run one service without a window and print its result to
+// standard output. Each takes the whole argument list and answers whether it ran; one whose
+// flag or values are missing answers false so the next check follows.
+class TestModes {
+public:
+    // `--telemetry FILE`: "not readable", or "frames F records N" and the first three rows
+    // of the telemetry dump.
+    static bool telemetry(const QStringList& args);
+    // `--update-test FEED-URL VERSION`: "CURRENT", "NEWER version url notes", "FAILED", or
+    // "TIMEOUT" when no answer came within 12 s. Skipped when the feed is not a valid URL.
+    static bool update(const QStringList& args);
+};

@@ -1,0 +1,63 @@
+#include "KitFixture.h"
+
+#include "kit/Tip.h"
+#include "kit/PopMenu.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <cstdlib>
+
+namespace {
+class Fonts : public ::testing::Environment {
+public:
+    void SetUp() override { Theme::registerFonts(); }
+};
+const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
+}  // namespace
+
+Host::Host(QSize size) : window(std::make_unique<QWidget>()) {
+    window->resize(size);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Theme::bg);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
+    window->activateWindow();
+}
+
+void KitTest::clearLook() {
+    for (const char* key : {"edges", "glass", "glassAmount", "snap"}) Defaults::standard().remove(key);
+    if (PopMenu* menu = PopMenu::current()) menu->close();
+    Tip::hide();
+}
+
+void hoverOver(QWidget* widget, QPoint pos) {
+    QWidget* window = widget->window();
+    const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    // A point of the window outside the widget: below it, or else above it.
+    const QPoint away = inWindow.bottom() + 2 < window->height() ? QPoint(inWindow.left(), inWindow.bottom() + 2)
+                                                                 : QPoint(inWindow.left(), std::max(0, inWindow.top() - 2));
+    QTest::mouseMove(window, away);
+    QTest::mouseMove(widget, pos);
+}
+
+QImage shot(QWidget* widget, qreal scale) {
+    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance) {
+    const QColor actual = image.pixelColor(x, y);
+    if (near(actual, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.name(QColor::HexArgb).toStdString()
+                                         << ", expected " << expected.name(QColor::HexArgb).toStdString();
+}

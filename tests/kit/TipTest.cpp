@@ -1,0 +1,30 @@
+#include "KitFixture.h"
+
+#include "kit/Paint.h"
+#include "kit/Tip.h"
+
+#include <QLabel>
+
+using TipTest = KitTest;
+
+TEST_F(TipTest, OneTooltipBesideThePointer) {
+    Host host;
+    Tip::hide();  // nothing shown: nothing happens
+    EXPECT_EQ(Tip::current(), nullptr);
+    Tip::show("First", host.window->mapToGlobal(QPoint(100, 100)), host.window.get());
+    Tip::show("Second tip", host.window->mapToGlobal(QPoint(300, 200)), host.window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QLabel*> labels = host.window->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front()->text(), "Second tip");
+    QWidget* tip = Tip::current();
+    const QSize fitted = labels.front()->sizeHint();
+    EXPECT_EQ(tip->geometry(), QRect(QPoint(312, 206), fitted + QSize(20, 12)));
+    EXPECT_EQ(labels.front()->geometry().topLeft(), QPoint(10, 6));
+    EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Near the window's edge it may reach past it.
+    Tip::show("Edge", host.window->mapToGlobal(QPoint(470, 310)), host.window.get());
+    EXPECT_GT(Tip::current()->geometry().right(), 480);
+    Tip::hide();
+    EXPECT_EQ(Tip::current(), nullptr);
+}
