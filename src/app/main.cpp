@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
     if (TestModes::telemetry(args)) return 0;
+    if (TestModes::scan(args)) return 0;
     if (TestModes::update(args)) return 0;
 
     // No test mode: the application starts here.
