@@ -18,13 +18,6 @@ QRect codedRect(QRect upright, QSize coded, int rotation) {
 }
 }  // namespace
 
-VideoSurface::ColorTables VideoSurface::identityTables() {
-    ColorTables tables;
-    for (auto& table : tables)
-        for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(i);
-    return tables;
-}
-
 VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -51,6 +44,12 @@ void VideoSurface::setColorTables(const ColorTables& tables) {
     update();
 }
 
+void VideoSurface::setOpacity(qreal opacity) {
+    if (opacity_ == opacity) return;
+    opacity_ = opacity;
+    update();
+}
+
 QRectF VideoSurface::pictureRect() const {
     const QSize picture = player_ ? player_->presentationSize() : QSize();
     if (picture.isEmpty() || width() <= 0 || height() <= 0) return {};
@@ -68,7 +67,9 @@ void VideoSurface::paintEvent(QPaintEvent*) {
     if (!frame || picture.isEmpty()) return;
     const QRectF visible = picture.intersected(QRectF(rect()));
     const QImage image = convert(*frame, visible);
-    if (!image.isNull()) painter.drawImage(visible, image);
+    if (image.isNull()) return;
+    painter.setOpacity(opacity_);
+    painter.drawImage(visible, image);
 }
 
 QImage VideoSurface::convert(const VideoFrame& frame, QRectF visible) {
@@ -92,14 +93,7 @@ QImage VideoSurface::convert(const VideoFrame& frame, QRectF visible) {
     QImage image = scaler_.scale(picture, source, rotation % 180 ? size.transposed() : size);
     if (image.isNull()) return {};
     if (rotation) image = image.transformed(QTransform().rotate(rotation));
-    if (!identity_) {
-        for (int y = 0; y < image.height(); ++y) {
-            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                px[x] = qRgb(tables_[0][size_t(qRed(px[x]))], tables_[1][size_t(qGreen(px[x]))],
-                             tables_[2][size_t(qBlue(px[x]))]);
-        }
-    }
+    if (!identity_) ColorCurve::apply(tables_, image);
     image.setDevicePixelRatio(dpr);
     cache_ = {frame.id, source, size, image};
     return image;

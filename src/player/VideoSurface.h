@@ -1,11 +1,10 @@
 #pragma once
 #include "media/AbstractPlayer.h"
+#include "media/ColorCurve.h"
 #include "media/FrameScaler.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <array>
-#include <cstdint>
 
 // Paints one player's current picture over black, fitted or filling the view with the overflow
 // clipped. Pictures are converted only at the size shown (device pixels), once per picture
@@ -15,8 +14,8 @@ class VideoSurface : public QWidget {
 public:
     enum class Gravity { fit, fill };
     // Red, green and blue lookup tables applied to the shown picture (the colour curve).
-    using ColorTables = std::array<std::array<uint8_t, 256>, 3>;
-    static ColorTables identityTables();
+    using ColorTables = ColorCurve::Tables;
+    static ColorTables identityTables() { return ColorCurve::identity(); }
 
     explicit VideoSurface(QWidget* parent = nullptr);
 
@@ -26,6 +25,9 @@ public:
     Gravity gravity() const { return gravity_; }
     void setColorTables(const ColorTables& tables);
     const ColorTables& colorTables() const { return tables_; }
+    // The picture's opacity over the black background (1 by default).
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return opacity_; }
 
     // Where the whole picture lies in the view (it may reach outside when filling); empty when
     // the player's picture size is unknown.
@@ -41,6 +43,7 @@ private:
     Gravity gravity_ = Gravity::fit;
     ColorTables tables_ = identityTables();
     bool identity_ = true;
+    qreal opacity_ = 1;
     FrameScaler scaler_;
     // The last conversion, reused while the same picture is shown at the same place and size.
     struct Cache {
