@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <algorithm>
 
 Core& Core::shared() {
     static Core core;
@@ -100,7 +101,35 @@ std::optional<QString> Core::allowed(const QString& path) const {
     return std::nullopt;
 }
 
-bool Core::isClip(const QString& name) const { return camRE_.match(name).hasMatch(); }
+namespace {
+// camRE spelled out: a scan tests every file name in the tree, and this runs many times faster
+// than the expression engine. Its tests hold it to the same answers as camRE.
+template <class Char>
+bool matchesClipName(const Char* s, size_t n) {
+    static constexpr std::string_view cameras[] = {"front", "back", "left_repeater", "right_repeater",
+                                                   "left_pillar", "right_pillar"};
+    constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd-";
+    if (n < shape.size() + 4 + 4) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const bool ok = shape[i] == 'd' ? s[i] >= Char('0') && s[i] <= Char('9') : s[i] == Char(shape[i]);
+        if (!ok) return false;
+    }
+    const auto same = [](const Char* at, std::string_view text) {
+        return std::equal(text.begin(), text.end(), at, [](char a, Char b) { return Char(a) == b; });
+    };
+    if (!same(s + n - 4, ".mp4")) return false;
+    const size_t camera = n - shape.size() - 4;
+    return std::any_of(std::begin(cameras), std::end(cameras), [&](std::string_view key) {
+        return key.size() == camera && same(s + shape.size(), key);
+    });
+}
+}  // namespace
+
+bool Core::isClip(const QString& name) const {
+    return matchesClipName(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size()));
+}
+
+bool Core::isClipName(std::string_view name) { return matchesClipName(name.data(), name.size()); }
 
 QString sha1Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());

@@ -4,11 +4,16 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
+
+struct ScanResult;
 
 // The application's core service: its folders, the export folder setting, the footage folders
-// the user has opened (the allowed roots) and the clip-name pattern. One instance per run.
+// the user has opened (the allowed roots), the clip-name pattern, the folder scan and the zip
+// import. One instance per run.
 class Core {
 public:
     static Core& shared();
@@ -51,18 +56,50 @@ public:
     void allow(const QString& root);
     // The resolved path when it lies in an allowed root; nullopt otherwise.
     std::optional<QString> allowed(const QString& path) const;
-    // Whether a bare file name is a camera clip name ("2024-03-01_12-30-05-front.mp4").
+    // Whether a bare file name is a camera clip name ("2024-03-01_12-30-05-front.mp4"), that is
+    // camRE matches the whole name. isClipName takes a file-system name as it stands.
     bool isClip(const QString& name) const;
+    static bool isClipName(std::string_view name);
     const QRegularExpression& camRE() const { return camRE_; }
 
     // Absolute, with symbolic links resolved as far as the path exists.
     static QString resolve(const QString& path);
 
+    // Folder scan (FolderScan.h; the result in ScanResult.h). Blocks the calling thread; a newer
+    // scan or cancelScan() makes the running one return the cancelled form at its next check.
+    ScanResult scan(const QString& path);
+    struct ScanProgress {
+        int found = 0;    // clip-named files found by the latest scan so far
+        int checked = 0;  // of those, classified so far
+    };
+    ScanProgress scanProgress() const;
+    void cancelScan();
+    // Whether the file is a regular file (never a link, FIFO or device) that starts with the
+    // MP4 file-type box.
+    static bool isPlain(const QString& path);
+    // Whether the item is a cloud placeholder whose data is not on this computer.
+    static bool isDataless(const QString& path);
+
+    // Zip import (ZipImport.cpp): unpacks an archive into a new folder under the default
+    // export folder's "Library" and gives that folder, or a message saying why not.
+    struct ZipResult {
+        std::optional<QString> folder;
+        QString error;
+    };
+    // Blocks until the unpacking ends; run it off the main thread.
+    ZipResult importZip(const QString& archive) const;
+    // Unpacks on a background queue and calls `onDone` on the main thread.
+    void importZip(const QString& archive, std::function<void(ZipResult)> onDone) const;
+
 private:
+    friend class FolderScan;
     Core();
 
-    mutable std::mutex lock_;   // guards roots_
+    mutable std::mutex lock_;   // guards roots_ and the scan state below
     QSet<QString> roots_;
+    int scanGen_ = 0;      // advanced by every scan's start and by cancelScan()
+    int scanFound_ = 0;
+    int scanChecked_ = 0;
     const QString home_;
     std::mutex outDirLock_;     // guards outDir_
     std::optional<QString> outDir_;

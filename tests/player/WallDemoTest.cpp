@@ -83,7 +83,9 @@ protected:
         for (Camera camera : Cameras::allCases) {
             const auto index = size_t(Cameras::raw(camera));
             const CamView* big = wall->bigViews[index];
-            if (big->isVisible()) EXPECT_EQ(shownFrame(big), frame) << "big " << Cameras::key(camera).toStdString();
+            if (big->isVisible()) {
+                EXPECT_EQ(shownFrame(big), frame) << "big " << Cameras::key(camera).toStdString();
+            }
             EXPECT_EQ(shownFrame(wall->tileViews[index]), frame) << "tile " << Cameras::key(camera).toStdString();
         }
     }

@@ -1,0 +1,388 @@
+#include "core/FolderScan.h"
+
+#include "core/Camera.h"
+#include "core/Core.h"
+#include "platform/Calendar.h"
+#include "platform/Cloud.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+constexpr size_t cancelEveryFound = 200;
+constexpr size_t publishEveryFound = 50;
+constexpr size_t cancelEveryChecked = 25;
+constexpr size_t chunkSize = 10 * cancelEveryChecked;  // files handed to the classifier at once
+constexpr unsigned maxWorkers = 6;  // opening files stops scaling at about this many threads
+constexpr double splitGapMs = 100000;  // start-to-start gap that ends a recording
+
+QByteArray child(const QByteArray& folder, const char* name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+bool inEventFolder(const QString& folder) {
+    return folder.contains(QStringLiteral("/SavedClips/")) || folder.contains(QStringLiteral("/SentryClips/"));
+}
+
+// Whether every entry of the folder has a name beginning with "." (true when it is empty or
+// cannot be listed). Stops at the first other name: RecentClips can hold thousands.
+bool onlyHiddenEntries(const QString& folder) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return true;
+    bool hidden = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') {
+            hidden = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return hidden;
+}
+
+// One shared text per camera key, so the files of a camera do not each hold a copy.
+QString cameraKey(std::string_view key) {
+    static const QStringList keys = [] {
+        QStringList all;
+        for (Camera camera : Cameras::allCases) all << Cameras::key(camera);
+        return all;
+    }();
+    for (const QString& known : keys)
+        if (known == QLatin1String(key.data(), qsizetype(key.size()))) return known;
+    return QString::fromLatin1(key.data(), qsizetype(key.size()));
+}
+
+ScanResult cancelledScan() {
+    ScanResult result;
+    result.cancelled = true;
+    return result;
+}
+}  // namespace
+
+// Classifies chunks of found files on worker threads while the walk goes on: opening every
+// file is most of a scan's time and spreads well over a few threads. Each full run of
+// cancelEveryChecked files advances the checked counter and tests the scan's generation.
+class FolderScan::Classifier {
+public:
+    explicit Classifier(FolderScan& scan) : scan_(scan), cloud_(Cloud::current()) {}
+    ~Classifier() { stop(); }
+
+    void push(std::vector<Found>&& chunk) {
+        {
+            std::lock_guard guard(mutex_);
+            queue_.push_back(std::move(chunk));
+            if (workers_.size() < std::clamp(std::thread::hardware_concurrency(), 1u, maxWorkers)) {
+                try {
+                    workers_.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    // No thread to be had: the scan's own thread does the work in finish().
+                }
+            }
+        }
+        wake_.notify_one();
+    }
+
+    // Classifies what is left, with the calling thread's help, and gives back every file;
+    // nullopt when the scan went stale.
+    std::optional<std::vector<Found>> finish() {
+        {
+            std::lock_guard guard(mutex_);
+            closed_ = true;
+        }
+        wake_.notify_all();
+        work();
+        join();
+        if (stale_) return std::nullopt;
+        std::vector<Found> all;
+        for (std::vector<Found>& chunk : done_)
+            all.insert(all.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+        return all;
+    }
+
+    void stop() {
+        {
+            std::lock_guard guard(mutex_);
+            closed_ = true;
+            stale_ = true;
+        }
+        wake_.notify_all();
+        join();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::vector<Found> chunk;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stale_ || closed_ || !queue_.empty(); });
+                if (stale_ || queue_.empty()) return;
+                chunk = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (!classify(chunk)) {
+                std::lock_guard guard(mutex_);
+                stale_ = true;
+                wake_.notify_all();
+                return;
+            }
+            std::lock_guard guard(mutex_);
+            done_.push_back(std::move(chunk));
+        }
+    }
+
+    bool classify(std::vector<Found>& chunk) {
+        for (size_t begin = 0; begin < chunk.size(); begin += cancelEveryChecked) {
+            const size_t end = std::min(chunk.size(), begin + cancelEveryChecked);
+            for (size_t i = begin; i < end; ++i) {
+                Found& file = chunk[i];
+                file.text = QFile::decodeName(file.path);
+                // A placeholder is kept and never opened.
+                file.kind = cloud_->isDataless(file.text)                     ? Kind::placeholder
+                            : startsWithFileTypeBox(file.path.constData()) ? Kind::plain
+                                                                              : Kind::encrypted;
+            }
+            {
+                std::lock_guard guard(scan_.core_.lock_);
+                scan_.core_.scanChecked_ += int(end - begin);
+            }
+            if (end - begin == cancelEveryChecked && !scan_.current()) return false;
+        }
+        return true;
+    }
+
+    void join() {
+        // Only the scan's own thread joins, after closing the queue; workers never add workers.
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard guard(mutex_);
+            workers.swap(workers_);
+        }
+        for (std::thread& worker : workers) worker.join();
+    }
+
+    FolderScan& scan_;
+    const std::shared_ptr<const Cloud> cloud_;
+    std::mutex mutex_;  // guards everything below
+    std::condition_variable wake_;
+    std::deque<std::vector<Found>> queue_;
+    std::vector<std::vector<Found>> done_;
+    std::vector<std::thread> workers_;
+    bool closed_ = false;  // no more chunks will come
+    bool stale_ = false;   // cancelled: drop everything
+};
+
+bool FolderScan::startsWithFileTypeBox(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[12];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    return got >= 8 && std::equal(head + 4, head + 8, "ftyp");
+}
+
+FolderScan::FolderScan(Core& core, const QString& path)
+    : core_(core), root_(QDir::cleanPath(QDir::current().absoluteFilePath(path))) {
+    std::lock_guard guard(core_.lock_);
+    generation_ = ++core_.scanGen_;
+    core_.scanFound_ = 0;
+    core_.scanChecked_ = 0;
+}
+
+bool FolderScan::current() const {
+    std::lock_guard guard(core_.lock_);
+    return core_.scanGen_ == generation_;
+}
+
+QString FolderScan::join(const QString& name) const {
+    return root_ == QLatin1String("/") ? root_ + name : root_ + u'/' + name;
+}
+
+bool FolderScan::walk(Classifier& classifier) {
+    // One pass over each folder with readdir's own file types; a stat only where the file
+    // system gives none. Links are never followed (the root itself may be one), hidden names
+    // are skipped, and a folder reached twice (a bind mount) is walked once.
+    std::vector<QByteArray> pending{QFile::encodeName(root_)};
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::vector<Found> chunk;
+    size_t found = 0;
+    bool atRoot = true;
+    while (!pending.empty()) {
+        const QByteArray folder = std::move(pending.back());
+        pending.pop_back();
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW);
+        atRoot = false;
+        const int fd = ::open(folder.constData(), flags);
+        if (fd < 0) continue;
+        struct stat self{};
+        if (::fstat(fd, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) {
+            ::close(fd);
+            continue;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        int dirIndex = -1;
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.') continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st{};
+                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                pending.push_back(child(folder, name));
+                continue;
+            }
+            if (type != DT_REG || !Core::isClipName(name)) continue;
+            if (found % cancelEveryFound == 0 && !current()) {
+                ::closedir(dir);
+                return false;
+            }
+            if (dirIndex < 0) {
+                dirIndex = int(dirs_.size());
+                dirs_.push_back(QFile::decodeName(folder));
+            }
+            QByteArray path = child(folder, name);
+            const qsizetype nameAt = path.size() - qsizetype(std::strlen(name));
+            chunk.push_back({std::move(path), nameAt, dirIndex, Kind::encrypted, QString()});
+            if (chunk.size() == chunkSize) classifier.push(std::exchange(chunk, {}));
+            if (++found % publishEveryFound == 0) {
+                std::lock_guard guard(core_.lock_);
+                core_.scanFound_ = int(found);
+            }
+        }
+        ::closedir(dir);
+    }
+    if (!chunk.empty()) classifier.push(std::move(chunk));
+    std::lock_guard guard(core_.lock_);
+    core_.scanFound_ = int(found);
+    return true;
+}
+
+std::vector<Clip> FolderScan::clipsOf(const std::vector<Found>& found) const {
+    // A clip is one group's minute: keyed by the group's index and the name's digits.
+    QStringList groups;
+    std::vector<int> groupOfDir(dirs_.size());
+    for (size_t d = 0; d < dirs_.size(); ++d) {
+        const QString group = inEventFolder(dirs_[d]) ? dirs_[d] : QStringLiteral("recent");
+        qsizetype index = groups.indexOf(group);
+        if (index < 0) {
+            index = groups.size();
+            groups << group;
+        }
+        groupOfDir[d] = int(index);
+    }
+    std::vector<Clip> clips;
+    QHash<std::pair<int, qint64>, size_t> clipOfKey;
+    for (const Found& file : found) {
+        if (file.kind == Kind::encrypted) continue;
+        // The name matched the pattern, so its fields are ASCII digits at fixed places.
+        const std::string_view name(file.path.constData() + file.nameAt, size_t(file.path.size() - file.nameAt));
+        const auto number = [&](size_t at, size_t count) {
+            int value = 0;
+            for (size_t i = at; i < at + count; ++i) value = value * 10 + (name[i] - '0');
+            return value;
+        };
+        const auto text = [&](size_t at, size_t count) { return QString::fromLatin1(name.data() + at, qsizetype(count)); };
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        const qint64 stamp = ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+        const std::pair<int, qint64> key{groupOfDir[size_t(file.dir)], stamp};
+        auto slot = clipOfKey.constFind(key);
+        if (slot == clipOfKey.cend()) {
+            const auto ts = Calendar::localMs(year, month, day, hour, minute, second);
+            Clip clip;
+            clip.ts = ts ? *ts : double(QDateTime::currentMSecsSinceEpoch());
+            clip.date = text(0, 10);
+            clip.time = text(11, 2) + u':' + text(14, 2) + u':' + text(17, 2);
+            clip.folder = dirs_[size_t(file.dir)];
+            clip.group = groups[key.first];
+            slot = clipOfKey.insert(key, clips.size());
+            clips.push_back(std::move(clip));
+        }
+        // The first file of a camera in path order wins.
+        clips[*slot].files.try_emplace(cameraKey(name.substr(20, name.size() - 24)), file.text);
+    }
+    return clips;
+}
+
+ScanResult FolderScan::run() {
+    Calendar::reloadZone();
+    std::optional<std::vector<Found>> classified;
+    {
+        Classifier classifier(*this);
+        if (!walk(classifier)) return cancelledScan();
+        classified = classifier.finish();
+    }
+    if (!classified) return cancelledScan();
+    std::vector<Found>& found = *classified;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
+
+    ScanResult result;
+    for (const Found& file : found) {
+        if (file.kind == Kind::encrypted) ++result.encrypted;
+        if (file.kind == Kind::placeholder) ++result.cloud;
+    }
+    result.plain = int(found.size()) - result.encrypted;
+
+    // By group, then start; the time in the names only settles ties so every run groups alike.
+    std::vector<Clip> clips = clipsOf(found);
+    std::sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.ts != b.ts) return a.ts < b.ts;
+        return std::tie(a.date, a.time) < std::tie(b.date, b.time);
+    });
+    std::vector<Clip> recording;
+    for (Clip& clip : clips) {
+        if (!recording.empty() &&
+            (clip.ts - recording.back().ts > splitGapMs || clip.group != recording.back().group)) {
+            result.events.push_back(makeEvent(std::exchange(recording, {})));
+        }
+        recording.push_back(std::move(clip));
+    }
+    if (!recording.empty()) result.events.push_back(makeEvent(std::move(recording)));
+    std::stable_sort(result.events.begin(), result.events.end(),
+                     [](const EventRecord& a, const EventRecord& b) { return a.ts > b.ts; });
+    result.cloudDir = foldersInCloud();
+    return result;
+}
+
+QStringList FolderScan::foldersInCloud() const {
+    const auto cloud = Cloud::current();
+    QStringList names;
+    for (const char* car : {"RecentClips", "SavedClips", "SentryClips"}) {
+        const QString folder = join(QLatin1String(car));
+        if (!QFileInfo::exists(folder)) continue;
+        if (cloud->isDataless(folder) || (cloud->downloadingStatus(folder) && onlyHiddenEntries(folder)))
+            names << QLatin1String(car);
+    }
+    return names;
+}

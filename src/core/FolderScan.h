@@ -1,0 +1,48 @@
+#pragma once
+#include "core/EventRecord.h"
+#include "core/ScanResult.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class Core;
+
+// One run of the folder scan. Construction starts it (a new scan generation, counters reset);
+// `run()` walks, classifies and groups, blocking its thread. Core::scan(path) is
+// FolderScan(core, path).run(). A newer scan or Core::cancelScan() before one of run()'s
+// checks makes it return the cancelled form.
+class FolderScan {
+public:
+    FolderScan(Core& core, const QString& path);
+    ScanResult run();
+
+    // Whether the file starts with the MP4 file-type box (bytes 4 to 7 "ftyp"), reading at most
+    // 12 bytes. Never follows a link and never waits on a FIFO.
+    static bool startsWithFileTypeBox(const char* path);
+
+private:
+    enum class Kind : quint8 { encrypted, plain, placeholder };
+    struct Found {
+        QByteArray path;   // file-system form of the full path, the sort key
+        qsizetype nameAt;  // where the file name begins in `path`
+        int dir;           // index into dirs_
+        Kind kind = Kind::encrypted;  // set by the classifier
+        QString text;                 // the path as text, set by the classifier
+    };
+    class Classifier;
+
+    bool current() const;
+    // Hands the clip-named regular files below the root to the classifier; false when cancelled.
+    bool walk(Classifier& classifier);
+    // Merges the kept files of one minute and group into clips, in path order.
+    std::vector<Clip> clipsOf(const std::vector<Found>& found) const;
+    QString join(const QString& name) const;
+    QStringList foldersInCloud() const;
+
+    Core& core_;
+    const QString root_;         // absolute, as given: the records' paths start with it
+    int generation_ = 0;
+    std::vector<QString> dirs_;  // folders holding found files; the walk's thread only
+};

@@ -1,0 +1,67 @@
+#include "FootageTree.h"
+#include "app/ScanTestMode.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// What `fn` writes to standard output, and its answer.
+std::pair<bool, QString> captureStdout(const std::function<bool()>& fn) {
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.path() + "/out.txt");
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    FILE* sink = std::fopen(file.constData(), "w");
+    ::dup2(::fileno(sink), STDOUT_FILENO);
+    const bool answer = fn();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::fclose(sink);
+    QFile out(QString::fromLocal8Bit(file));
+    out.open(QIODevice::ReadOnly);
+    return {answer, QString::fromUtf8(out.readAll())};
+}
+}  // namespace
+
+TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
+    QTemporaryDir dir;
+    ClipSpec clip;
+    clip.seconds = 0.25;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<FootageTree::Recording> sample = FootageTree::sample(now, clip);
+    ASSERT_TRUE(FootageTree::write(dir.path(), sample).ok());
+    // A FIFO named like a clip must not hold the scan up.
+    const QString fifo = dir.path() + "/TeslaCam/RecentClips/" + FootageTree::clipName(now, "front");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+
+    const auto [ran, out] = captureStdout([&] { return runScanTestMode({"zentrel", "--scan-test", dir.path()}); });
+    EXPECT_TRUE(ran);
+    // The sample is a Sentry event of one clip, a Saved event of two and three recent minutes.
+    QString expected;
+    const char* kinds[] = {"Sentry", "Saved", "Recent"};
+    for (int i = 2; i >= 0; --i) {
+        const QDateTime start = sample[i].start.toLocalTime();
+        expected += QStringLiteral("%1 %2 %3 %4 clips\n")
+                        .arg(QLatin1String(kinds[i]), start.toString("yyyy-MM-dd"), start.toString("HH:mm:ss"))
+                        .arg(sample[i].clips);
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST(ScanTestMode, AppliesOnlyWithAValue) {
+    struct Case { QStringList args; bool ran; };
+    for (const Case& c : {Case{{"zentrel"}, false}, Case{{"zentrel", "--scan-test"}, false},
+                          Case{{"zentrel", "--scan-test", "/nonexistent/folder"}, true},
+                          Case{{"zentrel", "-x", "--scan-test", "/nonexistent", "--scan-test"}, true}}) {
+        const auto [ran, out] = captureStdout([&] { return runScanTestMode(c.args); });
+        EXPECT_EQ(ran, c.ran) << c.args.join(' ').toStdString();
+        EXPECT_EQ(out, "");
+    }
+}

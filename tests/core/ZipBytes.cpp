@@ -1,0 +1,61 @@
+#include "ZipBytes.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace {
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+struct Out {
+    QByteArray bytes;
+    QDataStream s{&bytes, QIODevice::WriteOnly};
+    Out() { s.setByteOrder(QDataStream::LittleEndian); }
+    Out& u16(quint32 v) { s << quint16(v); return *this; }
+    Out& u32(quint32 v) { s << quint32(v); return *this; }
+    Out& u64(quint64 v) { s << v; return *this; }
+    Out& raw(const QByteArray& b) { s.writeRawData(b.constData(), int(b.size())); return *this; }
+};
+}  // namespace
+
+QByteArray ZipBytes::build(const std::vector<Entry>& entries, bool zip64End) {
+    Out file, directory;
+    for (const Entry& e : entries) {
+        QByteArray extra;
+        if (!e.unicodePath.isEmpty()) {
+            Out field;
+            field.u16(0x7075).u16(quint32(5 + e.unicodePath.size())).raw(QByteArray(1, 1))
+                .u32(crc32(e.name)).raw(e.unicodePath);
+            extra = field.bytes;
+        }
+        const quint32 offset = quint32(file.bytes.size());
+        const quint32 crc = crc32(e.data);
+        const quint32 size = quint32(e.data.size());
+        file.u32(0x04034b50).u16(20).u16(0).u16(0).u16(0).u16(0x21).u32(crc).u32(size).u32(size)
+            .u16(quint32(e.name.size())).u16(quint32(extra.size())).raw(e.name).raw(extra).raw(e.data);
+        directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(0).u16(0).u16(0).u16(0x21)
+            .u32(crc).u32(size).u32(size).u16(quint32(e.name.size())).u16(quint32(extra.size()))
+            .u16(0).u16(0).u16(0).u32(e.mode << 16).u32(offset).raw(e.name).raw(extra);
+    }
+    const quint64 dirOffset = quint64(file.bytes.size());
+    const quint64 dirSize = quint64(directory.bytes.size());
+    file.raw(directory.bytes);
+    const quint64 count = entries.size();
+    if (zip64End) {
+        const quint64 recordAt = quint64(file.bytes.size());
+        file.u32(0x06064b50).u64(44).u16(45).u16(45).u32(0).u32(0).u64(count).u64(count)
+            .u64(dirSize).u64(dirOffset);
+        file.u32(0x07064b50).u32(0).u64(recordAt).u32(1);
+        file.u32(0x06054b50).u16(0).u16(0).u16(0xFFFF).u16(0xFFFF).u32(0xFFFFFFFF).u32(0xFFFFFFFF).u16(0);
+    } else {
+        file.u32(0x06054b50).u16(0).u16(0).u16(quint32(count)).u16(quint32(count))
+            .u32(quint32(dirSize)).u32(quint32(dirOffset)).u16(0);
+    }
+    return file.bytes;
+}
