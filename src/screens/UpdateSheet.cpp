@@ -1,0 +1,77 @@
+#include "screens/UpdateSheet.h"
+
+#include "kit/Btn.h"
+#include "kit/Label.h"
+#include "kit/Sheet.h"
+#include "kit/Theme.h"
+#include "platform/Desktop.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+WrapLabel* rowText(const QString& text, const QFont& font, const QColor& colour) {
+    auto* label = new WrapLabel(text, font, colour);
+    label->setPreferredMaxWidth(340);
+    label->setCentred(true);
+    return label;
+}
+}  // namespace
+
+UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObject* parent)
+    : QObject(parent), sheet_(new Sheet(host, this)) {
+    QWidget* content = sheet_->panel();
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(40, 36, 40, 40);
+    stack->setSpacing(16);
+    const QPointer<UpdateSheet> self(this);
+    auto done = [self] {
+        if (self) self->close();
+    };
+    using Kind = UpdateCheck::Result::Kind;
+    switch (result.kind) {
+    case Kind::current:
+        stack->addWidget(rowText(QStringLiteral("Zentrel is up to date."), Theme::head(20), Theme::fg), 0, Qt::AlignHCenter);
+        stack->addWidget(rowText(QStringLiteral("Version ") + UpdateCheck::myVersion(), Theme::body(12), Theme::dim), 0,
+                         Qt::AlignHCenter);
+        stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
+        break;
+    case Kind::failed:
+        stack->addWidget(rowText(QStringLiteral("Couldn't check for updates. Try again later."), Theme::head(18), Theme::fg),
+                         0, Qt::AlignHCenter);
+        stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
+        break;
+    case Kind::newer: {
+        stack->addWidget(rowText(QStringLiteral("Zentrel ") + result.version + QStringLiteral(" is ready"), Theme::head(20),
+                                 Theme::fg),
+                         0, Qt::AlignHCenter);
+        const QString notes = result.notes.isEmpty() ? QStringLiteral("A new version is available.") : result.notes;
+        stack->addWidget(rowText(notes, Theme::body(13), Theme::dim), 0, Qt::AlignHCenter);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(10);
+        buttons->addWidget(new Btn(QStringLiteral("Later"), Btn::Style::normal, done));
+        const QUrl download = result.download;
+        buttons->addWidget(new Btn(QStringLiteral("Download"), Btn::Style::primary, [self, download] {
+            if (!self) return;
+            Desktop::open(download);
+            self->close();
+        }));
+        stack->addLayout(buttons);
+        stack->setAlignment(buttons, Qt::AlignHCenter);
+        stack->addWidget(new Btn(QStringLiteral("Release notes"), Btn::Style::plain, [self] {
+                             if (!self) return;
+                             self->close();
+                             if (self->onNotes) self->onNotes();
+                         }),
+                         0, Qt::AlignHCenter);
+        break;
+    }
+    }
+    content->setFixedSize(420, stack->heightForWidth(420));
+}
+
+QWidget* UpdateSheet::panel() const { return sheet_->panel(); }
+
+void UpdateSheet::show() { sheet_->show(); }
+
+void UpdateSheet::close() { sheet_->close(); }
