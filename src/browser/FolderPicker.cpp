@@ -113,7 +113,9 @@ FolderPicker::Listing FolderPicker::listing(const QString& folder) {
                                                QDir::NoSort);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return n.startsWith(u'.'); }),
                 names.end());
-    QCollator collator;
+    // The C locale has no collation rules (and Qt then ignores numeric mode): use English ones.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
@@ -130,9 +132,10 @@ FolderPicker::Listing FolderPicker::listing(const QString& folder) {
 }
 
 FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optional<QString>& start,
-                           const QString& button, QObject* parent)
+                           const QString& button, MountSource mounts, QObject* parent)
     : QObject(parent),
       heading_(title),
+      mounts_(mounts ? std::move(mounts) : MountSource([] { return Volumes::mounted(); })),
       sidebar_(workspaceEnabled),
       sheet_(new Sheet(host, this)),
       content_(new PickerDrop),
@@ -256,7 +259,7 @@ bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
 void FolderPicker::goPlaces() {
     dir_.reset();
     pathLabel_->setText(QStringLiteral("Drop a folder or clip here, or pick one"));
-    entries_ = places(drives(Volumes::mounted()));
+    entries_ = places(drives(mounts_()));
     chooseBtn_->setEnabled(false);
     upBtn_->hide();
     if (hint_) hint_->setText(QString());
@@ -285,7 +288,7 @@ void FolderPicker::goUp() {
     if (!dir_) return;
     const QString path = dir_->toLocalFile();
     // A drive's top folder and Home lead back to the places, not to their parents.
-    if (backToPlaces(path, drives(Volumes::mounted()))) return goPlaces();
+    if (backToPlaces(path, drives(mounts_()))) return goPlaces();
     go(QUrl::fromLocalFile(parentOf(path)));
 }
 

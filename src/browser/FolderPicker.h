@@ -34,10 +34,14 @@ public:
         std::optional<QString> note;  // the badge
     };
 
+    // The mount points drives are looked for in, read whenever the list changes.
+    using MountSource = std::function<QStringList()>;
+
     // `start` is listed when it exists and, with the sidebar, lies outside the temporary
-    // folder; otherwise the places are. Nothing shows until show().
+    // folder; otherwise the places are. Nothing shows until show(). Without a mount source
+    // the system's mount table is read.
     FolderPicker(QWidget* host, const QString& title, const std::optional<QString>& start, const QString& button,
-                 QObject* parent = nullptr);
+                 MountSource mounts = {}, QObject* parent = nullptr);
     ~FolderPicker() override;
 
     // After the sheet has closed, with the chosen folder.
@@ -107,6 +111,7 @@ private:
     void selectionDidChange() override {}
 
     QString heading_;
+    MountSource mounts_;
     bool sidebar_;
     std::optional<QUrl> dir_;
     std::vector<Entry> entries_;
