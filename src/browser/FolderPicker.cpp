@@ -167,14 +167,21 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBar(new ThinScroller);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid %1; background: %2; }")
-                               .arg(QColor(Theme::line).name(), QColor(Theme::bg).name()));
-    scroll_->viewport()->setAutoFillBackground(true);
+    // A one-pixel rule around the list: a frame's fill showing around it.
+    auto* framed = new QWidget;
+    framed->setAutoFillBackground(true);
+    QPalette edge = framed->palette();
+    edge.setColor(QPalette::Window, Theme::line);
+    framed->setPalette(edge);
+    auto* frameFill = new QVBoxLayout(framed);
+    frameFill->setContentsMargins(1, 1, 1, 1);
+    frameFill->addWidget(scroll_);
     QPalette palette = scroll_->viewport()->palette();
     palette.setColor(QPalette::Window, Theme::bg);
-    scroll_->viewport()->setPalette(palette);
-    table_->setAutoFillBackground(true);
-    table_->setPalette(palette);
+    for (QWidget* w : {scroll_->viewport(), static_cast<QWidget*>(table_)}) {
+        w->setAutoFillBackground(true);
+        w->setPalette(palette);
+    }
 
     upBtn_ = new Btn(QStringLiteral("\u2039 Back"), Btn::Style::normal, [self] {
         if (self) self->goUp();
@@ -206,7 +213,7 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
         hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
         scroll_->installEventFilter(this);
     }
-    middle->addWidget(scroll_, 1);
+    middle->addWidget(framed, 1);
 
     auto* main = new QVBoxLayout(content_);
     main->setContentsMargins(22, 34, 22, 20);
@@ -215,7 +222,7 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     main->addWidget(pathLabel_);
     main->addLayout(middle, 1);
     main->addLayout(buttons);
-    scroll_->setMinimumHeight(340);
+    framed->setMinimumHeight(340);
 
     if (sidebar_) fillSide();
     if (start && exists(*start) && (!sidebar_ || !inTemp(*start))) go(QUrl::fromLocalFile(*start));
@@ -228,7 +235,14 @@ QWidget* FolderPicker::panel() const { return sheet_->panel(); }
 
 QString FolderPicker::pathText() const { return pathLabel_->text(); }
 
-QString FolderPicker::hintText() const { return hint_ ? hint_->text() : QString(); }
+QString FolderPicker::hintText() const {
+    return hint_ ? QString(hint_->text()).replace(QChar::LineSeparator, u'\n') : QString();
+}
+
+void FolderPicker::setHint(const QString& text) {
+    // The label lays out one paragraph: its line breaks are line separators.
+    if (hint_) hint_->setText(QString(text).replace(u'\n', QChar::LineSeparator));
+}
 
 void FolderPicker::show() { sheet_->show(); }
 
@@ -262,7 +276,7 @@ void FolderPicker::goPlaces() {
     entries_ = places(drives(mounts_()));
     chooseBtn_->setEnabled(false);
     upBtn_->hide();
-    if (hint_) hint_->setText(QString());
+    setHint(QString());
     reload();
 }
 
@@ -279,7 +293,7 @@ void FolderPicker::go(const QUrl& url) {
         if (entries_.empty())
             text = list.videos > 0 ? QString::number(list.videos) + QStringLiteral(" video files here.\nPress Open to load them.")
                                    : QStringLiteral("No folders or clips here.\nPick a place on the left.");
-        hint_->setText(text);
+        setHint(text);
     }
     reload();
 }

@@ -101,6 +101,7 @@ private:
     void openRow(int row);
     void reload();
     void placeHint();
+    void setHint(const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     int numberOfRows() const override { return int(entries_.size()); }
