@@ -4,6 +4,7 @@
 #include "media/Asset.h"
 #include "platform/Queue.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -31,9 +32,12 @@ std::optional<DurationProbe::Entry> DurationProbe::measure(const EventRecord& re
         double seconds = 0;
         if (const QString* file = clipFile(clip)) {
             if (Core::isDataless(*file)) return std::nullopt;
-            const Asset asset = Asset::load(*file);
-            seconds = asset.duration.isNumeric() ? asset.duration.seconds() : 0;
-            if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+            // Only regular files are opened: a pipe in a clip's place would block the worker.
+            if (QFileInfo(*file).isFile()) {
+                const Asset asset = Asset::load(*file);
+                seconds = asset.duration.isNumeric() ? asset.duration.seconds() : 0;
+                if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+            }
         }
         entry.clips.push_back(seconds);
         entry.total += seconds;

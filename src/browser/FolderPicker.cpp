@@ -330,6 +330,7 @@ void FolderPicker::pick(const QString& path) {
 }
 
 void FolderPicker::drop(const QUrl& url) {
+    if (!url.isLocalFile()) return;
     const QString path = url.toLocalFile();
     if (QFileInfo(path).isDir()) pick(path);
     else pick(parentOf(path));

@@ -167,7 +167,6 @@ void RecordingList::fillTabs(TabsFlow& flow, const std::vector<Tab>& tabs,
         button->setPad(tab.pad);
         button->setKeyColor(tab.keyColor);
         button->tip = tab.tip;
-        button->setObjectName(tab.key);
         flow.addArrangedSubview(button);
     }
     flow.relayout();
@@ -249,7 +248,7 @@ QString RecordingList::reasonLabel(const EventRecord& record) {
 }
 
 QString RecordingList::durText(double seconds) {
-    const long long n = std::llround(seconds);
+    const long long n = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds) : 0;
     if (n < 3600) return QString::asprintf("%lld:%02lld", n / 60, n % 60);
     return QString::asprintf("%lld:%02lld:%02lld", n / 3600, n % 3600 / 60, n % 60);
 }

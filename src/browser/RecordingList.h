@@ -70,7 +70,8 @@ public:
 
     // Why the recording was saved, in words; empty without a trigger.
     static QString reasonLabel(const EventRecord& record);
-    // Whole seconds, rounded half away from zero: "0:58", "11:40", "1:00:00".
+    // Whole seconds, rounded half away from zero: "0:58", "11:40", "1:00:00". Anything not a
+    // finite length of 0 or more reads 0:00.
     static QString durText(double seconds);
     // The cameras with a file in one clip, or in any clip when `clip` is absent; an index
     // outside the clips gives none.

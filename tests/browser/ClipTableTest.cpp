@@ -51,7 +51,7 @@ protected:
 }  // namespace
 
 TEST_F(Table, RowHeightsAndCells) {
-    const QString saved = id("2024-03-01 12:00:00"), sentry = id("2024-03-01 09:15:00");
+    const QString saved = id("2024-03-01 12:00:00");
     source.expanded = {saved};
     source.expandedClips = {clipKey(saved, 0)};
     source.rebuild();
@@ -61,7 +61,9 @@ TEST_F(Table, RowHeightsAndCells) {
         const QString kind = QString(row.header ? "header" : row.angle ? "camera" : row.child ? "clip" : row.clips >= 2 ? "several" : "one") +
                              (row.reason.isEmpty() ? "1" : "0");
         const int h = table->rectOfRow(i).height();
-        if (heights.count(kind)) EXPECT_EQ(heights[kind], h) << kind.toStdString();
+        if (heights.count(kind)) {
+            EXPECT_EQ(heights[kind], h) << kind.toStdString();
+        }
         heights[kind] = h;
     }
     EXPECT_EQ(heights["header1"], 30);
@@ -102,7 +104,6 @@ TEST_F(Table, RowHeightsAndCells) {
     EXPECT_EQ(in<DisclosureView>(sentryRow)->geometry().size(), QSize(22, 22));
     EXPECT_EQ(in<DisclosureView>(sentryRow)->geometry().right() + 1, 292 - 6);
     EXPECT_EQ(in<StarView>(sentryRow)->geometry(), QRect(8, 11, 20, 20));
-    (void)sentry;
 }
 
 TEST_F(Table, SelectionOpensOrSeeks) {

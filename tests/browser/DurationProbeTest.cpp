@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace {
 using Kind = FootageTree::Kind;
@@ -132,6 +133,11 @@ TEST(DurationProbe, PlaceholdersAndUnreadableClipsGiveNoLength) {
     EventRecord partly = two;
     partly.clips[0].files = {{"front", broken.clips[0].files.at("front")}};
     partly.clips[1].files.clear();
+    EXPECT_FALSE(DurationProbe::measure(partly, 0));
+    // A pipe in a clip's place is not opened (it would block the worker): it measures 0 too.
+    const QString pipe = footage.dir.filePath("pipe.mp4");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    partly.clips[0].files = {{"front", pipe}};
     EXPECT_FALSE(DurationProbe::measure(partly, 0));
     partly.clips[1].files = two.clips[1].files;
     const auto half = DurationProbe::measure(partly, 0);

@@ -10,6 +10,7 @@
 #include "support/EventLoop.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace {
 using List = RecordingList;
@@ -37,6 +38,8 @@ TEST(RecordingListText, LengthsRoundHalfAwayFromZero) {
         {3599.4, "59:59"},  {3599.5, "1:00:00"},  {3725, "1:02:05"}, {36000, "10:00:00"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(List::durText(seconds), text) << seconds;
+    EXPECT_EQ(List::durText(std::nan("")), "0:00");
+    EXPECT_EQ(List::durText(-3), "0:00");
 }
 
 TEST(RecordingListText, ReasonsInWords) {
