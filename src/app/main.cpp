@@ -1,5 +1,9 @@
+#include "app/NativeApp.h"
+#include "app/ScanTestMode.h"
 #include "app/TestModes.h"
+#include "platform/Queue.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +14,15 @@ int main(int argc, char** argv) {
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
     if (TestModes::telemetry(args)) return 0;
+    if (runScanTestMode(args)) return 0;
     if (TestModes::update(args)) return 0;
 
-    // No test mode: the application starts here.
+    // The application. ZENTREL_SNAP's invisible start needs no activation policy here: Linux
+    // has no Dock, and the window keeps its own menu bar.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentrel"));
+    NativeApp native;
+    Queue::main([&native] { native.applicationDidFinishLaunching(); });
+    QApplication::exec();
     return 0;
 }
