@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 namespace {
 // The car's sample folder of three recordings, as stub clips that only a scan reads.
@@ -51,6 +52,16 @@ TEST_F(WindowTest, AQuickScanListsItsRecordingsWithoutTheBusySheet) {
     EXPECT_EQ(app->allEvents.size(), 3u);
     EXPECT_FALSE(app->emptyCard->isVisible());
     EXPECT_EQ(app->status->text(), "");
+}
+
+TEST_F(WindowTest, StartUpOpensTheStartFolder) {
+    QTemporaryDir dir;
+    const QString root = sampleFootage(dir);
+    setenv("ZENTREL_FOLDER", root.toLocal8Bit().constData(), 1);
+    launch();
+    EXPECT_EQ(app->emptyCard->title->text(), "Opening folder...");
+    ASSERT_TRUE(spinUntil([&] { return !app->allEvents.empty(); }));
+    EXPECT_EQ(stored(), root);
 }
 
 TEST_F(WindowTest, AFolderWithoutClipsShowsTheDropCardAndSaysSo) {

@@ -9,6 +9,7 @@
 #include "kit/CutBox.h"
 #include "kit/Label.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
 
@@ -53,6 +54,15 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_EQ(app->dropCard->geometry(), content()->rect());
 
     app->window->grab().save(testOutputDir() + "/window-empty.png");
+}
+
+TEST_F(WindowTest, SkimmingFollowsItsStoredSetting) {
+    EXPECT_FALSE(NativeApp().skimOn);
+    Defaults::standard().set("skim", true);
+    launch();
+    EXPECT_TRUE(app->skimOn);
+    EXPECT_TRUE(app->skimBtn->selected());
+    Defaults::standard().remove("skim");
 }
 
 TEST_F(WindowTest, ResizingLaysTheWindowOutAgainAndStopsAtTheMinimum) {
