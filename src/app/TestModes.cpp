@@ -1,5 +1,7 @@
 #include "app/TestModes.h"
 
+#include "core/Core.h"
+#include "core/ScanResult.h"
 #include "core/Telemetry.h"
 #include "platform/HostClock.h"
 #include "platform/Text.h"
@@ -59,6 +61,16 @@ bool TestModes::telemetry(const QStringList& args) {
             printLine({u'[' + items.join(QStringLiteral(", ")) + u']'});
         }
     }
+    std::fflush(stdout);
+    return true;
+}
+
+bool TestModes::scan(const QStringList& args) {
+    const auto values = valuesAfter(args, QStringLiteral("--scan-test"), 1);
+    if (!values) return false;
+    const ScanResult result = Core::shared().scan(values->first());
+    for (const EventRecord& event : result.events)
+        printLine({event.kind, event.date, event.time, QString::number(event.clips.size()), QStringLiteral("clips")});
     std::fflush(stdout);
     return true;
 }

@@ -9,6 +9,9 @@ public:
     // `--telemetry FILE`: "not readable", or "frames F records N" and the first three rows
     // of the telemetry dump.
     static bool telemetry(const QStringList& args);
+    // `--scan-test FOLDER`: scans the folder on this thread and prints one line per recording,
+    // newest first: kind, date, time, clip count and "clips".
+    static bool scan(const QStringList& args);
     // `--update-test FEED-URL VERSION`: "CURRENT", "NEWER version url notes", "FAILED", or
     // "TIMEOUT" when no answer came within 12 s. Skipped when the feed is not a valid URL.
     static bool update(const QStringList& args);

@@ -1,5 +1,4 @@
 #include "app/NativeApp.h"
-#include "app/ScanTestMode.h"
 #include "app/TestModes.h"
 #include "platform/Queue.h"
 
@@ -14,7 +13,7 @@ int main(int argc, char** argv) {
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
     if (TestModes::telemetry(args)) return 0;
-    if (runScanTestMode(args)) return 0;
+    if (TestModes::scan(args)) return 0;
     if (TestModes::update(args)) return 0;
 
     // The application. ZENTREL_SNAP's invisible start needs no activation policy here: Linux

@@ -1,5 +1,5 @@
 #include "FootageTree.h"
-#include "app/ScanTestMode.h"
+#include "app/TestModes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
     const QString fifo = dir.path() + "/TeslaCam/RecentClips/" + FootageTree::clipName(now, "front");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
-    const auto [ran, out] = captureStdout([&] { return runScanTestMode({"zentrel", "--scan-test", dir.path()}); });
+    const auto [ran, out] = captureStdout([&] { return TestModes::scan({"zentrel", "--scan-test", dir.path()}); });
     EXPECT_TRUE(ran);
     // The sample is a Sentry event of one clip, a Saved event of two and three recent minutes.
     QString expected;
@@ -60,7 +60,7 @@ TEST(ScanTestMode, AppliesOnlyWithAValue) {
     for (const Case& c : {Case{{"zentrel"}, false}, Case{{"zentrel", "--scan-test"}, false},
                           Case{{"zentrel", "--scan-test", "/nonexistent/folder"}, true},
                           Case{{"zentrel", "-x", "--scan-test", "/nonexistent", "--scan-test"}, true}}) {
-        const auto [ran, out] = captureStdout([&] { return runScanTestMode(c.args); });
+        const auto [ran, out] = captureStdout([&] { return TestModes::scan(c.args); });
         EXPECT_EQ(ran, c.ran) << c.args.join(' ').toStdString();
         EXPECT_EQ(out, "");
     }
