@@ -1,5 +1,6 @@
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
+#include "kit/Theme.h"
 #include "platform/Queue.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     // has no Dock, and the window keeps its own menu bar.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrel"));
+    // Before the controller builds its views, so they get the theme's fonts rather than the
+    // system font; the start-up sequence's own registration then finds them registered.
+    Theme::registerFonts();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     QApplication::exec();

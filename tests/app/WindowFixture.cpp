@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "kit/Theme.h"
 #include "platform/Defaults.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::launch() {
+    Theme::registerFonts();  // as main does, before the controller builds its views
     app = std::make_unique<NativeApp>();
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window.get()));
