@@ -11,6 +11,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -56,7 +57,7 @@ QColor withAlpha(QColor c, double alpha) {
 
 LoadingView::LoadingView(QWidget* parent)
     : QWidget(parent), mark_(new MarkView(this)), timer_(new QTimer(this)), fadeTimer_(new QTimer(this)),
-      tipIndex_(int(QRandomGenerator::global()->bounded(8))) {
+      started_(HostClock::now()), tipIndex_(int(QRandomGenerator::global()->bounded(8))) {
     // Clicks that reach the screen stop here instead of reaching the window under it.
     setAttribute(Qt::WA_NoMousePropagation);
     mark_->setLit(0);
@@ -116,7 +117,10 @@ void LoadingView::tick(double elapsed) {
     } else if (n > 0) {
         const QString line = n > shown_ ? QStringLiteral("Bringing the cameras online")
                                         : QStringLiteral("Starting every camera together");
-        stage_ = n < 6 ? QStringLiteral("This recording has %1 camera%2. ").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")) + line : line;
+        const QString count = QStringLiteral("This recording has %1 camera%2. ")
+                                  .arg(n)
+                                  .arg(n == 1 ? QString() : QStringLiteral("s"));
+        stage_ = n < 6 ? count + line : line;
     } else if (const std::optional<QString> text = detail ? detail() : std::nullopt) {
         stage_ = *text;
     } else if (!status.isEmpty()) {
@@ -170,22 +174,19 @@ void LoadingView::dissolve() {
     connect(fader_, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
     connect(fader_, &QVariantAnimation::finished, this, [this] {
         if (gone_) return;
+        const QPointer<LoadingView> self(this);  // the callback may drop the view itself
         if (onDissolve) onDissolve();
-        removeFromSuperview();
+        if (self) removeFromSuperview();
     });
     fader_->start();
-}
-
-void LoadingView::stopTimers() {
-    timer_->stop();
-    fadeTimer_->stop();
-    if (fader_) fader_->stop();
 }
 
 void LoadingView::removeFromSuperview() {
     if (gone_) return;
     gone_ = true;
-    stopTimers();
+    timer_->stop();
+    fadeTimer_->stop();
+    if (fader_) fader_->stop();
     hide();
     deleteLater();
 }

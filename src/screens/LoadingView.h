@@ -67,9 +67,9 @@ public:
     bool solid() const { return solid_; }
     void setSolid(bool on);
 
-    // Lights the remaining cameras, says "Ready", waits 0.35 s and fades out over 0.3 s (all
-    // at once under Reduce Motion), then calls onDissolve and removes the view. Only the first
-    // call counts.
+    // Says "Ready", lights the remaining cameras one per 4 steps, waits 0.35 s and fades out
+    // over 0.3 s, then calls onDissolve and removes the view. Under Reduce Motion the mark
+    // lights at once and the fade starts without the wait. Only the first call counts.
     void fadeOut();
     // Stops the timers and removes the view at once, without onDissolve.
     void removeFromSuperview();
@@ -86,7 +86,6 @@ public:
     double shown() const { return shown_; }
     int tipIndex() const { return tipIndex_; }
     bool showNote() const { return showNote_; }
-    bool leaving() const { return leaving_; }
 
     // The camera tiles of `count` cameras in a view of `size` (widget coordinates): at most
     // 150 wide, 14 apart, the row at most 820 wide and centred 78 below the middle.
@@ -101,7 +100,6 @@ private:
     void relayout();
     void fadeStep();
     void dissolve();
-    void stopTimers();
     int presentCount() const { return present_ ? int(present_->size()) : 0; }
     void paintTiles(QPainter& p) const;
     void paintProgress(QPainter& p, QPointF c) const;
@@ -114,7 +112,7 @@ private:
     QTimer* timer_;       // the tick
     QTimer* fadeTimer_;   // lights the remaining cameras after fadeOut()
     QVariantAnimation* fader_ = nullptr;
-    double started_ = 0;  // host clock, when first shown
+    double started_;      // host clock: built, then first shown
     double elapsed_ = 0;  // at the last step, for the pulses
     double shown_ = 0;
     int tipIndex_;

@@ -5,7 +5,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-#include <cmath>
+
+namespace {
+// A facet fades in over the unit after its index, from a floor of 0.14; the tip follows the
+// last unit from 0.2. The comparisons also send NaN to the floor.
+double facetAlpha(std::optional<double> lit, int index) {
+    if (!lit) return 1;
+    const double a = std::min(*lit - index, 1.0);
+    return a >= 0.14 ? a : 0.14;
+}
+
+double tipAlpha(std::optional<double> lit) {
+    if (!lit) return 1;
+    const double a = *lit - 5;
+    return a >= 0.2 ? std::min(a, 1.0) : 0.2;
+}
+}  // namespace
 
 const std::array<MarkView::Facet, 6>& MarkView::facets() {
     static const std::array<Facet, 6> table = {{
@@ -26,18 +41,6 @@ MarkView::MarkView(QWidget* parent) : QWidget(parent) {
 void MarkView::setLit(std::optional<double> lit) {
     lit_ = lit;
     update();
-}
-
-double MarkView::facetAlpha(std::optional<double> lit, int index) {
-    if (!lit) return 1;
-    const double a = std::min(*lit - index, 1.0);
-    return a >= 0.14 ? a : 0.14;  // also catches NaN
-}
-
-double MarkView::tipAlpha(std::optional<double> lit) {
-    if (!lit) return 1;
-    const double a = *lit - 5;
-    return a >= 0.2 ? std::min(a, 1.0) : 0.2;
 }
 
 void MarkView::paintEvent(QPaintEvent*) {

@@ -14,7 +14,7 @@ class MarkView : public QWidget {
     Q_OBJECT
 public:
     struct Facet {
-        std::vector<QPointF> points;  // mark units, y upward, about the mark's centre
+        std::vector<QPointF> points;  // mark units about the centre, y growing down the mark
         std::uint32_t colour;         // 0xRRGGBB
     };
     static const std::array<Facet, 6>& facets();
@@ -23,10 +23,6 @@ public:
 
     std::optional<double> lit() const { return lit_; }
     void setLit(std::optional<double> lit);
-
-    // The alpha facet `index` is drawn at, and the tip's, for a value of `lit`.
-    static double facetAlpha(std::optional<double> lit, int index);
-    static double tipAlpha(std::optional<double> lit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
