@@ -3,6 +3,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
 
+#include "support/Pictures.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -10,7 +12,3 @@
 
 // A shown top-level window painted in the theme's background, for hosting a screen.
 std::unique_ptr<QWidget> hostWindow(QSize size);
-// Renders `widget` and its children at `scale` times its size over a transparent canvas.
-QImage shot(QWidget* widget, qreal scale = 1);
-// Colours equal within `tolerance` per 8-bit channel, alpha included.
-bool near(QColor a, QColor b, int tolerance = 3);
