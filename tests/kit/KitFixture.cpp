@@ -7,14 +7,6 @@
 #include <QPalette>
 #include <cstdlib>
 
-namespace {
-class Fonts : public ::testing::Environment {
-public:
-    void SetUp() override { Theme::registerFonts(); }
-};
-const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
-}  // namespace
-
 Host::Host(QSize size) : window(std::make_unique<QWidget>()) {
     window->resize(size);
     QPalette palette = window->palette();

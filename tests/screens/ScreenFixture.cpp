@@ -7,14 +7,6 @@
 #include <QPalette>
 #include <cstdlib>
 
-namespace {
-class Fonts : public ::testing::Environment {
-public:
-    void SetUp() override { Theme::registerFonts(); }
-};
-const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
-}  // namespace
-
 std::unique_ptr<QWidget> hostWindow(QSize size) {
     auto window = std::make_unique<QWidget>();
     window->resize(size);
