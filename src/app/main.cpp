@@ -1,5 +1,9 @@
+#include "app/NativeApp.h"
 #include "app/TestModes.h"
+#include "kit/Theme.h"
+#include "platform/Queue.h"
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +17,15 @@ int main(int argc, char** argv) {
     if (TestModes::scan(args)) return 0;
     if (TestModes::update(args)) return 0;
 
-    // No test mode: the application starts here.
+    // The application. ZENTREL_SNAP's invisible start needs no activation policy here: Linux
+    // has no Dock, and the window keeps its own menu bar.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentrel"));
+    // Before the controller builds its views, so they get the theme's fonts rather than the
+    // system font; the start-up sequence's own registration then finds them registered.
+    Theme::registerFonts();
+    NativeApp native;
+    Queue::main([&native] { native.applicationDidFinishLaunching(); });
+    QApplication::exec();
     return 0;
 }

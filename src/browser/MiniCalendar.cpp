@@ -133,7 +133,7 @@ void MiniCalendar::setDays(const DayCounts& counts) {
     update();
 }
 
-void MiniCalendar::setFsdDays(std::set<QString> days) {
+void MiniCalendar::setFsdDays(QSet<QString> days) {
     fsdDays_ = std::move(days);
     update();
 }
@@ -162,7 +162,7 @@ QString MiniCalendar::dayText(const QString& k) const {
     QString text = (date ? QLocale().toString(*date, QStringLiteral("ddd, MMM d")) : k) + QStringLiteral(": ") +
                    QString::number(n) + QStringLiteral(" recording") + (n == 1 ? QString() : QStringLiteral("s")) +
                    QStringLiteral(" (") + (mix == kinds_.end() ? QString() : mixText(mix->second)) + u')';
-    if (fsdDays_.count(k)) text += QStringLiteral(", FSD used");
+    if (fsdDays_.contains(k)) text += QStringLiteral(", FSD used");
     return text;
 }
 
@@ -238,7 +238,7 @@ void MiniCalendar::paintEvent(QPaintEvent*) {
                        sel ? withAlpha(Theme::accent, 0.3) : hov ? QColor(Theme::line) : QColor(Theme::raise));
             if (sel)
                 p.strokePath(cutTopLeftBottomRight(inner.adjusted(0.5, 0.5, -0.5, -0.5), 4.5), QPen(Theme::accent, 1));
-            if (fsdDays_.count(k)) {
+            if (fsdDays_.contains(k)) {
                 QPainterPath mark;
                 mark.moveTo(inner.right() - 8, inner.top());
                 mark.lineTo(inner.right(), inner.top());

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDate>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -45,8 +46,9 @@ public:
     std::optional<QString> anchor() const { return anchor_; }
     const std::map<QString, int>& days() const { return days_; }
     const DayCounts& kinds() const { return kinds_; }
-    const std::set<QString>& fsdDays() const { return fsdDays_; }
-    void setFsdDays(std::set<QString> days);
+    // The days on which self-driving was used, as the self-driving-days scan reports them.
+    const QSet<QString>& fsdDays() const { return fsdDays_; }
+    void setFsdDays(QSet<QString> days);
     // The first day of the month shown.
     QDate month() const { return month_; }
     std::optional<QString> lastNewest() const { return lastNewest_; }
@@ -104,7 +106,7 @@ private:
     QRectF clearRect_;
     std::map<QString, int> days_;
     DayCounts kinds_;
-    std::set<QString> fsdDays_;
+    QSet<QString> fsdDays_;
     QDate month_;
     std::optional<QString> lastNewest_;
     std::optional<QString> hoverDay_;

@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <algorithm>
@@ -39,17 +40,32 @@ QColor Theme::cam(Camera camera) {
 QStringList Theme::registerFonts(const QString& folder) {
     // The font resource lives in a static library; nothing else references it.
     Q_INIT_RESOURCE(zentrel_fonts);
-    QStringList registered;
+    // A folder registered before (and still registered) is not added twice.
+    struct Registration {
+        QStringList names;
+        QList<int> ids;
+    };
+    static QMap<QString, Registration> done;
+    const auto stillThere = [](const Registration& r) {
+        return std::all_of(r.ids.begin(), r.ids.end(),
+                           [](int id) { return !QFontDatabase::applicationFontFamilies(id).isEmpty(); });
+    };
+    if (done.contains(folder) && stillThere(done[folder])) return done[folder].names;
+    Registration& registration = done[folder];
+    registration = {};
     const QDir dir(folder);
-    if (!dir.exists()) return registered;
+    if (!dir.exists()) return {};
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
         if (QFileInfo(name).suffix() != QLatin1String("ttf")) continue;
         // The weights 500 and 600 of an older packaging would shadow the family's own faces.
         if (name.startsWith(QLatin1String("IBMPlexSans-5")) || name.startsWith(QLatin1String("IBMPlexSans-6")))
             continue;
-        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) registered << name;
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        if (id < 0) continue;
+        registration.names << name;
+        registration.ids << id;
     }
-    return registered;
+    return registration.names;
 }
 
 QFont Theme::head(qreal size, const QString& weight) {

@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/Env.h"
+
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -31,4 +33,9 @@ void Desktop::reveal(const QStringList& paths) {
         if (call->isError()) open(folder);
         call->deleteLater();
     });
+}
+
+bool Desktop::reduceMotion() {
+    const auto value = Env::nonEmpty("ZENTREL_REDUCE_MOTION");
+    return value && *value != QLatin1String("0");
 }

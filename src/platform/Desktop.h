@@ -15,4 +15,8 @@ public:
     static void reveal(const QStringList& paths);
     // The FileManager1 ShowItems call for these files.
     static QDBusMessage showItemsCall(const QStringList& paths);
+    // The desktop's wish for less movement on screen. Linux desktops share no one switch for
+    // it, so the answer is false unless ZENTREL_REDUCE_MOTION is set to something other than
+    // "0" or an empty text. Read on every call.
+    static bool reduceMotion();
 };

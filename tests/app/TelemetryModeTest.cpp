@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "support/CameraBytes.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,5 @@ TEST(TelemetryMode, FlagPlacement) {
     EXPECT_EQ(zentrel({"-x", "--telemetry", path, "--telemetry", "other"}).out.toStdString(),
               "frames 1 records 0\n");
     // Without its value the flag is ignored and the program goes on to start normally.
-    const Outcome last = zentrel({path, "--telemetry"});
-    EXPECT_FALSE(last.crashed);
-    EXPECT_EQ(last.status, 0);
-    EXPECT_EQ(last.out.toStdString(), "");
+    EXPECT_TRUE(startsTheApplication({path, "--telemetry"}));
 }

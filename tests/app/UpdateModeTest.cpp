@@ -1,3 +1,5 @@
+#include "AppProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -44,9 +46,8 @@ TEST(UpdateMode, FileFeeds) {
 }
 
 TEST(UpdateMode, NotAUrlOrTooFewValuesStartsTheApp) {
-    // Until the window exists the application start prints nothing.
-    EXPECT_EQ(run({"--update-test", "not a url", "1.0"}), "");
-    EXPECT_EQ(run({"--update-test", "https://x.test/f.json"}), "");
+    EXPECT_TRUE(startsTheApplication({"--update-test", "not a url", "1.0"}));
+    EXPECT_TRUE(startsTheApplication({"--update-test", "https://x.test/f.json"}));
 }
 
 TEST(UpdateMode, SilentServerTimesOut) {

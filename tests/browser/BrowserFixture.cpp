@@ -5,16 +5,7 @@
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 
-#include <QPainter>
 #include <QWidget>
-
-namespace {
-class Fonts : public ::testing::Environment {
-public:
-    void SetUp() override { Theme::registerFonts(); }
-};
-const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
-}  // namespace
 
 Footage::Footage(const QList<FootageTree::Recording>& recordings) {
     const FootageResult written = FootageTree::write(dir.path(), recordings);
@@ -75,17 +66,4 @@ std::unique_ptr<QWidget> hostWindow(QSize size) {
     if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
     window->activateWindow();
     return window;
-}
-
-QImage shot(QWidget* widget, qreal scale) {
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }

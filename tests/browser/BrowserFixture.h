@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "FootageTree.h"
+#include "support/Pictures.h"
 #include "core/EventRecord.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,4 @@ protected:
 
 // A shown top-level window in the theme's background.
 std::unique_ptr<QWidget> hostWindow(QSize size);
-// The widget with its children rendered at `scale` times its size.
-QImage shot(QWidget* widget, qreal scale = 1);
-// Colours equal within `tolerance` per 8-bit channel, alpha ignored.
-bool near(QColor a, QColor b, int tolerance = 3);
+

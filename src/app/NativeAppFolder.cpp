@@ -1,0 +1,145 @@
+// Opening footage folders: the scan behind the busy sheet, drops, drives, and the banner.
+#include "app/NativeApp.h"
+
+#include "browser/BusySheet.h"
+#include "browser/EmptyCard.h"
+#include "core/Core.h"
+#include "core/ScanResult.h"
+#include "kit/Btn.h"
+#include "kit/CutBox.h"
+#include "kit/Label.h"
+#include "kit/Theme.h"
+#include "platform/Defaults.h"
+#include "platform/Desktop.h"
+#include "platform/Queue.h"
+#include "platform/Volumes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+void NativeApp::openFolder(const QString& path) {
+    Defaults::standard().set(QStringLiteral("nativeFolder"), path);
+    Core::shared().allow(path);
+    status->setText(QString());
+    if (allEvents.empty()) {
+        emptyCard->show();
+        emptyCard->showOpening(path);
+    }
+
+    if (busyTimer) busyTimer->deleteLater();
+    busyTimer = new QTimer(this);
+    busyTimer->setSingleShot(true);
+    connect(busyTimer, &QTimer::timeout, this, [self = QPointer<NativeApp>(this)] {
+        if (!self || !self->window) return;
+        auto* sheet = new BusySheet(self->window->contentView(), self);
+        sheet->onCancel = [self] {
+            if (self) self->busyDone();
+        };
+        if (self->busy) self->busy->deleteLater();
+        self->busy = sheet;
+        sheet->show();
+    });
+    busyTimer->start(int(busyDelay * 1000));
+
+    // A result that finds the controller gone (the application quit meanwhile) is dropped.
+    Queue::global(Queue::Quality::userInitiated, [self = QPointer<NativeApp>(this), path] {
+        ScanResult result = Core::shared().scan(path);
+        Queue::main([self, path, result = std::move(result)] {
+            if (self) self->scanned(path, result);
+        });
+    });
+}
+
+void NativeApp::scanned(const QString& path, const ScanResult& result) {
+    busyDone();
+    if (result.cancelled) {
+        if (allEvents.empty()) emptyCard->showDrop();
+        return;
+    }
+    allEvents = result.events;
+    cloudFolder = result.cloud > 0;
+    if (!result.cloudDir.isEmpty()) {
+        const bool one = result.cloudDir.size() == 1;
+        const QString text = result.cloudDir.join(QStringLiteral(" and ")) + (one ? QStringLiteral(" is") : QStringLiteral(" are")) +
+                             QStringLiteral(" still in iCloud, so ") + (one ? QStringLiteral("its") : QStringLiteral("their")) +
+                             QStringLiteral(" footage is not listed.");
+        showNote(text, QStringLiteral("Show in Folder"), [path] { Desktop::open(QUrl::fromLocalFile(path)); });
+    }
+    emptyCard->setHidden(!allEvents.empty());
+    if (allEvents.empty()) {
+        emptyCard->showDrop();
+        status->setText(QStringLiteral("No clips found in that folder."));
+    }
+}
+
+void NativeApp::busyDone() {
+    if (busyTimer) {
+        busyTimer->stop();
+        busyTimer->deleteLater();
+    }
+    busyTimer = nullptr;
+    if (busy) {
+        busy->close();
+        busy->deleteLater();
+    }
+    busy = nullptr;
+}
+
+void NativeApp::dropped(const QList<QUrl>& urls) {
+    if (urls.isEmpty()) return;
+    const QString path = urls.first().toLocalFile();
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        openFolder(path);
+    } else if (info.suffix().toLower() == QLatin1String("zip")) {
+        // Unpacked off the main thread, so the window keeps answering meanwhile. An archive
+        // that does not unpack opens nothing.
+        Core::shared().importZip(path, [self = QPointer<NativeApp>(this)](const Core::ZipResult& unpacked) {
+            if (self && unpacked.folder) self->openFolder(*unpacked.folder);
+        });
+    } else {
+        openFolder(info.absolutePath());
+    }
+}
+
+void NativeApp::watchDrives() {
+    Volumes::watch(this, [self = QPointer<NativeApp>(this)](const QString& point) {
+        const QString teslaCam = point + QStringLiteral("/TeslaCam");
+        if (self && QFileInfo::exists(teslaCam)) self->openFolder(teslaCam);
+    });
+}
+
+void NativeApp::showNote(const QString& text, const QString& button, std::function<void()> action) {
+    if (noteBar) noteBar->deleteLater();
+    noteBar = nullptr;
+    QWidget* content = window ? window->contentView() : nullptr;
+    if (!content) return;
+    auto* box = new CutBox(content);
+    box->setCut(10);
+    box->setFill(Theme::raise);
+    const QPointer<NativeApp> self(this);
+    auto dismiss = [self] {
+        if (!self) return;
+        if (self->noteBar) self->noteBar->deleteLater();
+        self->noteBar = nullptr;
+    };
+    auto* stack = new QHBoxLayout(box);
+    stack->setContentsMargins(18, 8, 10, 8);
+    stack->setSpacing(12);
+    stack->addWidget(Label::make(text, Theme::bodyMedium(13), Theme::fg), 0, Qt::AlignVCenter);
+    stack->addWidget(new Btn(button, Btn::Style::primary,
+                             [action = std::move(action), dismiss] {
+                                 if (action) action();
+                                 dismiss();
+                             }),
+                     0, Qt::AlignVCenter);
+    stack->addWidget(new Btn(QStringLiteral("Dismiss"), Btn::Style::plain, dismiss), 0, Qt::AlignVCenter);
+    box->resize(stack->sizeHint());
+    box->show();
+    box->raise();
+    noteBar = box;
+    relayout();
+}

@@ -1,0 +1,132 @@
+// Start-up: the window, its menu and content, then the start folder.
+#include "app/NativeApp.h"
+
+#include "browser/EmptyCard.h"
+#include "kit/CutBox.h"
+#include "kit/Theme.h"
+#include "platform/Account.h"
+#include "platform/Defaults.h"
+#include "platform/Env.h"
+#include "platform/Queue.h"
+#include "platform/Text.h"
+#include "platform/Volumes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QStyleFactory>
+#include <cstdio>
+
+namespace {
+// The dark look of every standard widget the window shows (menus, the menu bar, dialogs).
+void darkAppearance() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QPalette p;
+    p.setColor(QPalette::Window, Theme::bg);
+    p.setColor(QPalette::WindowText, Theme::fg);
+    p.setColor(QPalette::Base, Theme::panel);
+    p.setColor(QPalette::AlternateBase, Theme::raise);
+    p.setColor(QPalette::Text, Theme::fg);
+    p.setColor(QPalette::Button, Theme::raise);
+    p.setColor(QPalette::ButtonText, Theme::fg);
+    p.setColor(QPalette::BrightText, Theme::fg);
+    p.setColor(QPalette::Highlight, Theme::accent);
+    p.setColor(QPalette::HighlightedText, Theme::accentFg);
+    p.setColor(QPalette::ToolTipBase, Theme::raise);
+    p.setColor(QPalette::ToolTipText, Theme::fg);
+    p.setColor(QPalette::PlaceholderText, Theme::dim);
+    p.setColor(QPalette::Light, Theme::line);
+    p.setColor(QPalette::Midlight, Theme::line);
+    p.setColor(QPalette::Mid, Theme::line);
+    p.setColor(QPalette::Dark, Theme::bg);
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, Theme::dim);
+    p.setColor(QPalette::Disabled, QPalette::Text, Theme::dim);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::dim);
+    QApplication::setPalette(p);
+}
+
+QString frameText(const QRect& r) {
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(Text::real(r.x()), Text::real(r.y()), Text::real(r.width()), Text::real(r.height()));
+}
+}  // namespace
+
+void NativeApp::applicationDidFinishLaunching() {
+    Theme::registerFonts();
+    darkAppearance();
+
+    window = std::make_unique<KeyWindow>();
+    window->setWindowTitle(QStringLiteral("Zentrel"));
+    buildMenu();
+    buildLayout();
+    // The content rectangle: 1480 x 900 at (80, 80) below the menu bar, never under 1000 x 620.
+    window->contentView()->setMinimumSize(1000, 620);
+    const int menuHeight = window->menuBar() ? window->menuBar()->sizeHint().height() : 0;
+    window->setGeometry(80, 80, 1480, 900 + menuHeight);
+    window->show();
+    window->raise();
+    window->activateWindow();
+
+    const QPointer<NativeApp> self(this);
+    window->onKeyDown = [self](QKeyEvent* event) { return self && self->keyDown(event); };
+    window->onKeyUp = [self](QKeyEvent* event) { return self && self->keyUp(event); };
+
+    watchDrives();
+    Queue::after(1.5, this, [self] {
+        if (self) self->maybeShowWhatsNew();
+    });
+    startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
+    if (Env::has("ZENTREL_DEBUG")) {
+        Queue::after(4, this, [self] {
+            if (self) std::fputs(self->debugLine().toUtf8().constData(), stderr);
+        });
+    }
+    if (const std::optional<QString> folder = startFolder()) openFolder(*folder);
+}
+
+QString NativeApp::debugLine() const {
+    return QStringLiteral("[dbg] empty hidden=%1 frame=%2 box=%3 holder=%4 title=%5\n")
+        .arg(emptyCard->isHidden() ? QStringLiteral("true") : QStringLiteral("false"), frameText(emptyCard->geometry()),
+             frameText(emptyCard->box->geometry()), frameText(holder->geometry()), emptyCard->title->text());
+}
+
+std::optional<QString> NativeApp::startFolder() { return startFolder(Volumes::mounted()); }
+
+std::optional<QString> NativeApp::startFolder(const QStringList& volumes) {
+    if (const auto folder = Env::get("ZENTREL_FOLDER")) return folder;
+    if (const auto last = Defaults::standard().string(QStringLiteral("nativeFolder")); last && QFileInfo::exists(*last))
+        return last;
+    for (const QString& volume : volumes) {
+        const QString teslaCam = volume + QStringLiteral("/TeslaCam");
+        if (QFileInfo::exists(teslaCam)) return teslaCam;
+    }
+    return std::nullopt;
+}
+
+QString NativeApp::firstName() {
+    const QString stored = Defaults::standard().string(QStringLiteral("name"), QString());
+    if (!stored.isEmpty()) return stored;
+    return firstNameOf(Account::fullName());
+}
+
+QString NativeApp::firstNameOf(const QString& fullName) {
+    QString name = fullName.split(u' ', Qt::SkipEmptyParts).value(0);
+    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[._-]")), Qt::SkipEmptyParts);
+    if (!parts.isEmpty()) name = parts.first();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isDigit()) {
+            name.truncate(i);
+            break;
+        }
+    }
+    if (name != name.toLower()) return name;
+    // All lower case: capitalise each word.
+    QString titled = name;
+    for (qsizetype i = 0; i < titled.size(); ++i)
+        if (i == 0 || titled[i - 1].isSpace()) titled[i] = titled[i].toUpper();
+    return titled;
+}

@@ -1,0 +1,29 @@
+#include "WindowFixture.h"
+
+#include "kit/Theme.h"
+#include "platform/Defaults.h"
+
+#include <cstdlib>
+
+namespace {
+void clean() {
+    unsetenv("ZENTREL_FOLDER");
+    unsetenv("ZENTREL_DEBUG");
+    unsetenv("ZENTREL_INTRO");
+    Defaults::standard().remove("nativeFolder");
+    Defaults::standard().remove("name");
+}
+}  // namespace
+
+void WindowTest::SetUp() { clean(); }
+
+void WindowTest::TearDown() {
+    app.reset();
+    clean();
+}
+
+void WindowTest::launch() {
+    app = std::make_unique<NativeApp>();
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window.get()));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Mouse and keyboard events go through the window, as the window system delivers them.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QTest>
+
+#include "app/NativeApp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A launched controller with its window shown, under a clean environment: no start folder from
+// the environment or the settings, no stored folder afterwards.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the controller and runs its start-up; waits for the window to be shown.
+    void launch();
+    QWidget* content() const { return app->window->contentView(); }
+
+    std::unique_ptr<NativeApp> app;
+};
