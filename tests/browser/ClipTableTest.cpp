@@ -5,8 +5,10 @@
 #include "browser/LineLabel.h"
 #include "browser/RowControls.h"
 #include "kit/Theme.h"
+#include "kit/Tip.h"
 #include "support/EventLoop.h"
 
+#include <QHelpEvent>
 #include <QScrollArea>
 
 namespace {
@@ -339,6 +341,14 @@ TEST_F(Table, SelfDrivingMarksFollowTheScan) {
     EXPECT_TRUE(near(marked.pixelColor(row->width() - 2, row->height() - 1), Theme::line));
     row->setFsd(true);  // the same value: no change
     EXPECT_EQ(row->toolTip(), "FSD used in this recording");
+    // Resting on the row shows it in the window's own tooltip, from any child of the row.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(100, 20), row->mapToGlobal(QPoint(100, 20)));
+    QApplication::sendEvent(row->childAt(QPoint(100, 20)), &rest);
+    ASSERT_TRUE(Tip::current());
+    EXPECT_EQ(Tip::current()->window(), window.get());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_FALSE(Tip::current());
     RecordingList::flagFsd(source.rows, {sentry}, {}, *table);
     EXPECT_FALSE(row->fsd());
     EXPECT_EQ(row->toolTip(), "");
