@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <algorithm>
+#include <charconv>
 
 Core& Core::shared() {
     static Core core;
@@ -130,6 +131,18 @@ bool Core::isClip(const QString& name) const {
 }
 
 bool Core::isClipName(std::string_view name) { return matchesClipName(name.data(), name.size()); }
+
+QString Core::cacheKey(const QString& path, std::int64_t size, double modified) {
+    char time[400];  // any double in fixed notation fits, with room for ".0"
+    auto [end, error] = std::to_chars(time, time + sizeof time - 2, modified, std::chars_format::fixed);
+    if (error != std::errc()) end = time;
+    if (std::find(time, end, '.') == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    const QString text = path + QString::number(size) + QString::fromLatin1(time, end - time);
+    return sha1Hex(text).left(20);
+}
 
 QString sha1Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());

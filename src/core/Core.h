@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,11 @@ public:
     bool isClip(const QString& name) const;
     static bool isClipName(std::string_view name);
     const QRegularExpression& camRE() const { return camRE_; }
+
+    // The 20 lower-case hex digits naming a file's caches in motionDir(): the start of the SHA-1
+    // of the path, the decimal size and the modification time (seconds since 1970, shortest
+    // round-trip decimal with a point: 60.0, 60.25), joined without separators.
+    static QString cacheKey(const QString& path, std::int64_t size, double modified);
 
     // Absolute, with symbolic links resolved as far as the path exists.
     static QString resolve(const QString& path);

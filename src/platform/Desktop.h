@@ -7,4 +7,8 @@ class Desktop {
 public:
     // Hands the address to its handler; false when it is not valid or nothing took it.
     static bool open(const QUrl& url);
+    // The desktop's wish for less movement on screen. Linux desktops share no one switch for
+    // it, so the answer is false unless ZENTREL_REDUCE_MOTION is set to something other than
+    // "0" or an empty text. Read on every call.
+    static bool reduceMotion();
 };

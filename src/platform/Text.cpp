@@ -30,3 +30,26 @@ std::optional<double> Text::parseReal(const QString& text) {
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
+
+QString Text::fileSize(qint64 bytes) {
+    const qint64 magnitude = bytes < 0 ? -bytes : bytes;
+    if (magnitude < 1000)
+        return QString::number(bytes) + (magnitude == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    static const int decimals[] = {0, 1, 2, 2, 2, 2};
+    double value = double(bytes) / 1000;
+    int unit = 0;
+    // Move up while the rounded figure would read 1000 or more ("1 MB", not "1000 KB").
+    while (unit < 5) {
+        const double scale = std::pow(10.0, decimals[unit]);
+        if (std::abs(std::round(value * scale) / scale) < 1000) break;
+        value /= 1000;
+        ++unit;
+    }
+    QString figure = QString::number(value, 'f', decimals[unit]);
+    if (figure.contains(u'.')) {
+        while (figure.endsWith(u'0')) figure.chop(1);
+        if (figure.endsWith(u'.')) figure.chop(1);
+    }
+    return figure + u' ' + QLatin1String(units[unit]);
+}

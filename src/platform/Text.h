@@ -12,4 +12,8 @@ public:
     static QString real(double value);
     // Parses the whole text as a double: leading blanks or trailing characters fail.
     static std::optional<double> parseReal(const QString& text);
+    // A file size in decimal units as the desktop shows one: "0 bytes", "1 byte", "999 bytes",
+    // "12 KB", "4.5 MB", "1.25 GB"; whole kilobytes, one decimal for megabytes, two above,
+    // trailing zeros dropped.
+    static QString fileSize(qint64 bytes);
 };

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "support/EventLoop.h"
+#include "support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QMenu>
@@ -15,16 +16,6 @@ struct Item {
 };
 
 // Records the addresses the desktop is asked to open instead of opening them.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 QAction* action(QMenuBar* bar, const QString& title) {
     for (QAction* menu : bar->actions())
         for (QAction* item : menu->menu()->actions())
@@ -111,5 +102,3 @@ TEST_F(WindowTest, SupportOpensTheSupportPage) {
     EXPECT_EQ(catcher.opened[0].path(), "/support");
     EXPECT_FALSE(catcher.opened[0].host().isEmpty());
 }
-
-#include "MenuTest.moc"

@@ -23,7 +23,6 @@ void WindowTest::TearDown() {
 }
 
 void WindowTest::launch() {
-    Theme::registerFonts();  // as main does, before the controller builds its views
     app = std::make_unique<NativeApp>();
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window.get()));

@@ -104,6 +104,15 @@ TEST(Core, ClipNamesAndSha1) {
     EXPECT_EQ(sha1Hex(QString::fromUtf8("é")).size(), 40);
 }
 
+TEST(Core, CacheKeyOfPathSizeAndTime) {
+    struct Case { std::int64_t size; double modified; const char* text; };
+    for (const Case& c : {Case{512, 60.25, "/V/a.mp451260.25"}, Case{512, 60, "/V/a.mp451260.0"},
+                          Case{0, 0, "/V/a.mp400.0"}, Case{7, 1714567890.123456, "/V/a.mp471714567890.123456"},
+                          Case{7, 0.1, "/V/a.mp470.1"}}) {
+        EXPECT_EQ(Core::cacheKey("/V/a.mp4", c.size, c.modified), sha1Hex(c.text).left(20)) << c.text;
+    }
+}
+
 TEST(EventTimeline, SlotIndexSearch) {
     EventTimeline tl;
     for (double start : {0.0, 59.95, 119.9}) {

@@ -1,6 +1,7 @@
 // The driving-data reader, the asset probe and the loader on clips the footage generator wrote.
 #include "ClipWriter.h"
 #include "DriveState.h"
+#include "FootageFixtures.h"
 #include "FootageTree.h"
 #include "core/EventLoader.h"
 #include "core/Telemetry.h"
@@ -9,14 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
-namespace {
-QString writeClip(const QString& path, const ClipSpec& spec) {
-    const FootageResult r = ClipWriter::write(path, spec);
-    EXPECT_TRUE(r.ok()) << r.error.toStdString();
-    return path;
-}
-}  // namespace
 
 TEST(GeneratedClip, ReaderGivesBackEveryRecordWritten) {
     QTemporaryDir dir;

@@ -8,14 +8,6 @@
 
 #include <QPalette>
 
-namespace {
-class Fonts : public ::testing::Environment {
-public:
-    void SetUp() override { Theme::registerFonts(); }
-};
-const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
-}  // namespace
-
 std::string fmt(double v) { return QString::number(v, 'g', 10).toStdString(); }
 
 void TimelineTest::SetUp() {

@@ -7,14 +7,6 @@
 #include <QPalette>
 #include <cstdlib>
 
-namespace {
-class Fonts : public ::testing::Environment {
-public:
-    void SetUp() override { Theme::registerFonts(); }
-};
-const auto* fonts = ::testing::AddGlobalTestEnvironment(new Fonts);
-}  // namespace
-
 Host::Host(QSize size) : window(std::make_unique<QWidget>()) {
     window->resize(size);
     QPalette palette = window->palette();
@@ -42,22 +34,3 @@ void hoverOver(QWidget* widget, QPoint pos) {
     QTest::mouseMove(widget, pos);
 }
 
-QImage shot(QWidget* widget, qreal scale) {
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
-}
-
-::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance) {
-    const QColor actual = image.pixelColor(x, y);
-    if (near(actual, expected, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << actual.name(QColor::HexArgb).toStdString()
-                                         << ", expected " << expected.name(QColor::HexArgb).toStdString();
-}

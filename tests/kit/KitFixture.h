@@ -6,6 +6,7 @@
 
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,3 @@ protected:
 // Moves the pointer onto `widget` at `pos` from outside it, so that it enters even when the
 // pointer already rested there.
 void hoverOver(QWidget* widget, QPoint pos);
-// Renders `widget` (children included) at `scale` times its size.
-QImage shot(QWidget* widget, qreal scale = 1);
-// Colours equal within `tolerance` per 8-bit channel, alpha included.
-bool near(QColor a, QColor b, int tolerance = 3);
-::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance = 3);

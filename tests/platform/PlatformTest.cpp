@@ -104,6 +104,15 @@ TEST(Text, ShortestRoundTripAndParsing) {
     EXPECT_FALSE(Text::parseReal(""));
 }
 
+TEST(Text, FileSizes) {
+    struct Case { qint64 bytes; const char* text; };
+    for (const Case& c : {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{999, "999 bytes"}, Case{1000, "1 KB"},
+                          Case{12'499, "12 KB"}, Case{999'999, "1 MB"}, Case{4'560'000, "4.6 MB"},
+                          Case{20'000'000, "20 MB"}, Case{1'250'000'000, "1.25 GB"}, Case{1'999'999'999, "2 GB"},
+                          Case{3'000'000'000'000, "3 TB"}})
+        EXPECT_EQ(Text::fileSize(c.bytes), c.text) << c.bytes;
+}
+
 TEST(Queue, MainAfterAndGlobal) {
     std::atomic<int> ran{0};
     Queue::global(Queue::Quality::utility, [&] {

@@ -26,7 +26,6 @@ constexpr Camera F = Camera::front, B = Camera::back, LP = Camera::leftPillar, L
 class CamGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Theme::registerFonts();
         wall = std::make_unique<CamGrid>(players);
         wall->resize(1200, 700);
         wall->show();

@@ -22,7 +22,6 @@ namespace {
 class CamViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Theme::registerFonts();
         Defaults::standard().remove("edges");
         Tip::hide();
     }

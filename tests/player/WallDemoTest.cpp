@@ -38,7 +38,6 @@ int shownFrame(const CamView* view) {
 class WallOnFootage : public ::testing::Test {
 protected:
     void SetUp() override {
-        Theme::registerFonts();
         const TestRecording& r = recording();
         engine = PlaybackEngine::make(r.timeline, r.assets);
         std::optional<std::optional<QString>> ready;

@@ -2,6 +2,7 @@
 #include "kit/Label.h"
 #include "kit/Sheet.h"
 #include "screens/UpdateSheet.h"
+#include "support/UrlCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@ Btn* button(QWidget* panel, const QString& title) {
         if (b->title() == title) return b;
     return nullptr;
 }
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("https"); }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 using Kind = UpdateCheck::Result::Kind;
 }  // namespace
@@ -68,5 +59,3 @@ TEST(UpdateSheet, ButtonsCloseAndHandOn) {
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://zentrel.test/get")});
     EXPECT_FALSE(sheet.sheet()->shown());
 }
-
-#include "UpdateSheetTest.moc"

@@ -1,5 +1,7 @@
-// Test entry: an offscreen QApplication, with the settings store, the support folder and the
+// Test entry: an offscreen QApplication with the theme's fonts, and the settings store, the support folder and the
 // export folder moved into a private temporary home so tests never touch the user's files.
+#include "kit/Theme.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    Theme::registerFonts();  // as the program does before it builds any view
     return RUN_ALL_TESTS();
 }

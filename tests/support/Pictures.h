@@ -1,0 +1,12 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+// Renders `widget` (children included) at `scale` times its size over a transparent canvas.
+QImage shot(QWidget* widget, qreal scale = 1);
+// Colours equal within `tolerance` per 8-bit channel, alpha included.
+bool near(QColor a, QColor b, int tolerance = 3);
+::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance = 3);
