@@ -1,6 +1,12 @@
 #pragma once
 #include "app/KeyWindow.h"
+#include "core/Camera.h"
+#include "core/EventLoader.h"
 #include "core/EventRecord.h"
+#include "core/EventTimeline.h"
+#include "edit/EditModel.h"
+#include "edit/TimelineView.h"
+#include "media/Asset.h"
 
 #include <QList>
 #include <QObject>
@@ -8,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,14 +22,15 @@
 
 class BusySheet;
 class Btn;
+class CamGrid;
 class CutBox;
 class EmptyCard;
+class PlaybackEngine;
 class QKeyEvent;
 class QLabel;
 class QTimer;
 class Scrub;
 class TabsFlow;
-class TimelineView;
 class UpdateSheet;
 struct ScanResult;
 
@@ -87,11 +95,110 @@ public:
     // Ends the busy state: no pending timer, no sheet. Harmless at any time.
     void busyDone();
 
-    // Operations of screens still to come (NativeAppStandIns.cpp).
+    // Opening a recording (NativeAppOpen.cpp). Callers set `currentEventID` (and, for a clip or
+    // camera row, `pendingClip` and `pendingCam`) first.
+    // Pauses what plays, gathers the recording's clips (with the footage that carries on after
+    // a saved or sentry event), waits for cloud placeholders, and builds the timeline off the
+    // main thread; the build of the latest open is shown, older ones are dropped. A failed or
+    // cancelled open gives the window back to the recording that was on screen.
+    void load(const EventRecord& event);
+    // The loading view's stage text while the folder scan is the news.
+    std::optional<QString> loadingDetail() const;
+    // Ends the cloud wait of the open with this token; any other token does nothing.
+    void cancelDownload(int token);
+
+    // Showing a built recording (NativeAppShow.cpp).
+    // A new engine and camera wall replace the old ones; playback starts once every camera is
+    // ready, and the loading view goes once every camera shows a picture (or 2.5 s later).
+    void show(EventTimeline built, const AssetMap& assets);
+    // Fades the hidden chrome in over `arrive` seconds.
+    void revealChrome();
+    // The views hidden while the first recording opens.
+    std::vector<QWidget*> chromeParts() const;
+    // The slot of the shown recording that holds clip `clip` of its record (a clip row), found by
+    // the clip's start: clips the build dropped shift the slots. Nullopt when it was dropped.
+    std::optional<int> slotForClip(int clip) const;
+    // Hides `tlInfo` while it is empty and puts the timeline row 46 below the box's top.
+    void updateTlRow();
+    static constexpr double arrive = 0.7;
+    static constexpr double paintWait = 2.5;  // longest wait for the cameras' first pictures
+
+    // The 1/15 s refresh tick (NativeAppTick.cpp): pushes the engine's time and state to the
+    // window and applies the rules of playing an edit. Main thread; run by `uiTimer`.
+    void refresh();
+    // Every eighth tick: the driver-assist spans known so far go to the timeline's band.
+    void refreshBand();
+    static constexpr double tickInterval = 1.0 / 15;
+
+    // Transport and camera commands (NativeAppTransport.cpp). Each acts on the shown recording
+    // and does nothing without one, unless it says otherwise.
+    void nudge(double seconds);
+    // Also ends a hover skim first; retitles the play button even without a recording.
+    void togglePlay();
+    void jumpClip(int clips);
+    // The next (dir > 0) or previous motion mark, played from 2 s before it.
+    void stepMark(int dir);
+    void jumpTo(const TimelineView::Pin& mark);
+    void jumpToMoment();
+    void setLoop(bool on);
+    void setSkim(bool on);
+    void setSnap(bool on);
+    void showSnap();
+    void pickRate();
+    void setRate(float rate);
+    void pickMainCamera();
+    void setMainCamera(Camera camera);
+    void setFour(bool on);
+    static constexpr std::array<float, 4> rates{0.5f, 1, 2, 4};
+    static QString rateTitle(float rate);
+    static constexpr double snapFlashSeconds = 1.6;
+
+    // The keyboard map (NativeAppKeys.cpp): true when the key was handled.
     bool keyDown(QKeyEvent* event);
     bool keyUp(QKeyEvent* event);
+
+    // Control callbacks with logic of their own (NativeAppWiring.cpp).
+    // A hover over the timeline at `t` skims there while paused, with its time tooltip.
+    void hoverSkim(double t, bool shift);
+    // The pointer left the timeline: the picture goes back to where the hover skim began.
+    void endHoverSkim();
+    // Plays motion pin `pin` from 2 s before it with its camera.
+    void playPin(int pin);
+
+    // The edit operations the keys, controls and tick use (NativeAppEdit.cpp), over `edit` and
+    // the timeline, where the open recording's edit lives.
+    void setSel(std::optional<TimeRange> range);
+    void removeSel();
+    void keepSel();
+    void restoreCut(int cut);
+    void resetEdit();
+    void undo();
+    void redo();
+    void pushHistory();
+    void saveEdit();
+    void loadEdit();
+    // A camera pressed (tile or number key): outside edit mode it becomes the camera shown; in
+    // edit mode it is held as a cut-in until endHold(), or cut to at once during a live cut.
+    void startHold(Camera camera);
+    void endHold();
+    void commitPick(Camera camera, double t);
+    void cutFromNow(Camera camera);
+    void endLive();
+    std::optional<TimeRange> cutAt(double t) const;
+    std::vector<TimeRange> keepRanges() const;
+
+    // Operations of screens still to come (NativeAppStandIns.cpp).
     void startIntro(bool force, bool ask);
     void maybeShowWhatsNew();
+    void setEdit(bool on);
+    void updateEditChrome();
+    void fitToEdit();
+    void updateKeptBar();
+    void timelineMenu(double t, QPoint screen);
+    void renderInc();
+    void openExport();
+    void startMotion(const EventTimeline& timeline);
+    void rebuildList(const std::optional<QString>& keeping);
 
     static constexpr double busyDelay = 0.8;
 
@@ -148,11 +255,60 @@ public:
 
     QPointer<UpdateSheet> updateSheet;
 
+    // The recording on screen and the one being opened. Main thread only.
+    std::shared_ptr<PlaybackEngine> engine;  // replaced, never reused, for every recording shown
+    QPointer<CamGrid> grid;                  // the camera wall over `engine`'s players
+    std::optional<EventRecord> currentEvent;    // being opened, then shown
+    std::optional<QString> currentEventID;      // set by the caller of load()
+    std::optional<QString> loadedID;            // on screen; none while an open runs
+    int loadedCount = 0;                        // slots of the recording on screen
+    int shownClip = 0;                          // slot under the playhead
+    std::optional<int> pendingClip;             // clip row to start at (a clip index of the record)
+    std::optional<Camera> pendingCam;           // camera row to show
+    QString afterNote;                          // carried footage, said after the start message
+    int loadToken = 0;                          // generation of opens
+    QPointer<QTimer> uiTimer;                   // the refresh tick
+    QPointer<QTimer> cloudTimer;                // the cloud download poll
+    std::optional<double> trigT;                // trigger moment on the shown timeline
+    float rate = 1;
+    bool fourUp = true;                         // the user wants the four-camera wall
+    EditModel edit;                             // edit mode, selection, hold, base camera, history
+    bool looping = false;
+    bool overTimeline = false;
+    int snapFlash = 0;                          // snap-button flashes still running
+    std::optional<double> skimOrigin;           // playhead when a skim began
+    std::optional<int> cutInKey;                // the number key holding a camera
+    // Kept by the tick.
+    int tick = 0;
+    int fsdHave = -1;                           // clips with known driver-assist spans at the last band
+    double bufSince = 0;                        // host time the displayed camera began waiting; 0 = not
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scanned(const QString& path, const ScanResult& result);
+    void wireControls();
+    void startBuild(std::vector<EventLoader::Clip> clips, int token);
+    void cloudPoll(int token, const QStringList& placeholders, qint64 totalBytes,
+                   const std::vector<EventLoader::Clip>& clips);
+    // An open that ended without showing anything: the recording on screen, if any, is the
+    // current one again and ticks.
+    void openFailed();
+    void startPlayback(PlaybackEngine* made, std::optional<QString> error);
+    void whenPainted(PlaybackEngine* made, double since, std::function<void()> done);
+    void startTick();
+    // The cloud download poll of an open is running.
+    bool cloudWaiting() const;
+    // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.
+    static double slowStart();
+    // Why the recording was saved, as the recordings list says it.
+    static QString reasonLabel(const EventRecord& event);
+
+    std::optional<EventRecord> shownEvent_;  // the record of the recording on screen
+    bool playable_ = false;                  // its engine answered ready without an error
+    Btn* backBtn_ = nullptr;                 // "-5s"
+    Btn* forwardBtn_ = nullptr;              // "+5s"
 
     QWidget* brandRow_ = nullptr;
     QLabel* clipsLabel_ = nullptr;

@@ -12,6 +12,7 @@
 #include "kit/Scrub.h"
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
+#include "player/CamGrid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -126,13 +127,14 @@ void NativeApp::buildLayout() {
     };
 
     // Transport bar, hidden until a recording is shown.
-    auto* back = button(QStringLiteral("-5s"), Btn::Style::normal, QStringLiteral("Back 5 seconds"));
+    backBtn_ = button(QStringLiteral("-5s"), Btn::Style::normal, QStringLiteral("Back 5 seconds"));
     playBtn = button(QStringLiteral("Play"), Btn::Style::primary, QStringLiteral("Play or pause (Space)"));
     playBtn->setTransportIcon(true);
-    auto* forward = button(QStringLiteral("+5s"), Btn::Style::normal, QStringLiteral("Forward 5 seconds"));
+    forwardBtn_ = button(QStringLiteral("+5s"), Btn::Style::normal, QStringLiteral("Forward 5 seconds"));
     rateBtn = button(QStringLiteral("1x"), Btn::Style::normal, QStringLiteral("Playback speed"));
     rateBtn->setChevrons(true);
     timeLabel->setFixedWidth(150);
+    timeLabel->setTextFormat(Qt::RichText);
     auto* mainCamera = Label::make(QStringLiteral("Main camera"), Theme::body(13), Theme::dim);
     camBtn = button(QStringLiteral("Front"), Btn::Style::normal,
                     QStringLiteral("The camera your edit stays on. Hold another camera (or its number key) to cut it in."));
@@ -155,7 +157,7 @@ void NativeApp::buildLayout() {
     auto* bar = new QHBoxLayout(barStack);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(10);
-    for (QWidget* view : std::vector<QWidget*>{back, playBtn, forward, timeLabel, scrub, pmBtn, nmBtn, mainCamera,
+    for (QWidget* view : std::vector<QWidget*>{backBtn_, playBtn, forwardBtn_, timeLabel, scrub, pmBtn, nmBtn, mainCamera,
                                                camBtn, resetBtn, skimBtn, momentBtn, rateBtn})
         bar->addWidget(view, view == scrub ? 1 : 0, Qt::AlignVCenter);
     for (QWidget* view : editControls) view->hide();
@@ -192,6 +194,7 @@ void NativeApp::buildLayout() {
     status->setParent(content);
 
     content->installEventFilter(this);
+    wireControls();
     relayout();
 }
 
@@ -220,6 +223,7 @@ void NativeApp::relayout() {
     tabsStack->setGeometry(pixels(f.tabs));
     holder->setGeometry(pixels(f.holder));
     emptyCard->setGeometry(pixels(f.emptyCard));
+    if (grid) grid->setGeometry(QRect(QPoint(), holder->size()));
     barStack->setGeometry(pixels(f.bar));
     tlBox->setGeometry(pixels(f.tlBox));
     incBar->setGeometry(pixels(f.incBar));

@@ -2,10 +2,6 @@
 // the screen that comes replaces it.
 #include "app/NativeApp.h"
 
-// The keyboard map: until it exists every key goes on to the window's normal handling.
-bool NativeApp::keyDown(QKeyEvent*) { return false; }
-bool NativeApp::keyUp(QKeyEvent*) { return false; }
-
 // The welcome intro.
 void NativeApp::startIntro(bool, bool) {}
 
@@ -21,6 +17,25 @@ void NativeApp::menuShortcuts() {}
 // The in-app folder picker; folders come by drop, drive or the start folder meanwhile.
 void NativeApp::chooseFolder() {}
 
-// The in-window edit: no recording can be shown yet, so there is nothing to undo.
+// The edit mode screen: entering it, its chrome, the kept-piece bar and the timeline's zoom,
+// its context menu and the incident bar. Until it comes the window stays in watching mode.
+void NativeApp::setEdit(bool) {}
+void NativeApp::updateEditChrome() {}
+void NativeApp::fitToEdit() {}
+void NativeApp::updateKeptBar() {}
+void NativeApp::timelineMenu(double, QPoint) {}
+void NativeApp::renderInc() {}
 void NativeApp::menuUndo() {}
 void NativeApp::menuRedo() {}
+
+// The export dialog.
+void NativeApp::openExport() {}
+
+// The motion scan of the shown recording: no motion marks meanwhile.
+void NativeApp::startMotion(const EventTimeline&) {}
+
+// The recordings list; the browser rebuilds it around the shown recording.
+void NativeApp::rebuildList(const std::optional<QString>&) {}
+
+// The list's reason label comes with the recordings list; meanwhile the car's own word.
+QString NativeApp::reasonLabel(const EventRecord& event) { return event.trigger ? event.trigger->reason : QString(); }

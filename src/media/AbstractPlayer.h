@@ -19,6 +19,9 @@ class AbstractPlayer : public QObject {
     Q_OBJECT
 public:
     enum class Status { unknown, readyToPlay, failed };
+    // Paused; asked to play but without the picture that is due (a start still ahead, a seek
+    // still landing, the decoder behind); playing.
+    enum class TimeControl { paused, waiting, playing };
     // `finished` is false when a newer seek or reposition interrupted the request.
     using Completion = std::function<void(bool finished)>;
 
@@ -43,6 +46,9 @@ public:
     // Changes the rate now, keeping the position.
     virtual void setRate(float rate) = 0;
     virtual float rate() const = 0;
+    virtual TimeControl timeControlStatus() const {
+        return rate() > 0 ? TimeControl::playing : TimeControl::paused;
+    }
     // The playhead as the picture on screen shows it: a player whose pictures fall behind
     // reports the time of the picture it shows.
     virtual MediaTime currentTime() const = 0;

@@ -94,6 +94,16 @@ float Player::rate() const {
     return rate_;
 }
 
+AbstractPlayer::TimeControl Player::timeControlStatus() const {
+    std::lock_guard guard(lock_);
+    if (rate_ <= 0) return TimeControl::paused;
+    const double now = HostClock::now();
+    if (now < anchorHost_ || landing_) return TimeControl::waiting;
+    // The shown picture has run out and nothing decoded follows it yet.
+    const bool starved = queue_.empty() && !decoderAtEnd_ && clockAt(now) > presented_.end;
+    return starved ? TimeControl::waiting : TimeControl::playing;
+}
+
 MediaTime Player::currentTime() const {
     std::lock_guard guard(lock_);
     double t = clockAt(HostClock::now());

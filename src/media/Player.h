@@ -43,6 +43,7 @@ public:
     void setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) override;
     void setRate(float rate) override;
     float rate() const override;
+    TimeControl timeControlStatus() const override;
     MediaTime currentTime() const override;
     std::shared_ptr<const VideoFrame> currentFrame() const override;
     QSize presentationSize() const override { return composition_.presentationSize(); }

@@ -11,6 +11,8 @@ bool Cloud::isDataless(const QString&) const { return false; }
 
 std::optional<Cloud::Status> Cloud::downloadingStatus(const QString&) const { return std::nullopt; }
 
+bool Cloud::startDownloading(const QString&) const { return false; }
+
 std::shared_ptr<const Cloud> Cloud::current() {
     static const auto standard = std::make_shared<const Cloud>();
     std::lock_guard guard(lock);

@@ -15,6 +15,9 @@ public:
     virtual bool isDataless(const QString& path) const;
     // The item's downloading status; nullopt when it is not cloud-synced.
     virtual std::optional<Status> downloadingStatus(const QString& path) const;
+    // Asks for the placeholder's data to be brought down; false when the request was refused.
+    // Any thread; returns at once.
+    virtual bool startDownloading(const QString& path) const;
 
     // The service in use; any thread.
     static std::shared_ptr<const Cloud> current();

@@ -29,6 +29,9 @@ public:
     void setOpacity(qreal opacity);
     qreal opacity() const { return opacity_; }
 
+    // A picture is there to show (the player has presented one).
+    bool readyForDisplay() const { return player_ && player_->currentFrame(); }
+
     // Where the whole picture lies in the view (it may reach outside when filling); empty when
     // the player's picture size is unknown.
     QRectF pictureRect() const;

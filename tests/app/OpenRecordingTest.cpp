@@ -1,0 +1,122 @@
+// Opening recordings in the window: where playback starts, what the status line says, the
+// carried footage, clip rows, superseded, failed and cancelled opens.
+#include "PlaybackFixture.h"
+
+#include "app/StartPoint.h"
+#include "edit/TimeText.h"
+#include "kit/Btn.h"
+#include "kit/Scrub.h"
+#include "player/CamGrid.h"
+#include "player/PlaybackEngine.h"
+#include "support/EventLoop.h"
+#include "support/OutputDir.h"
+
+#include <QLabel>
+
+TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFootageThatCarriesOn) {
+    launchOnFootage();
+    open(saved());
+    // Its 3 clips and the 2 recent ones after it, each 4 s less the 0.05 s skip.
+    EXPECT_EQ(app->engine->timeline().slots.size(), 5u);
+    EXPECT_NEAR(app->engine->totalSec(), 5 * 3.95, 0.01);
+    ASSERT_TRUE(app->trigT);
+    EXPECT_NEAR(*app->trigT, 3.95 + 1, 0.01);
+    EXPECT_EQ(app->status->text().toStdString(),
+              (app->timeline->trigLabel + ". Starting 8 seconds before it. Then 2 more clips of footage that carries on "
+                                          "from it.").toStdString());
+    EXPECT_TRUE(app->tlInfo->text().startsWith("Saved: "));
+    EXPECT_TRUE(app->tlInfo->text().endsWith(" · University Ave, Palo Alto · " + TimeText::clock(*app->trigT)));
+    EXPECT_EQ(app->timeline->trigLabel, app->tlInfo->text().section(" · ", 0, -2));
+    EXPECT_EQ(app->timeline->bounds().size(), 4u);
+    EXPECT_EQ(app->scrub->flag(), app->trigT);
+    EXPECT_TRUE(app->jumpBtn->isVisibleTo(app->jumpBtn->parentWidget()));
+    EXPECT_TRUE(app->momentBtn->isVisibleTo(app->barStack));
+
+    // Two seconds of playing move the playhead, the scrub bar and the readout with it.
+    spinFor(2);
+    const double t = app->engine->currentTime();
+    EXPECT_GE(t, 1.0);
+    EXPECT_LE(t, 3.5);
+    spinFor(0.2);
+    EXPECT_GT(app->scrub->value(), 1.0);
+    EXPECT_TRUE(app->timeLabel->text().contains(TimeText::clock(app->engine->totalSec())));
+    EXPECT_EQ(app->playBtn->title(), "Pause");
+    EXPECT_TRUE(app->grid->clipInfo->text().startsWith("Clip 1 of 5  ·  "));
+    app->window->grab().save(testOutputDir() + "/window-playing.png");
+}
+
+TEST_F(PlaybackTest, ATriggerNearTheEndStartsNearTheEndAndAClipRowStartsAtItsClip) {
+    launchOnFootage();
+    open(late());
+    // The clip without a front camera is left out: 3 slots, the trigger 3 s into the last.
+    ASSERT_EQ(app->engine->timeline().slots.size(), 3u);
+    ASSERT_TRUE(app->trigT);
+    EXPECT_NEAR(*app->trigT, 2 * 3.95 + 3, 0.01);
+    EXPECT_TRUE(app->status->text().endsWith(". The footage ends right after it, so this starts near the end."))
+        << app->status->text().toStdString();
+    EXPECT_LT(app->engine->currentTime(), 1.5);
+
+    // The third clip of the record is the second slot: the row seeks by the clip's start.
+    const double slot1 = app->engine->timeline().slots[1].startSec();
+    open(late(), 2, Camera::back);
+    EXPECT_GE(app->engine->currentTime(), slot1 - 0.05);
+    EXPECT_LT(app->engine->currentTime(), slot1 + 2);
+    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
+    EXPECT_EQ(app->status->text(), "");
+    EXPECT_FALSE(app->pendingClip);
+    EXPECT_FALSE(app->pendingCam);
+
+    // A dropped clip names no slot: the trigger rule applies and the request stays.
+    open(late(), 0);
+    EXPECT_TRUE(app->status->text().endsWith("starts near the end.")) << app->status->text().toStdString();
+    EXPECT_EQ(app->pendingClip, 0);
+}
+
+TEST_F(PlaybackTest, ARecordingWithoutATriggerStartsAtItsBeginningWithoutTriggerControls) {
+    launchOnFootage();
+    open(following());
+    EXPECT_FALSE(app->trigT);
+    EXPECT_EQ(app->status->text(), "");
+    EXPECT_EQ(app->tlInfo->text(), "");
+    EXPECT_FALSE(app->scrub->flag());
+    EXPECT_FALSE(app->momentBtn->isVisibleTo(app->barStack));
+    EXPECT_LT(app->engine->currentTime(), 1.5);
+    // Every camera has a file somewhere, so the wall shows all six.
+    EXPECT_EQ(app->grid->visibleCameras().size(), 6u);
+}
+
+TEST_F(PlaybackTest, OnlyTheLatestOfTwoQuickOpensIsShown) {
+    launchOnFootage();
+    app->currentEventID = saved().id;
+    app->load(saved());
+    open(following());
+    spinFor(0.5);
+    EXPECT_EQ(app->loadedID, following().id);
+    EXPECT_EQ(app->currentEvent->id, following().id);
+    EXPECT_EQ(app->engine->timeline().slots.size(), 2u);
+}
+
+TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
+    launchOnFootage();
+    open(saved());
+    PlaybackEngine* const shown = app->engine.get();
+    app->engine->pause();
+
+    EventRecord broken = following();
+    broken.id = "000000000000";
+    for (ClipRecord& clip : broken.clips) clip.files.erase("front");
+    app->currentEventID = broken.id;
+    app->load(broken);
+    ASSERT_TRUE(spinUntil([&] { return app->status->text() == "These clips could not be opened."; }, 20));
+
+    EXPECT_EQ(app->engine.get(), shown);
+    EXPECT_EQ(app->loadedID, saved().id);
+    EXPECT_EQ(app->currentEvent->id, saved().id);
+    EXPECT_TRUE(app->playBtn->enabled());
+    // It still ticks and answers keys.
+    key(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    ASSERT_TRUE(spinUntil([&] { return app->playBtn->title() == "Pause"; }, 5));
+    spinFor(0.6);
+    EXPECT_GT(app->scrub->value(), 0.2);
+}
