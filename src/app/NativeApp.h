@@ -4,6 +4,7 @@
 #include "core/EventLoader.h"
 #include "core/EventRecord.h"
 #include "core/EventTimeline.h"
+#include "core/TelemetryStore.h"
 #include "edit/EditModel.h"
 #include "edit/TimelineView.h"
 #include "media/Asset.h"
@@ -25,6 +26,7 @@ class Btn;
 class CamGrid;
 class CutBox;
 class EmptyCard;
+class LoadingView;
 class PlaybackEngine;
 class QKeyEvent;
 class QLabel;
@@ -269,6 +271,8 @@ public:
     int loadToken = 0;                          // generation of opens
     QPointer<QTimer> uiTimer;                   // the refresh tick
     QPointer<QTimer> cloudTimer;                // the cloud download poll
+    QPointer<LoadingView> loadingView;          // over the window while the first recording opens
+    TelemetryStore tele;                        // driving data and driver-assist spans of the clips
     std::optional<double> trigT;                // trigger moment on the shown timeline
     float rate = 1;
     bool fourUp = true;                         // the user wants the four-camera wall
@@ -298,6 +302,8 @@ private:
     void startPlayback(PlaybackEngine* made, std::optional<QString> error);
     void whenPainted(PlaybackEngine* made, double since, std::function<void()> done);
     void startTick();
+    // Asks for the driver-assist spans of every clip of the shown recording.
+    void ensureSpans();
     // The cloud download poll of an open is running.
     bool cloudWaiting() const;
     // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.

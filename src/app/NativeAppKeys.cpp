@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
+#include "screens/LoadingView.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -89,4 +90,4 @@ bool NativeApp::keyUp(QKeyEvent* event) {
     return true;
 }
 
-bool NativeApp::cloudWaiting() const { return cloudTimer && cloudTimer->isActive(); }
+bool NativeApp::cloudWaiting() const { return loadingView && cloudTimer && cloudTimer->isActive(); }

@@ -13,6 +13,7 @@
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
+#include "screens/LoadingView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -224,6 +225,11 @@ void NativeApp::relayout() {
     holder->setGeometry(pixels(f.holder));
     emptyCard->setGeometry(pixels(f.emptyCard));
     if (grid) grid->setGeometry(QRect(QPoint(), holder->size()));
+    // The loading view covers the content from 10 above the sidebar down.
+    if (loadingView) {
+        const int top = int(std::lround(f.side.top())) - 10;
+        loadingView->setGeometry(0, top, int(sizes.content.width()), int(sizes.content.height()) - top);
+    }
     barStack->setGeometry(pixels(f.bar));
     tlBox->setGeometry(pixels(f.tlBox));
     incBar->setGeometry(pixels(f.incBar));

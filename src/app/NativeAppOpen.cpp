@@ -1,6 +1,7 @@
 // Opening one recording: its clips, the cloud wait, and the build off the main thread.
 #include "app/NativeApp.h"
 
+#include "app/Alpha.h"
 #include "app/OpenClips.h"
 #include "core/Core.h"
 #include "kit/Btn.h"
@@ -8,6 +9,7 @@
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
+#include "screens/LoadingView.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -25,11 +27,34 @@ void NativeApp::load(const EventRecord& event) {
     if (engine) engine->pause();
     if (uiTimer) uiTimer->deleteLater();
     uiTimer = nullptr;
+    tele.drop();
 
     currentEvent = event;
     loadedID.reset();
     shownClip = 0;
     const int token = ++loadToken;
+    const QPointer<NativeApp> self(this);
+
+    // The first open of the run covers the window until the cameras show pictures.
+    if (!engine && !loadingView) {
+        auto* view = new LoadingView(window->contentView());
+        view->setSolid(false);  // no welcome intro can be on screen yet
+        view->onDissolve = [self] {
+            if (self) self->revealChrome();
+        };
+        view->detail = [self] { return self ? self->loadingDetail() : std::nullopt; };
+        loadingView = view;
+        relayout();
+        view->show();
+        view->raise();
+        for (QWidget* part : chromeParts()) Alpha::set(part, 0);
+    }
+    if (loadingView) {
+        loadingView->status = cloudFolder ? QStringLiteral("Downloading from iCloud") : QStringLiteral("Opening the recording");
+        loadingView->note = cloudFolder ? QStringLiteral("Footage kept in iCloud downloads as it is needed, so the first "
+                                                         "open can take a while.")
+                                        : QStringLiteral("A big drive takes a little longer the first time.");
+    }
 
     status->setText(cloudFolder ? QStringLiteral("Downloading from iCloud...") : QStringLiteral("Opening..."));
     playBtn->setEnabled(false);
@@ -45,6 +70,11 @@ void NativeApp::load(const EventRecord& event) {
     }
     const qint64 total = sizeOf(placeholders);
     for (const QString& file : placeholders) Cloud::current()->startDownloading(file);
+    if (loadingView) {
+        loadingView->onCancel = [self, token] {
+            if (self) self->cancelDownload(token);
+        };
+    }
     if (cloudTimer) cloudTimer->deleteLater();
     cloudTimer = new QTimer(this);
     connect(cloudTimer, &QTimer::timeout, this,
@@ -62,9 +92,17 @@ void NativeApp::cloudPoll(int token, const QStringList& placeholders, qint64 tot
     QStringList remaining;
     for (const QString& file : placeholders)
         if (Core::isDataless(file)) remaining << file;
-    (void)totalBytes;
+    if (loadingView) {
+        const qint64 done = totalBytes - sizeOf(remaining);
+        loadingView->setCloud(LoadingView::Cloud{int(placeholders.size() - remaining.size()), int(placeholders.size()),
+                                                 done < 1 ? 0 : done, totalBytes});
+    }
     if (!remaining.isEmpty()) return;
     if (timer) timer->deleteLater();
+    if (loadingView) {
+        loadingView->setCloud(std::nullopt);
+        loadingView->onCancel = nullptr;
+    }
     startBuild(clips, token);
 }
 
@@ -73,6 +111,8 @@ void NativeApp::cancelDownload(int token) {
     if (cloudTimer) cloudTimer->deleteLater();
     cloudTimer = nullptr;
     ++loadToken;
+    if (loadingView) loadingView->removeFromSuperview();
+    loadingView = nullptr;
     openFailed();
     status->setText(QStringLiteral("Download cancelled. Pick a recording to try again."));
 }
@@ -84,6 +124,8 @@ void NativeApp::startBuild(std::vector<EventLoader::Clip> clips, int token) {
             if (!self || token != self->loadToken) return;
             if (!built) {
                 self->status->setText(QStringLiteral("These clips could not be opened."));
+                if (self->loadingView) self->loadingView->fadeOut();
+                self->loadingView = nullptr;
                 self->openFailed();
                 return;
             }
@@ -107,6 +149,7 @@ void NativeApp::openFailed() {
     currentEventID = loadedID;
     shownClip = engine->timeline().slotIndex(engine->currentTime());
     playBtn->setEnabled(playable_);
+    ensureSpans();
     startTick();
 }
 

@@ -15,6 +15,8 @@
 #include "player/FourTile.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
+#include "platform/Desktop.h"
+#include "screens/LoadingView.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -30,6 +32,7 @@ void NativeApp::show(EventTimeline built, const AssetMap& assets) {
 
     auto* wall = new CamGrid(engine->players(), holder);
     wall->setGeometry(QRect(QPoint(), holder->size()));
+    if (loadingView) Alpha::set(wall, 0);  // it fades in with the rest of the chrome
     wall->show();
     grid = wall;
     startMotion(tl);
@@ -55,6 +58,8 @@ void NativeApp::show(EventTimeline built, const AssetMap& assets) {
     wall->nextBtn->onClick = [self] {
         if (self) self->jumpClip(1);
     };
+
+    ensureSpans();
 
     engine->onMainChange = [self, made](Camera camera) {
         if (self && self->engine.get() == made && self->grid) self->grid->setMainCamera(camera);
@@ -112,6 +117,7 @@ void NativeApp::show(EventTimeline built, const AssetMap& assets) {
     std::set<Camera> present;
     for (const Slot& slot : tl.slots)
         for (const auto& [camera, url] : slot.urls) present.insert(camera);
+    if (loadingView) loadingView->setPresent(std::vector<Camera>(present.begin(), present.end()));
     wall->setVisibleCameras(present.empty() ? std::set<Camera>(Cameras::allCases.begin(), Cameras::allCases.end())
                                             : present);
     wall->setQuad(fourUp && !edit.editMode);
@@ -119,6 +125,18 @@ void NativeApp::show(EventTimeline built, const AssetMap& assets) {
     wall->fourTile->onClick = [self] {
         if (self) self->setFour(!self->fourUp);
     };
+    if (loadingView) {
+        const double since = HostClock::now();
+        // The cameras showing pictures; under ZENTREL_SLOW they come up evenly over its seconds.
+        loadingView->cameras = [weak = std::weak_ptr<PlaybackEngine>(engine), present, since, slow] {
+            const auto e = weak.lock();
+            if (!e) return 0;
+            int ready = 0;
+            for (Camera camera : present) ready += e->isReady(Cameras::raw(camera)) ? 1 : 0;
+            if (slow > 0) ready = std::min(ready, int((HostClock::now() - since) * double(present.size()) / slow));
+            return ready;
+        };
+    }
 
     engine->whenReady([self, made, slow](std::optional<QString> error) {
         if (!self) return;
@@ -135,6 +153,15 @@ double NativeApp::slowStart() {
     return ok && std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
+void NativeApp::ensureSpans() {
+    if (!engine) return;
+    for (const Slot& slot : engine->timeline().slots) {
+        const auto url = slot.urls.find(Camera::front);
+        const auto length = slot.rawDuration.find(Camera::front);
+        if (url != slot.urls.end() && length != slot.rawDuration.end()) tele.ensureFSD(url->second, length->second.seconds());
+    }
+}
+
 void NativeApp::startTick() {
     if (uiTimer) uiTimer->deleteLater();
     uiTimer = new QTimer(this);
@@ -148,6 +175,8 @@ void NativeApp::startPlayback(PlaybackEngine* made, std::optional<QString> error
     playBtn->setEnabled(!error);
     playable_ = !error;
     if (error) {
+        if (loadingView) loadingView->fadeOut();
+        loadingView = nullptr;
         revealChrome();
         return;
     }
@@ -175,12 +204,16 @@ void NativeApp::startPlayback(PlaybackEngine* made, std::optional<QString> error
         }
     }
     engine->play();
-    whenPainted(made, HostClock::now(), [] {});
+    whenPainted(made, HostClock::now(), [self = QPointer<NativeApp>(this)] {
+        if (!self || !self->loadingView) return;
+        self->loadingView->fadeOut();  // its dissolve reveals the chrome
+        self->loadingView = nullptr;
+    });
 }
 
 void NativeApp::whenPainted(PlaybackEngine* made, double since, std::function<void()> done) {
     if (!engine || engine.get() != made) return;
-    if (!grid) {
+    if (!loadingView || !grid) {
         done();
         return;
     }
@@ -201,6 +234,10 @@ void NativeApp::revealChrome() {
     std::vector<QWidget*> parts;
     for (QWidget* part : chromeParts())
         if (Alpha::of(part) < 1) parts.push_back(part);
+    if (Desktop::reduceMotion()) {
+        for (QWidget* part : parts) Alpha::set(part, 1);
+        return;
+    }
     Alpha::reveal(parts, arrive, QEasingCurve::InOutQuad);
 }
 

@@ -172,4 +172,28 @@ void NativeApp::refresh() {
     }
 }
 
-void NativeApp::refreshBand() {}
+void NativeApp::refreshBand() {
+    int count = 0, have = 0;
+    std::vector<TimeRange> spans;
+    const double skip = EventLoader::skip().seconds();
+    for (const Slot& slot : engine->timeline().slots) {
+        const auto url = slot.urls.find(Camera::front);
+        if (url == slot.urls.end()) continue;
+        ++count;
+        const auto known = tele.spansFor(url->second);
+        if (!known) continue;
+        ++have;
+        for (const auto& [a, b] : *known) spans.emplace_back(a + slot.startSec() - skip, b + slot.startSec() - skip);
+    }
+    if (have != fsdHave) {
+        fsdHave = have;
+        timeline->setFsd(std::move(spans));
+    }
+    const bool done = have == count && count > 0;
+    if (timeline->fsdDone() != done) timeline->setFsdDone(done);
+    const std::optional<TimelineView::Reading> reading =
+        have < count ? std::optional<TimelineView::Reading>({have, count}) : std::nullopt;
+    const auto shown = timeline->fsdReading();
+    if (bool(shown) != bool(reading) || (shown && (shown->done != reading->done || shown->total != reading->total)))
+        timeline->setFsdReading(reading);
+}

@@ -2,6 +2,7 @@
 
 #include "FootageTree.h"
 #include "player/PlaybackEngine.h"
+#include "screens/LoadingView.h"
 #include "support/EventLoop.h"
 
 #include <QApplication>
@@ -66,8 +67,11 @@ void PlaybackTest::open(const EventRecord& event, std::optional<int> clip, std::
     app->pendingClip = clip;
     app->pendingCam = camera;
     app->load(event);
+    const QPointer<LoadingView> cover = app->loadingView;
     ASSERT_TRUE(spinUntil([&] { return app->loadedID == event.id && app->engine && app->engine->isPlaying(); }, 30))
         << app->status->text().toStdString();
+    // The loading view of the first open swallows clicks until it has gone.
+    ASSERT_TRUE(spinUntil([&] { return !cover; }, 10));
 }
 
 void PlaybackTest::key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {

@@ -1,0 +1,304 @@
+// Driving a shown recording: seeks, steps, rate, clips, skims, the camera keys, the Escape
+// chain, jumps to the trigger and to motion marks, and the tick's rules for an edit.
+#include "PlaybackFixture.h"
+
+#include "kit/Btn.h"
+#include "kit/CutBox.h"
+#include "kit/PopMenu.h"
+#include "kit/Scrub.h"
+#include "kit/Tip.h"
+#include "platform/Defaults.h"
+#include "platform/HostClock.h"
+#include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/PlaybackEngine.h"
+#include "support/EventLoop.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+Btn* button(QWidget* in, const QString& title) {
+    for (Btn* b : in->findChildren<Btn*>())
+        if (b->title() == title) return b;
+    return nullptr;
+}
+
+bool answer(NativeApp& app, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QString text = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde ? QString(QChar(key)).toLower() : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    return app.keyDown(&press);
+}
+}  // namespace
+
+class Transport : public PlaybackTest {
+protected:
+    // Paused exactly at `t`, with every camera landed.
+    void pausedAt(double t) {
+        if (app->engine->isPlaying()) app->engine->pause();
+        app->engine->seek(t);
+        ASSERT_TRUE(spinUntil([&] { return !app->engine->isStarting(); }, 10));
+    }
+    double now() const { return app->engine->currentTime(); }
+    bool settled() const { return !app->engine->isStarting(); }
+};
+
+TEST_F(Transport, SeeksStepsClipsAndRate) {
+    launchOnFootage();
+    open(saved());
+    const double total = app->engine->totalSec();
+    pausedAt(3);
+
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(now(), 4, 1e-6);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_NEAR(now(), 3, 1e-6);
+    // Arrows step a frame, also as a held key repeats.
+    const double frame = app->engine->frameDuration();
+    key(Qt::Key_Right);
+    EXPECT_NEAR(now(), 3 + frame, 1e-6);
+    key(Qt::Key_Right, Qt::NoModifier, true);
+    EXPECT_NEAR(now(), 3 + 2 * frame, 1e-6);
+    pausedAt(0.4);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_NEAR(now(), 0, 1e-6);
+    pausedAt(total - 0.5);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(now(), total - 0.1, 1e-6);  // the engine keeps 0.1 s short of the end
+
+    // The seek buttons.
+    pausedAt(3);
+    QTest::mouseClick(button(app->barStack, "-5s"), Qt::LeftButton);
+    EXPECT_NEAR(now(), 0, 1e-6);
+    pausedAt(total - 2);
+    QTest::mouseClick(button(app->barStack, "+5s"), Qt::LeftButton);
+    EXPECT_NEAR(now(), total - 0.1, 1e-6);
+
+    // Clip keys move to the neighbouring clip's start and stop at either end.
+    pausedAt(1);
+    key(Qt::Key_BracketRight);
+    EXPECT_NEAR(now(), app->engine->timeline().slots[1].startSec(), 1e-6);
+    key(Qt::Key_N);
+    key(Qt::Key_BracketLeft);
+    EXPECT_NEAR(now(), app->engine->timeline().slots[1].startSec(), 1e-6);
+    key(Qt::Key_P);
+    key(Qt::Key_P);
+    EXPECT_NEAR(now(), 0, 1e-6);
+    pausedAt(total - 1);
+    key(Qt::Key_BracketRight);
+    EXPECT_NEAR(now(), total - 1, 1e-6);
+
+    // Space plays; a repeated Space is swallowed without toggling again.
+    pausedAt(1);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(app->engine->isPlaying() || app->engine->isStarting());
+    key(Qt::Key_Space, Qt::NoModifier, true);
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    EXPECT_TRUE(spinUntil([&] { return app->playBtn->title() == "Pause"; }, 5));
+
+    // The rate menu marks 1x; at 2x the playhead runs twice as fast as the clock.
+    QTest::mouseClick(app->rateBtn, Qt::LeftButton);
+    ASSERT_NE(PopMenu::current(), nullptr);
+    PopMenu::current()->close();
+    app->setRate(2);
+    EXPECT_EQ(app->rateBtn->title(), "2x");
+    EXPECT_EQ(app->engine->rate(), 2.0f);
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    const double t0 = now(), h0 = HostClock::now();
+    spinFor(1);
+    EXPECT_GT((now() - t0) / (HostClock::now() - h0), 1.5);
+    app->setRate(0.5);
+    EXPECT_EQ(app->rateBtn->title(), "0.5x");
+}
+
+TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
+    launchOnFootage();
+    open(saved());
+    Defaults::standard().remove("skim");
+    key(Qt::Key_S);
+    EXPECT_TRUE(app->skimOn);
+    EXPECT_EQ(Defaults::standard().boolean("skim"), true);
+    EXPECT_TRUE(app->skimBtn->selected());
+
+    // Hovering while playing changes nothing.
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    app->timeline->onHover(5, false);
+    EXPECT_FALSE(app->skimOrigin);
+
+    pausedAt(2);
+    app->timeline->onHover(5, false);
+    ASSERT_EQ(app->skimOrigin, 2.0);
+    EXPECT_TRUE(app->engine->isSkimming());
+    ASSERT_NE(Tip::current(), nullptr);
+    EXPECT_EQ(Tip::current()->findChild<QLabel*>()->text(), "0:05.0");
+    app->timeline->onHover(7.5, true);
+    EXPECT_EQ(app->skimOrigin, 2.0);
+    EXPECT_EQ(app->engine->skimTolerance, 0);
+    spinFor(0.3);
+    // The scrub bar and playhead stay at the origin while the skimmer follows the picture.
+    EXPECT_NEAR(app->scrub->value(), 2, 1e-6);
+    EXPECT_NEAR(app->timeline->playhead(), 2, 1e-6);
+    EXPECT_TRUE(app->timeline->skimmer());
+    EXPECT_TRUE(app->timeLabel->text().contains("0:02.0"));
+
+    // Leaving puts the picture back where it stood.
+    app->timeline->onLeave();
+    EXPECT_FALSE(app->skimOrigin);
+    ASSERT_TRUE(spinUntil([&] { return !app->engine->isSkimming() && settled(); }, 10));
+    EXPECT_NEAR(now(), 2, 1e-6);
+    spinFor(0.2);
+    EXPECT_FALSE(app->timeline->skimmer());
+
+    // The scrub bar skims and lands where it is let go.
+    app->scrub->onBegin();
+    app->scrub->onMove(9);
+    EXPECT_TRUE(app->engine->isSkimming());
+    app->scrub->onEnd(11);
+    ASSERT_TRUE(spinUntil([&] { return settled(); }, 10));
+    EXPECT_NEAR(now(), 11, 1e-6);
+
+    key(Qt::Key_S);
+    EXPECT_FALSE(app->skimOn);
+    EXPECT_EQ(Defaults::standard().boolean("skim"), false);
+    Defaults::standard().remove("skim");
+}
+
+TEST_F(Transport, CameraKeysPickAndHoldCameras) {
+    launchOnFootage();
+    open(saved());
+    ASSERT_TRUE(app->grid->quad());
+    // Outside edit mode: a camera outside the quad is swapped in, one inside leaves quad mode.
+    key(Qt::Key_3);  // L Pillar
+    release(Qt::Key_3);
+    EXPECT_TRUE(app->grid->quad());
+    EXPECT_EQ(app->grid->quadCams().back(), Camera::leftPillar);
+    key(Qt::Key_2);
+    EXPECT_FALSE(app->grid->quad());
+    EXPECT_FALSE(app->fourUp);
+    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
+    EXPECT_EQ(app->grid->mainCamera(), Camera::back);
+    release(Qt::Key_2);
+    EXPECT_FALSE(app->cutInKey);
+    for (int notCamera : {Qt::Key_7, Qt::Key_9, Qt::Key_0}) EXPECT_FALSE(answer(*app, notCamera));
+
+    // In edit mode a held key cuts its camera in; only the last key pressed releases it.
+    app->edit.editMode = true;
+    pausedAt(2);
+    key(Qt::Key_4);  // L Repeater
+    EXPECT_EQ(app->engine->displayedMain(), Camera::leftRepeater);
+    ASSERT_TRUE(app->edit.held);
+    EXPECT_NEAR(app->edit.held->t, 2, 1e-6);
+    key(Qt::Key_5);  // pressed while 4 is down: remembered as the key, ignored as a camera
+    EXPECT_EQ(app->cutInKey, Qt::Key_5);
+    EXPECT_EQ(app->edit.held->cam, Camera::leftRepeater);
+    QKeyEvent up4(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier);
+    EXPECT_FALSE(app->keyUp(&up4));
+    EXPECT_TRUE(app->edit.held);
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QString(), true);
+    EXPECT_TRUE(app->keyUp(&repeat));  // a repeating key is still held
+    EXPECT_TRUE(app->edit.held);
+    release(Qt::Key_5);
+    EXPECT_FALSE(app->edit.held);
+    EXPECT_FALSE(app->engine->cutInCamera());
+    const std::vector<TimelineView::Switch> expected{{0, Camera::front}, {2, Camera::leftRepeater}};
+    EXPECT_EQ(app->timeline->switches(), expected);
+    EXPECT_EQ(app->engine->mainCamera(), Camera::leftRepeater);
+    EXPECT_EQ(app->edit.history().size(), 1u);
+    EXPECT_TRUE(Defaults::standard().has("edit:" + saved().id));
+    Defaults::standard().remove("edit:" + saved().id);
+}
+
+TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
+    launchOnFootage();
+    open(saved());
+    app->edit.editMode = true;
+    EXPECT_FALSE(answer(*app, Qt::Key_L));  // no selection: not handled
+    app->setSel(TimeRange{1, 2});
+    EXPECT_TRUE(app->clearBtn->isVisibleTo(app->clearBtn->parentWidget()));
+    key(Qt::Key_L);
+    EXPECT_TRUE(app->looping);
+    EXPECT_TRUE(app->loopBtn->selected());
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    double latest = 0;
+    spinUntil(
+        [&] {
+            latest = std::max(latest, now());
+            return false;
+        },
+        2.5);
+    EXPECT_LT(latest, 3.0);
+    EXPECT_GE(now(), 0.7);
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(app->edit.selRange);
+    EXPECT_FALSE(app->timeline->sel());
+    EXPECT_FALSE(app->looping);
+    EXPECT_FALSE(app->loopBtn->selected());
+    EXPECT_FALSE(app->clearBtn->isVisibleTo(app->clearBtn->parentWidget()));
+
+    // X removes the selection, and playing the edit skips what was removed.
+    app->setSel(TimeRange{1, 3});
+    key(Qt::Key_X);
+    const std::vector<TimeRange> cut{{1, 3}};
+    EXPECT_EQ(app->timeline->cuts(), cut);
+    EXPECT_FALSE(app->edit.selRange);
+    pausedAt(0.5);
+    app->engine->play();
+    ASSERT_TRUE(spinUntil([&] { return now() >= 3.2; }, 10));
+    EXPECT_LT(now(), 5);
+    Defaults::standard().remove("edit:" + saved().id);
+}
+
+TEST_F(Transport, JumpsToTheEventAndToMotionMarks) {
+    launchOnFootage();
+    open(saved());
+    const double trig = *app->trigT;
+    pausedAt(10);
+    app->jumpBtn->onClick();  // a second before the trigger, still paused (it lives in the edit box)
+    EXPECT_NEAR(now(), trig - 1, 1e-6);
+    EXPECT_FALSE(app->engine->isPlaying());
+    QTest::mouseClick(app->momentBtn, Qt::LeftButton);  // 15 s before it, which is 0, and plays
+    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    EXPECT_LT(now(), 1.5);
+
+    app->timeline->setPins({{5, Camera::back}, {15, Camera::rightRepeater}});
+    pausedAt(3.4);
+    key(Qt::Key_M);  // 5 s leads in at 3 s, not ahead by more than 0.5 s: the next one
+    EXPECT_GE(now(), 13 - 1e-6);
+    EXPECT_EQ(app->engine->mainCamera(), Camera::rightRepeater);
+    pausedAt(13.3);  // 15 s leads in at 13 s, not behind by more than 0.5 s: the one before
+    key(Qt::Key_M, Qt::ShiftModifier);
+    EXPECT_GE(now(), 3 - 1e-6);
+    EXPECT_LT(now(), 4.5);
+    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
+
+    // A pin plays from 2 s before it; in edit mode its camera is only a preview.
+    app->edit.editMode = true;
+    pausedAt(10);
+    app->timeline->onPin(1);
+    EXPECT_EQ(app->edit.viewOverride, Camera::rightRepeater);
+    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    app->timeline->onPin(7);  // no such pin
+    EXPECT_EQ(app->edit.viewOverride, Camera::rightRepeater);
+}
+
+TEST_F(Transport, TheTickMarksMissingCamerasAndFillsTheSelfDrivingBand) {
+    launchOnFootage();
+    open(following());
+    const double second = app->engine->timeline().slots[1].startSec();
+    pausedAt(second + 1);
+    const CamView* back = app->grid->tileViews[size_t(Cameras::raw(Camera::back))];
+    ASSERT_TRUE(spinUntil([&] { return back->noFootage(); }, 5));
+    EXPECT_TRUE(app->grid->bigViews[size_t(Cameras::raw(Camera::back))]->noFootage());
+    EXPECT_TRUE(back->prep->isHidden());
+    EXPECT_TRUE(app->grid->clipInfo->text().startsWith("Clip 2 of 2"));
+    EXPECT_EQ(app->shownClip, 1);
+    EXPECT_TRUE(app->grid->buf->isHidden());
+    pausedAt(1);
+    ASSERT_TRUE(spinUntil([&] { return !back->noFootage(); }, 5));
+
+    // Every clip's spans become known in the background and the band follows.
+    ASSERT_TRUE(spinUntil([&] { return app->timeline->fsdDone(); }, 30));
+    EXPECT_FALSE(app->timeline->fsdReading());
+    EXPECT_EQ(app->fsdHave, 2);
+}
