@@ -2,7 +2,9 @@
 #include "app/NativeApp.h"
 
 #include "browser/BusySheet.h"
+#include "browser/ClipProgress.h"
 #include "browser/EmptyCard.h"
+#include "browser/MiniCalendar.h"
 #include "core/ScanResult.h"
 #include "edit/TimelineView.h"
 #include "kit/CutBox.h"
@@ -31,12 +33,17 @@ NativeApp::NativeApp()
       tlInfo(Label::make(QString(), Theme::bodyMedium(13), Theme::fg)),
       tlBox(new CutBox),
       incBar(new QWidget),
+      table(new ClipTable),
+      calendar(new MiniCalendar),
+      rowProgress(new ClipProgress),
       skimOn(Defaults::standard().boolean(QStringLiteral("skim")).value_or(false)) {}
 
 NativeApp::~NativeApp() {
-    // The views made here belong to the window once it is built; the others go with the controller.
-    const std::vector<QPointer<QWidget>> made{holder, emptyCard, dropCard, barStack, scrub, timeLabel, status,
-                                              tabsStack, timeline, tlInfo, tlBox, incBar};
+    // The views made here belong to the window once it is built; the others go with the
+    // controller. The clip line is handed back by the cell that carries it.
+    const std::vector<QPointer<QWidget>> made{holder, emptyCard,  dropCard, barStack, scrub,    timeLabel,
+                                              status, tabsStack,  timeline, tlInfo,   tlBox,    incBar,
+                                              table,  calendar,   rowProgress};
     window.reset();
     for (const QPointer<QWidget>& view : made) delete view.data();
 }

@@ -1,9 +1,13 @@
 #pragma once
 #include "app/KeyWindow.h"
+#include "browser/ClipTable.h"
+#include "browser/DurationProbe.h"
+#include "browser/Row.h"
 #include "core/Camera.h"
 #include "core/EventLoader.h"
 #include "core/EventRecord.h"
 #include "core/EventTimeline.h"
+#include "core/FSDDays.h"
 #include "core/TelemetryStore.h"
 #include "edit/EditModel.h"
 #include "edit/TimelineView.h"
@@ -12,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,12 +29,16 @@
 class BusySheet;
 class Btn;
 class CamGrid;
+class ClipProgress;
 class CutBox;
 class EmptyCard;
+class FolderPicker;
 class LoadingView;
+class MiniCalendar;
 class PlaybackEngine;
 class QKeyEvent;
 class QLabel;
+class QScrollArea;
 class QTimer;
 class Scrub;
 class TabsFlow;
@@ -37,10 +46,10 @@ class UpdateSheet;
 struct ScanResult;
 
 // The application controller: it builds and owns the one main window and everything shown in
-// it, and answers the window's menu, controls and drops. Its operations are spread over files
-// by concern (start-up, menu, layout, folders). Exactly one exists while the application runs;
-// only the main thread touches it.
-class NativeApp : public QObject {
+// it, and answers the window's menu, controls and drops; it is the recordings table's source.
+// Its operations are spread over files by concern (start-up, menu, layout, folders, list).
+// Exactly one exists while the application runs; only the main thread touches it.
+class NativeApp : public QObject, public ClipTableSource {
     Q_OBJECT
 public:
     NativeApp();
@@ -84,18 +93,58 @@ public:
     void relayout();
 
     // Footage folders (NativeAppFolder.cpp).
+    // Opens the folder picker on the folder opened last; a pick opens that folder.
     void chooseFolder();
     // Remembers the folder, scans it in the background behind the busy sheet (shown only when
-    // the scan takes longer than `busyDelay`) and takes in the recordings found.
+    // the scan takes longer than `busyDelay`) and takes in the recordings found. A newer open
+    // supersedes a scan still running: its result is dropped.
     void openFolder(const QString& path);
     // A drop on the window: the first URL counts; a folder opens, a zip archive is unpacked and
     // its folder opened, any other file opens the folder that holds it.
     void dropped(const QList<QUrl>& urls);
     void watchDrives();
+    // A drive mounted at `point`: its top-level "TeslaCam" folder opens at once while no
+    // recording is shown, else the banner offers it.
+    void driveMounted(const QString& point);
     // The one banner at the top of the window, with an action button and "Dismiss".
     void showNote(const QString& text, const QString& button, std::function<void()> action);
     // Ends the busy state: no pending timer, no sheet. Harmless at any time.
     void busyDone();
+
+    // The recordings list (NativeAppList.cpp): filter tabs, calendar counts and rows from
+    // `allEvents`, favourites, self-driving marks and clip lengths.
+    // Rebuilds tabs, calendar and rows, reloads the table and selects the recording row of
+    // `keeping` (else of `currentEventID`) without opening anything.
+    void rebuildList(const std::optional<QString>& keeping);
+    // Selects the first row that is not a day header, which opens its recording.
+    void selectFirst();
+    static bool isFav(const QString& id);
+    void setFav(const QString& id, bool on);
+    void setFilter(const QString& key);
+    // What the self-driving-days scan reports.
+    void fsdChanged(const QSet<QString>& days, const QSet<QString>& events);
+    // Measures the clips of the records without a length in the background; each batch of
+    // lengths rebuilds the list.
+    void computeDurations();
+
+    // The recordings table (NativeAppTable.cpp).
+    void toggleExpand(const QString& id);
+    void toggleClip(const QString& key);
+    // The clip now playing in the shown recording, for its row's progress line.
+    void followClip(int clip);
+    int numberOfRows() const override;
+    bool shouldSelectRow(int row) const override;
+    qreal heightOfRow(int row) const override;
+    TableRow* rowViewForRow(int row) override;
+    QWidget* viewForRow(int row) override;
+    // Opens the picked recording, or seeks within the one shown for one of its clip rows.
+    void selectionDidChange() override;
+
+    // The row menu (NativeAppRowMenu.cpp).
+    // Shows the row's menu at the pointer; none for a day header.
+    void clipMenu(int row);
+    // Selects one footage file of the row's recording in the file manager.
+    void revealClip(int row);
 
     // Opening a recording (NativeAppOpen.cpp). Callers set `currentEventID` (and, for a clip or
     // camera row, `pendingClip` and `pendingCam`) first.
@@ -200,7 +249,6 @@ public:
     void renderInc();
     void openExport();
     void startMotion(const EventTimeline& timeline);
-    void rebuildList(const std::optional<QString>& keeping);
 
     static constexpr double busyDelay = 0.8;
 
@@ -250,8 +298,24 @@ public:
     // The open folder.
     std::vector<EventRecord> allEvents;  // newest first
     bool cloudFolder = false;            // some of its footage is only in the cloud
-    QPointer<QTimer> busyTimer;          // shows the busy sheet when the scan runs long
+    QPointer<QTimer> busyTimer;       // shows the busy sheet when the scan runs long
     QPointer<BusySheet> busy;            // the busy sheet while shown
+    QPointer<FolderPicker> picker;       // the folder picker last opened
+    int folderToken = 0;                 // generation of folder opens
+
+    // The recordings list.
+    ClipTable* table;
+    MiniCalendar* calendar;
+    QScrollArea* listScroll = nullptr;  // around the table
+    std::vector<Row> rows;              // what the table shows
+    QString filter = QStringLiteral("all");  // "all", "fav" or a recording kind
+    QSet<QString> expanded;             // recordings showing their clip rows
+    QSet<QString> expandedClips;        // clip keys showing their camera rows
+    bool suppressSelect = false;        // the list is reselecting its own row
+    ClipProgress* rowProgress;          // the clip line in the shown recording's row
+    FSDDays fsdScan;
+    QSet<QString> fsdEvents;            // recordings on which self-driving was used
+    DurationProbe durations;            // its generation is the list's duration token
 
     bool skimOn;  // user default "skim"
 

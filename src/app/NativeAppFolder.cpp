@@ -3,6 +3,7 @@
 
 #include "browser/BusySheet.h"
 #include "browser/EmptyCard.h"
+#include "browser/FolderPicker.h"
 #include "core/Core.h"
 #include "core/ScanResult.h"
 #include "kit/Btn.h"
@@ -19,6 +20,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+
+void NativeApp::chooseFolder() {
+    if (!window) return;
+    if (picker) {
+        picker->close();
+        picker->deleteLater();
+    }
+    picker = new FolderPicker(window->contentView(), QStringLiteral("Open TeslaCam folder"),
+                              Defaults::standard().string(QStringLiteral("nativeFolder")), QStringLiteral("Open"), {}, this);
+    picker->onPick = [self = QPointer<NativeApp>(this)](const QString& path) {
+        if (self) self->openFolder(path);
+    };
+    picker->show();
+}
 
 void NativeApp::openFolder(const QString& path) {
     Defaults::standard().set(QStringLiteral("nativeFolder"), path);
@@ -44,11 +59,15 @@ void NativeApp::openFolder(const QString& path) {
     });
     busyTimer->start(int(busyDelay * 1000));
 
-    // A result that finds the controller gone (the application quit meanwhile) is dropped.
-    Queue::global(Queue::Quality::userInitiated, [self = QPointer<NativeApp>(this), path] {
+    // Starting this scan makes one still running return cancelled; that result, or one it
+    // finished before noticing, belongs to an open that no longer counts and is dropped, so it
+    // cannot take down this open's busy sheet. A result that finds the controller gone (the
+    // application quit meanwhile) is dropped too.
+    const int token = ++folderToken;
+    Queue::global(Queue::Quality::userInitiated, [self = QPointer<NativeApp>(this), path, token] {
         ScanResult result = Core::shared().scan(path);
-        Queue::main([self, path, result = std::move(result)] {
-            if (self) self->scanned(path, result);
+        Queue::main([self, path, token, result = std::move(result)] {
+            if (self && token == self->folderToken) self->scanned(path, result);
         });
     });
 }
@@ -68,8 +87,12 @@ void NativeApp::scanned(const QString& path, const ScanResult& result) {
                              QStringLiteral(" footage is not listed.");
         showNote(text, QStringLiteral("Show in Folder"), [path] { Desktop::open(QUrl::fromLocalFile(path)); });
     }
+    rebuildList(std::nullopt);
+    computeDurations();
     emptyCard->setHidden(!allEvents.empty());
-    if (allEvents.empty()) {
+    if (!allEvents.empty()) {
+        selectFirst();
+    } else {
         emptyCard->showDrop();
         status->setText(QStringLiteral("No clips found in that folder."));
     }
@@ -107,9 +130,21 @@ void NativeApp::dropped(const QList<QUrl>& urls) {
 
 void NativeApp::watchDrives() {
     Volumes::watch(this, [self = QPointer<NativeApp>(this)](const QString& point) {
-        const QString teslaCam = point + QStringLiteral("/TeslaCam");
-        if (self && QFileInfo::exists(teslaCam)) self->openFolder(teslaCam);
+        if (self) self->driveMounted(point);
     });
+}
+
+void NativeApp::driveMounted(const QString& point) {
+    const QString teslaCam = point + QStringLiteral("/TeslaCam");
+    if (!QFileInfo::exists(teslaCam)) return;
+    if (!engine) {
+        openFolder(teslaCam);
+        return;
+    }
+    showNote(QStringLiteral("TeslaCam found on ") + QFileInfo(point).fileName() + u'.', QStringLiteral("Open it"),
+             [self = QPointer<NativeApp>(this), teslaCam] {
+                 if (self) self->openFolder(teslaCam);
+             });
 }
 
 void NativeApp::showNote(const QString& text, const QString& button, std::function<void()> action) {

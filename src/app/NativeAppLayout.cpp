@@ -2,8 +2,10 @@
 #include "app/MainLayout.h"
 #include "app/NativeApp.h"
 
+#include "browser/ClipTable.h"
 #include "browser/DropView.h"
 #include "browser/EmptyCard.h"
+#include "browser/MiniCalendar.h"
 #include "edit/TimelineView.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
@@ -12,12 +14,15 @@
 #include "kit/Scrub.h"
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
+#include "kit/ThinScroller.h"
 #include "player/CamGrid.h"
 #include "screens/LoadingView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 
 namespace {
@@ -109,8 +114,8 @@ void NativeApp::buildLayout() {
     dropCard->setParent(content);
     dropCard->hide();
 
-    // Sidebar: "CLIPS", the filter tabs; the calendar and the recordings list come with the
-    // recording browser.
+    // Sidebar: "CLIPS", the filter tabs, the month calendar (hidden until it has days) and the
+    // recordings list.
     sideView = new CutBox(content);
     sideView->setGlassy(true);
     sideView->setCut(12);
@@ -118,6 +123,31 @@ void NativeApp::buildLayout() {
     clipsLabel_ = Label::make(QStringLiteral("CLIPS"), Theme::head(12), Theme::dim, sideView);
     tabsStack->spacing = 2;
     tabsStack->setParent(sideView);
+    calendar->setParent(sideView);
+    calendar->hide();
+    calendar->onResize = [self = QPointer<NativeApp>(this)] {
+        if (!self) return;
+        self->calHeightC = self->calendar->wantedHeight();
+        self->relayout();
+    };
+    calendar->onChange = [self = QPointer<NativeApp>(this)] {
+        if (!self) return;
+        self->rebuildList(std::nullopt);
+        self->listScroll->verticalScrollBar()->setValue(0);
+    };
+    listScroll = new QScrollArea(sideView);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->setVerticalScrollBar(new ThinScroller);
+    listScroll->setWidgetResizable(true);
+    listScroll->setWidget(table);
+    // Neither the scroll area nor the table draws a background: the panel shows through.
+    listScroll->viewport()->setAutoFillBackground(false);
+    table->setAutoFillBackground(false);
+    table->setSource(this);
+    table->onContext = [self = QPointer<NativeApp>(this)](int row) {
+        if (self) self->clipMenu(row);
+    };
     sideView->installEventFilter(this);
 
     // Camera holder with the empty card.
@@ -222,6 +252,8 @@ void NativeApp::relayout() {
     sideView->setGeometry(pixels(f.side));
     clipsLabel_->setGeometry(pixels(f.clipsLabel));
     tabsStack->setGeometry(pixels(f.tabs));
+    calendar->setGeometry(pixels(f.calendar));
+    listScroll->setGeometry(pixels(f.list));
     holder->setGeometry(pixels(f.holder));
     emptyCard->setGeometry(pixels(f.emptyCard));
     if (grid) grid->setGeometry(QRect(QPoint(), holder->size()));

@@ -14,9 +14,6 @@ void NativeApp::openSettings() {}
 void NativeApp::openReleaseNotes() {}
 void NativeApp::menuShortcuts() {}
 
-// The in-app folder picker; folders come by drop, drive or the start folder meanwhile.
-void NativeApp::chooseFolder() {}
-
 // The edit mode screen: entering it, its chrome, the kept-piece bar and the timeline's zoom,
 // its context menu and the incident bar. Until it comes the window stays in watching mode.
 void NativeApp::setEdit(bool) {}
@@ -33,9 +30,3 @@ void NativeApp::openExport() {}
 
 // The motion scan of the shown recording: no motion marks meanwhile.
 void NativeApp::startMotion(const EventTimeline&) {}
-
-// The recordings list; the browser rebuilds it around the shown recording.
-void NativeApp::rebuildList(const std::optional<QString>&) {}
-
-// The list's reason label comes with the recordings list; meanwhile the car's own word.
-QString NativeApp::reasonLabel(const EventRecord& event) { return event.trigger ? event.trigger->reason : QString(); }

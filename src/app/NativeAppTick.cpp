@@ -116,7 +116,7 @@ void NativeApp::refresh() {
     const int i = tl.slotIndex(e.currentTime());
     const Slot& slot = tl.slots[size_t(i)];
     const int j = tl.slotIndex(skimTime);
-    if (j != shownClip) shownClip = j;
+    followClip(j);
 
     if (grid) {
         for (Camera camera : Cameras::allCases) {

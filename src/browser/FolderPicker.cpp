@@ -229,7 +229,9 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     else goPlaces();
 }
 
-FolderPicker::~FolderPicker() { table_->setSource(nullptr); }
+FolderPicker::~FolderPicker() {
+    if (table_) table_->setSource(nullptr);
+}
 
 QWidget* FolderPicker::panel() const { return sheet_->panel(); }
 

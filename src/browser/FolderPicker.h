@@ -2,6 +2,7 @@
 #include "browser/ClipTable.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -120,7 +121,7 @@ private:
     PickerDrop* content_;
     QWidget* side_;
     WrapLabel* hint_ = nullptr;
-    ClipTable* table_;
+    QPointer<ClipTable> table_;  // goes with the window when the window goes first
     QScrollArea* scroll_;
     LineLabel* pathLabel_;
     Btn* chooseBtn_;

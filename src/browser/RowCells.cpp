@@ -147,13 +147,16 @@ QWidget* RowCells::cell(const Row& row, const Context& context) {
     return cameraCell(row);
 }
 
-RowCells::Pick RowCells::pickFor(const Row& row, const std::optional<QString>& currentEventID, std::optional<int> slots) {
+RowCells::Pick RowCells::pickFor(const Row& row, const std::optional<QString>& currentEventID, const SlotOf& slotOf) {
     Pick pick;
     if (!row.event) return pick;
     if (row.child) {
-        if (currentEventID && *currentEventID == row.id && slots && *row.child < *slots) {
+        const std::optional<int> slot =
+            currentEventID && *currentEventID == row.id && slotOf ? slotOf(*row.child) : std::nullopt;
+        if (slot) {
             pick.kind = Pick::Kind::seek;
             pick.clip = row.child;
+            pick.slot = slot;
             if (row.angle && row.cams.count(*row.angle)) pick.camera = row.angle;
             return pick;
         }

@@ -43,15 +43,18 @@ public:
     struct Pick {
         enum class Kind {
             nothing,  // a day header
-            seek,     // a clip or camera row of the recording playing: seek to `clip`, and show
-                      // `camera` big when set
+            seek,     // a clip or camera row of the recording playing: seek to the start of
+                      // `slot`, and show `camera` big when set
             open,     // open the row's recording; when `setsPending`, start at `clip` with `camera`
         };
         Kind kind = Kind::nothing;
         std::optional<int> clip;
+        std::optional<int> slot;
         std::optional<Camera> camera;
         bool setsPending = false;
     };
-    // `slots` is the number of clips on the timeline playing, none without a player.
-    static Pick pickFor(const Row& row, const std::optional<QString>& currentEventID, std::optional<int> slots);
+    // The slot of the timeline playing that holds a clip of the row's recording; none without
+    // a player, for another recording, or for a clip the build left out.
+    using SlotOf = std::function<std::optional<int>(int clip)>;
+    static Pick pickFor(const Row& row, const std::optional<QString>& currentEventID, const SlotOf& slotOf);
 };

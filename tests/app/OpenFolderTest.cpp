@@ -51,7 +51,8 @@ TEST_F(WindowTest, AQuickScanListsItsRecordingsWithoutTheBusySheet) {
     EXPECT_FALSE(sheetSeen || app->busy);
     EXPECT_EQ(app->allEvents.size(), 3u);
     EXPECT_FALSE(app->emptyCard->isVisible());
-    EXPECT_EQ(app->status->text(), "");
+    // The newest recording is picked, and opened (its stub clips then fail to build).
+    EXPECT_EQ(app->currentEventID, app->allEvents.front().id);
 }
 
 TEST_F(WindowTest, StartUpOpensTheStartFolder) {

@@ -18,7 +18,7 @@ struct ListSource : ClipTableSource {
     QSet<QString> expanded, expandedClips, fsdEvents;
     std::optional<QString> currentEventID, loadedID;
     int loadedCount = 0, shownClip = 0;
-    std::optional<int> slots;  // clips on the engine's timeline; none without an engine
+    std::optional<int> slots;  // clips on the engine's timeline, one slot each; none without an engine
     bool suppressSelect = false;
     ClipProgress progress;
     ClipTable* table = nullptr;
@@ -73,7 +73,9 @@ struct ListSource : ClipTableSource {
         ++selectionChanges;
         if (suppressSelect || table->selectedRow() < 0) return;
         const Row& row = rows[size_t(table->selectedRow())];
-        const RowCells::Pick pick = RowCells::pickFor(row, currentEventID, slots);
+        const RowCells::Pick pick = RowCells::pickFor(row, currentEventID, [this](int clip) {
+            return slots && clip < *slots ? std::optional<int>(clip) : std::nullopt;
+        });
         if (pick.kind == RowCells::Pick::Kind::nothing) return;
         picks.push_back(pick);
         if (pick.kind == RowCells::Pick::Kind::seek) return;
