@@ -44,20 +44,27 @@ void NativeApp::openFolder(const QString& path) {
         emptyCard->showOpening(path);
     }
 
-    if (busyTimer) busyTimer->deleteLater();
-    busyTimer = new QTimer(this);
-    busyTimer->setSingleShot(true);
-    connect(busyTimer, &QTimer::timeout, this, [self = QPointer<NativeApp>(this)] {
-        if (!self || !self->window) return;
-        auto* sheet = new BusySheet(self->window->contentView(), self);
-        sheet->onCancel = [self] {
-            if (self) self->busyDone();
-        };
-        if (self->busy) self->busy->deleteLater();
-        self->busy = sheet;
-        sheet->show();
-    });
-    busyTimer->start(int(busyDelay * 1000));
+    // A sheet already up stays and serves this scan: it shows the latest scan's counters, and
+    // its Cancel stops the latest scan. Otherwise the sheet is due `busyDelay` from now.
+    if (busyTimer) {
+        busyTimer->stop();
+        busyTimer->deleteLater();
+    }
+    busyTimer = nullptr;
+    if (!busy) {
+        busyTimer = new QTimer(this);
+        busyTimer->setSingleShot(true);
+        connect(busyTimer, &QTimer::timeout, this, [self = QPointer<NativeApp>(this)] {
+            if (!self || !self->window) return;
+            auto* sheet = new BusySheet(self->window->contentView(), self);
+            sheet->onCancel = [self] {
+                if (self) self->busyDone();
+            };
+            self->busy = sheet;
+            sheet->show();
+        });
+        busyTimer->start(int(busyDelay * 1000));
+    }
 
     // Starting this scan makes one still running return cancelled; that result, or one it
     // finished before noticing, belongs to an open that no longer counts and is dropped, so it

@@ -27,9 +27,11 @@ void NativeApp::rebuildList(const std::optional<QString>& keeping) {
     rows = RecordingList::rows(allEvents, filter, calendar->selected(), expanded, expandedClips);
     suppressSelect = true;
     table->reloadData();
-    if (const std::optional<QString> target = keeping ? keeping : currentEventID) {
-        if (const std::optional<int> row = RecordingList::rowOf(rows, *target)) table->selectRow(*row);
-    }
+    // A selection the recording is not listed for is cleared: the row now at its index is
+    // another one, and a later pick of that row would change nothing and open nothing.
+    const std::optional<QString> target = keeping ? keeping : currentEventID;
+    const std::optional<int> row = target ? RecordingList::rowOf(rows, *target) : std::nullopt;
+    table->selectRow(row.value_or(-1));
     suppressSelect = false;
 }
 

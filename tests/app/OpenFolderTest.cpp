@@ -1,10 +1,14 @@
 // Opening footage folders in the window: the scan behind the busy sheet, shown only for a scan
-// longer than 0.8 s, its Cancel, the results, and drops.
+// longer than 0.8 s, its Cancel, the results, a second open over a running scan, drops and the
+// folder picker.
 #include "WindowFixture.h"
 
 #include "FootageTree.h"
 #include "browser/BusySheet.h"
+#include "browser/ClipTable.h"
 #include "browser/EmptyCard.h"
+#include "browser/FolderPicker.h"
+#include "core/Core.h"
 #include "kit/Bar.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
@@ -14,12 +18,16 @@
 #include "support/EventLoop.h"
 #include "support/HeldScan.h"
 #include "support/OutputDir.h"
+#include "support/ZipBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 // The car's sample folder of three recordings, as stub clips that only a scan reads.
@@ -148,5 +156,153 @@ TEST_F(WindowTest, ADropOpensItsFirstItemOrTheFolderOfAFile) {
     // A path that is gone counts as a file: its folder opens.
     app->dropped({QUrl::fromLocalFile(a + "/gone.txt")});
     EXPECT_EQ(stored(), a);
+    spinUntil([&] { return !app->status->text().isEmpty(); });
+}
+
+namespace {
+// Stub footage of one Saved event of two clips on 2024-04-12, as a zip archive's entries under
+// "TeslaCam/".
+std::vector<ZipBytes::Entry> zippedFootage() {
+    QTemporaryDir dir;
+    ClipSpec spec;
+    spec.stub = true;
+    FootageTree::Recording saved;
+    saved.kind = FootageTree::Kind::Saved;
+    saved.start = QDateTime(QDate(2024, 4, 12), QTime(7, 30));
+    saved.clips = 2;
+    saved.clip = spec;
+    const FootageResult written = FootageTree::write(dir.filePath("TeslaCam"), {saved});
+    EXPECT_TRUE(written.ok());
+    std::vector<ZipBytes::Entry> entries;
+    for (const QString& file : written.files) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        entries.emplace_back(QDir(dir.path()).relativeFilePath(file).toUtf8(), f.readAll());
+    }
+    return entries;
+}
+}  // namespace
+
+TEST_F(WindowTest, DropsListAFolderAZipArchiveAndTheFolderOfAClip) {
+    QTemporaryDir dir;
+    const QString root = sampleFootage(dir);
+    const QString archive = dir.filePath("Trip.ZIP");
+    QFile zip(archive);
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write(ZipBytes::build(zippedFootage()));
+    zip.close();
+    launch();
+
+    // A folder: its recordings are listed and the newest is picked.
+    app->dropped({QUrl::fromLocalFile(root)});
+    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 3; }));
+    EXPECT_EQ(app->table->selectedRow(), 1);
+    EXPECT_EQ(app->currentEventID, app->allEvents.front().id);
+
+    // An archive, its extension in capitals, unpacks into the library and opens there. Its
+    // newest recording sits in the same row the last folder's did, and is picked all the same.
+    app->dropped({QUrl::fromLocalFile(archive)});
+    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 1; }, 10)) << stored().toStdString();
+    EXPECT_EQ(stored(), Core::shared().defaultOut() + "/Library/Trip");
+    EXPECT_EQ(app->allEvents[0].date, "2024-04-12");
+    EXPECT_EQ(app->table->selectedRow(), 1);
+    EXPECT_EQ(app->currentEventID, app->allEvents[0].id);
+
+    // A clip opens the folder that holds it.
+    const QString clip = app->allEvents[0].clips[0].files.at("front");
+    spinUntil([&] { return !app->status->text().startsWith("Opening"); });
+    app->dropped({QUrl::fromLocalFile(clip)});
+    EXPECT_EQ(stored(), QFileInfo(clip).path());
+    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 1 && app->allEvents[0].clips.size() == 2 &&
+                                       app->allEvents[0].folder == QFileInfo(clip).path(); }))
+        << app->allEvents.size();
+}
+
+TEST_F(WindowTest, ASecondOpenSupersedesAScanStillRunning) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first"), second = dir.filePath("second");
+    writeClipNames(first, 30);
+    writeClipNames(second, 30, 100);
+    // The first scan waits inside its first look at its own folder until let go; the second is
+    // held at its own files by the gate.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool go = false;
+        std::atomic<bool> reached{false};
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                go = true;
+            }
+            wake.notify_all();
+        }
+    };
+    auto hold = std::make_shared<Hold>();
+    HeldScan held([hold, first](const QString& path) {
+        if (!path.startsWith(first)) return false;
+        hold->reached = true;
+        std::unique_lock lock(hold->mutex);
+        hold->wake.wait(lock, [&] { return hold->go; });
+        return true;
+    });
+    // Lets the first scan go however the test ends, before the gate goes.
+    const std::unique_ptr<Hold, void (*)(Hold*)> letGo(hold.get(), [](Hold* h) { h->release(); });
+
+    launch();
+    app->openFolder(first);
+    ASSERT_TRUE(spinUntil([&] { return hold->reached.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return app->busy != nullptr; }, 2));
+    const QPointer<BusySheet> sheet = app->busy;
+
+    // The sheet already up serves the second open: no second sheet comes after its delay.
+    app->openFolder(second);
+    ASSERT_TRUE(spinUntil([&] { return held.reached(); }));
+    spinFor(NativeApp::busyDelay + 0.2);
+    EXPECT_EQ(app->busy, sheet);
+    EXPECT_EQ(app->findChildren<BusySheet*>().size(), 1);
+
+    // The first scan now ends, superseded; its result changes nothing.
+    hold->release();
+    spinFor(0.5);
+    ASSERT_EQ(app->busy, sheet);
+    EXPECT_TRUE(sheet->panel()->isVisible());
+    EXPECT_EQ(app->emptyCard->title->text(), "Opening folder...");
+    EXPECT_EQ(app->emptyCard->body->text(), second);
+    EXPECT_TRUE(app->allEvents.empty());
+
+    // Its Cancel stops the second scan.
+    QTest::mouseClick(sheet->cancelBtn(), Qt::LeftButton);
+    EXPECT_EQ(app->busy, nullptr);
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return app->emptyCard->title->text() == "Drop clips here"; }));
+    EXPECT_TRUE(app->allEvents.empty());
+    EXPECT_EQ(stored(), second);
+}
+
+TEST_F(WindowTest, ThePickerOpensItsPickAndRemembersFiveFolders) {
+    QTemporaryDir dir;
+    QStringList folders;
+    for (int i = 0; i < 6; ++i) {
+        folders << dir.filePath(QString("trip %1").arg(i));
+        QDir().mkpath(folders.back());
+    }
+    launch();
+    for (const QString& folder : folders + QStringList{folders[2]}) {
+        app->chooseFolder();
+        ASSERT_TRUE(app->picker && app->picker->sheet()->shown());
+        app->picker->drop(QUrl::fromLocalFile(folder));
+        EXPECT_FALSE(app->picker->sheet()->shown());
+        EXPECT_EQ(stored(), folder);
+    }
+    EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()),
+              (QStringList{folders[2], folders[5], folders[4], folders[3], folders[1]}));
+
+    // Cancel opens nothing and remembers nothing.
+    app->chooseFolder();
+    QTest::mouseClick(app->picker->cancelBtn(), Qt::LeftButton);
+    EXPECT_FALSE(app->picker->sheet()->shown());
+    EXPECT_EQ(stored(), folders[2]);
+    EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()).size(), 5);
     spinUntil([&] { return !app->status->text().isEmpty(); });
 }

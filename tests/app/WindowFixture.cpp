@@ -12,6 +12,8 @@ void clean() {
     unsetenv("ZENTREL_INTRO");
     Defaults::standard().remove("nativeFolder");
     Defaults::standard().remove("name");
+    Defaults::standard().remove("recentFolders");
+    Defaults::standard().remove("calCollapsed");
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 #include "FootageTree.h"
-#include "ZipBytes.h"
+#include "support/ZipBytes.h"
 #include "core/Core.h"
 #include "core/ScanResult.h"
 #include "platform/Queue.h"

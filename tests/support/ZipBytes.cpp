@@ -1,4 +1,4 @@
-#include "ZipBytes.h"
+#include "support/ZipBytes.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,0 +1,183 @@
+// The start folder listed in the sidebar: day headers, tabs, the calendar of recording days, the
+// first recording opened, clip lengths and self-driving marks arriving later; the calendar's day
+// filter and fold; the row menu; the pictures of the window with its list and with the folder
+// picker over it.
+#include "ListFixture.h"
+
+#include "browser/ClipTable.h"
+#include "browser/EmptyCard.h"
+#include "browser/EventRow.h"
+#include "browser/FolderPicker.h"
+#include "browser/MiniCalendar.h"
+#include "browser/RowMenu.h"
+#include "kit/Btn.h"
+#include "kit/CutBox.h"
+#include "kit/PopMenu.h"
+#include "kit/Sheet.h"
+#include "kit/TabsFlow.h"
+#include "platform/Defaults.h"
+#include "player/PlaybackEngine.h"
+#include "support/EventLoop.h"
+#include "support/OutputDir.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QScrollArea>
+
+namespace {
+QStringList tabTitles(const NativeApp& app) {
+    QStringList titles;
+    for (QWidget* view : app.tabsStack->arrangedSubviews()) titles << static_cast<Btn*>(view)->title();
+    return titles;
+}
+}  // namespace
+
+TEST_F(ListTest, TheStartFolderIsListedByDayWithItsCalendar) {
+    launchOnList();
+    const EventRecord &saved = record("Saved"), &clips = record("Clips"), &sentry = record("Sentry");
+
+    // One header a day, newest first; the newest recording is picked and plays.
+    std::vector<QString> layout;
+    for (const Row& row : app->rows) layout.push_back(row.header ? row.title : row.event->kind);
+    EXPECT_EQ(layout, (std::vector<QString>{"2024-05-02", "Saved", "Clips", "2024-05-01", "Sentry"}));
+    EXPECT_EQ(app->table->selectedRow(), rowOf(*app, saved.id));
+    EXPECT_EQ(app->currentEventID, saved.id);
+    EXPECT_FALSE(app->emptyCard->isVisible());
+    EXPECT_EQ(tabTitles(*app), (QStringList{"All 3", "Sentry", "Saved", "Clips"}));
+
+    // The calendar shows May 2024 between the tabs and the list, as high as it wants to be.
+    ASSERT_TRUE(app->calendar->isVisible());
+    EXPECT_EQ(app->calendar->month(), QDate(2024, 5, 1));
+    EXPECT_EQ(app->calendar->days(), (std::map<QString, int>{{"2024-05-01", 1}, {"2024-05-02", 2}}));
+    EXPECT_EQ(app->calHeightC, app->calendar->wantedHeight());
+    EXPECT_EQ(app->calendar->height(), int(app->calendar->wantedHeight()));
+    EXPECT_EQ(app->calendar->geometry().top(), app->tabsStack->geometry().bottom() + 1 + 8);
+    EXPECT_EQ(app->listScroll->geometry().top(), app->calendar->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(app->listScroll->geometry().bottom() + 1, app->sideView->height() - 8);
+
+    // Exact lengths replace the estimates; the days scan marks the self-driving recording.
+    ASSERT_TRUE(spinUntil([&] { return app->rows[size_t(rowOf(*app, saved.id))].detail == "Saved · 2 clips · 0:02 of footage"; }))
+        << app->rows[size_t(rowOf(*app, saved.id))].detail.toStdString();
+    EXPECT_EQ(app->rows[size_t(rowOf(*app, clips.id))].detail, "0:01");
+    EXPECT_EQ(app->rows[size_t(rowOf(*app, sentry.id))].detail, "Sentry · 0:01");
+    ASSERT_TRUE(spinUntil([&] { return app->fsdEvents.contains(saved.id); }, 20));
+    EXPECT_EQ(app->fsdEvents, QSet<QString>{saved.id});
+    EXPECT_EQ(app->calendar->fsdDays(), QSet<QString>{"2024-05-02"});
+    auto* savedRow = dynamic_cast<EventRow*>(app->table->rowView(rowOf(*app, saved.id)));
+    ASSERT_TRUE(savedRow);
+    EXPECT_TRUE(savedRow->fsd());
+    EXPECT_EQ(app->table->selectedRow(), rowOf(*app, saved.id));  // the rebuilds kept it
+    EXPECT_EQ(app->loadedID, saved.id);                            // and did not reopen it
+
+    spinFor(0.3);
+    app->window->grab().save(testOutputDir() + "/window-list.png");
+}
+
+TEST_F(ListTest, TheCalendarFiltersTheListAndFolds) {
+    launchOnList();
+    const EventRecord& sentry = record("Sentry");
+    const qreal open = app->calendar->wantedHeight();
+    app->calendar->select({"2024-05-01"});
+    ASSERT_EQ(app->rows.size(), 2u);
+    EXPECT_EQ(app->rows[1].id, sentry.id);
+    // The recording shown stays on screen; its row is gone from the list.
+    EXPECT_EQ(app->table->selectedRow(), -1);
+    EXPECT_EQ(app->loadedID, record("Saved").id);
+
+    // Folding to the header gives the list the room.
+    app->calendar->grab();  // the hit areas come from the drawing
+    QTest::mouseClick(app->calendar, Qt::LeftButton, {}, app->calendar->foldRect().center().toPoint());
+    EXPECT_EQ(app->calHeightC, 32);
+    EXPECT_EQ(app->calendar->height(), 32);
+    EXPECT_EQ(app->listScroll->geometry().top(), app->calendar->geometry().bottom() + 1 + 6);
+    QTest::mouseClick(app->calendar, Qt::LeftButton, {}, app->calendar->foldRect().center().toPoint());
+    EXPECT_EQ(app->calHeightC, open);
+
+    app->calendar->clearSelection();
+    EXPECT_EQ(app->rows.size(), 5u);
+}
+
+TEST_F(ListTest, PictureOfTheFolderPickerOverTheWindow) {
+    launchOnList();
+    Defaults::standard().set(FolderPicker::recentKey(), QJsonArray{root});
+    app->chooseFolder();
+    ASSERT_TRUE(app->picker);
+    EXPECT_EQ(app->picker->heading(), "Open TeslaCam folder");
+    EXPECT_EQ(app->picker->chooseBtn()->title(), "Open");
+    EXPECT_FALSE(app->picker->dir());  // the folder opened last lies in the temporary folder
+    ASSERT_TRUE(app->picker->sheet()->shown());
+    spinFor(0.3);
+    app->window->grab().save(testOutputDir() + "/window-picker.png");
+
+    // The next one replaces it.
+    const QPointer<FolderPicker> first = app->picker;
+    app->chooseFolder();
+    EXPECT_NE(app->picker, first);
+    EXPECT_FALSE(first && first->sheet()->shown());
+    EXPECT_TRUE(app->picker->sheet()->shown());
+    app->picker->close();
+    Defaults::standard().remove(FolderPicker::recentKey());
+}
+
+namespace {
+// Takes the file URLs the desktop would open.
+class Opened : public QObject {
+    Q_OBJECT
+public:
+    Opened() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~Opened() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Opens the row's menu with a right click and clicks its entry.
+void pick(NativeApp& app, int row, int entry, const QString& title) {
+    app.table->scrollRowToVisible(row);
+    const QPoint centre = app.table->rectOfRow(row).center();
+    QCursor::setPos(app.table->mapToGlobal(centre));  // the menu opens at the pointer
+    QTest::mouseClick(app.table, Qt::RightButton, {}, centre);
+    ASSERT_TRUE(PopMenu::current());
+    const auto rows = PopMenu::current()->snapshotView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(RowMenu::items(app.rows[size_t(row)], {})[size_t(entry)].title, title);
+    QTest::mouseClick(rows[entry], Qt::LeftButton);
+    EXPECT_FALSE(PopMenu::current());
+}
+}  // namespace
+
+TEST_F(ListTest, TheRowMenuOpensFavoursAndShowsTheFootage) {
+    launchOnList();
+    const EventRecord &saved = record("Saved"), &clips = record("Clips"), &sentry = record("Sentry");
+    QTest::mouseClick(app->table, Qt::RightButton, {}, app->table->rectOfRow(0).center());
+    EXPECT_FALSE(PopMenu::current());  // a day header has none
+
+    // Marking another recording a favourite selects its row without opening it.
+    const int opens = app->loadToken;
+    pick(*app, rowOf(*app, clips.id), 1, "Favorite");
+    EXPECT_TRUE(NativeApp::isFav(clips.id));
+    EXPECT_EQ(app->table->selectedRow(), rowOf(*app, clips.id));
+    EXPECT_EQ(app->loadToken, opens);
+    EXPECT_EQ(app->loadedID, saved.id);
+    EXPECT_EQ(tabTitles(*app), (QStringList{"All 3", "\u2605 1", "Sentry", "Saved", "Clips"}));
+    pick(*app, rowOf(*app, clips.id), 1, "Remove from favorites");
+    EXPECT_FALSE(NativeApp::isFav(clips.id));
+    EXPECT_EQ(tabTitles(*app), (QStringList{"All 3", "Sentry", "Saved", "Clips"}));
+
+    // "Show in Folder" selects the first clip's front file; with no file manager on the bus the
+    // folder opens, never the clip.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    Opened opened;
+    pick(*app, rowOf(*app, sentry.id), 2, "Show in Folder");
+    ASSERT_TRUE(spinUntil([&] { return !opened.urls.isEmpty(); }, 10));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sentry.clips[0].files.at("front")).path())});
+
+    // "Open" picks the row, which opens its recording.
+    pick(*app, rowOf(*app, sentry.id), 0, "Open");
+    EXPECT_EQ(app->table->selectedRow(), rowOf(*app, sentry.id));
+    ASSERT_TRUE(waitPlaying(*app, sentry.id));
+}
+
+#include "FolderListTest.moc"
