@@ -238,7 +238,9 @@ void NativeApp::revealChrome() {
         for (QWidget* part : parts) Alpha::set(part, 1);
         return;
     }
-    Alpha::reveal(parts, arrive, QEasingCurve::InOutQuad);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    Alpha::reveal(parts, arrive, easeInOut);
 }
 
 std::vector<QWidget*> NativeApp::chromeParts() const {
