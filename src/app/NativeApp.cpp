@@ -2,6 +2,7 @@
 #include "app/NativeApp.h"
 
 #include "browser/BusySheet.h"
+#include "browser/ClipProgress.h"
 #include "browser/EmptyCard.h"
 #include "core/ScanResult.h"
 #include "edit/TimelineView.h"
@@ -31,11 +32,12 @@ NativeApp::NativeApp()
       tlInfo(Label::make(QString(), Theme::bodyMedium(13), Theme::fg)),
       tlBox(new CutBox),
       incBar(new QWidget),
-      skimOn(Defaults::standard().boolean(QStringLiteral("skim")).value_or(false)) {}
+      skimOn(Defaults::standard().boolean(QStringLiteral("skim")).value_or(false)),
+      rowProgress(new ClipProgress) {}
 
 NativeApp::~NativeApp() {
     // The views made here belong to the window once it is built; the others go with the controller.
-    const std::vector<QPointer<QWidget>> made{holder, emptyCard, dropCard, barStack, scrub, timeLabel, status,
+    const std::vector<QPointer<QWidget>> made{rowProgress, holder, emptyCard, dropCard, barStack, scrub, timeLabel, status,
                                               tabsStack, timeline, tlInfo, tlBox, incBar};
     window.reset();
     for (const QPointer<QWidget>& view : made) delete view.data();

@@ -24,6 +24,7 @@
 class BusySheet;
 class Btn;
 class CamGrid;
+class ClipProgress;
 class CutBox;
 class EmptyCard;
 class LoadingView;
@@ -265,6 +266,7 @@ public:
     std::optional<QString> loadedID;            // on screen; none while an open runs
     int loadedCount = 0;                        // slots of the recording on screen
     int shownClip = 0;                          // slot under the playhead
+    ClipProgress* rowProgress;                  // the clip marker in the shown recording's row
     std::optional<int> pendingClip;             // clip row to start at (a clip index of the record)
     std::optional<Camera> pendingCam;           // camera row to show
     QString afterNote;                          // carried footage, said after the start message
@@ -308,8 +310,6 @@ private:
     bool cloudWaiting() const;
     // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.
     static double slowStart();
-    // Why the recording was saved, as the recordings list says it.
-    static QString reasonLabel(const EventRecord& event);
 
     std::optional<EventRecord> shownEvent_;  // the record of the recording on screen
     bool playable_ = false;                  // its engine answered ready without an error

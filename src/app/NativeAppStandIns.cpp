@@ -36,6 +36,3 @@ void NativeApp::startMotion(const EventTimeline&) {}
 
 // The recordings list; the browser rebuilds it around the shown recording.
 void NativeApp::rebuildList(const std::optional<QString>&) {}
-
-// The list's reason label comes with the recordings list; meanwhile the car's own word.
-QString NativeApp::reasonLabel(const EventRecord& event) { return event.trigger ? event.trigger->reason : QString(); }
