@@ -105,7 +105,7 @@ public:
     // main thread; the build of the latest open is shown, older ones are dropped. A failed or
     // cancelled open gives the window back to the recording that was on screen.
     void load(const EventRecord& event);
-    // The loading view's stage text while the folder scan is the news.
+    // The loading view's detail line: the clips the latest folder scan found, while that is news.
     std::optional<QString> loadingDetail() const;
     // Ends the cloud wait of the open with this token; any other token does nothing.
     void cancelDownload(int token);

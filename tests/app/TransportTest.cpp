@@ -205,6 +205,16 @@ TEST_F(Transport, CameraKeysPickAndHoldCameras) {
     EXPECT_EQ(app->engine->mainCamera(), Camera::leftRepeater);
     EXPECT_EQ(app->edit.history().size(), 1u);
     EXPECT_TRUE(Defaults::standard().has("edit:" + saved().id));
+    // The Edit menu's Undo and Redo step through it, in edit mode only.
+    app->menuUndo();
+    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    EXPECT_FALSE(Defaults::standard().has("edit:" + saved().id));  // back to the default edit
+    app->edit.editMode = false;
+    app->menuRedo();
+    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    app->edit.editMode = true;
+    app->menuRedo();
+    EXPECT_EQ(app->timeline->switches(), expected);
     Defaults::standard().remove("edit:" + saved().id);
 }
 
