@@ -103,6 +103,7 @@ void NativeApp::cloudPoll(int token, const QStringList& placeholders, qint64 tot
     }
     if (!remaining.isEmpty()) return;
     if (timer) timer->deleteLater();
+    if (cloudTimer == timer) cloudTimer = nullptr;  // the wait is over now, not when the timer is deleted
     if (loadingView) {
         loadingView->setCloud(std::nullopt);
         loadingView->onCancel = nullptr;
