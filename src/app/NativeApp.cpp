@@ -35,15 +35,15 @@ NativeApp::NativeApp()
       incBar(new QWidget),
       table(new ClipTable),
       calendar(new MiniCalendar),
-      rowProgress(new ClipProgress),
-      skimOn(Defaults::standard().boolean(QStringLiteral("skim")).value_or(false)) {}
+      skimOn(Defaults::standard().boolean(QStringLiteral("skim")).value_or(false)),
+      rowProgress(new ClipProgress) {}
 
 NativeApp::~NativeApp() {
     // The views made here belong to the window once it is built; the others go with the
-    // controller. The clip line is handed back by the cell that carries it.
-    const std::vector<QPointer<QWidget>> made{holder, emptyCard,  dropCard, barStack, scrub,    timeLabel,
-                                              status, tabsStack,  timeline, tlInfo,   tlBox,    incBar,
-                                              table,  calendar,   rowProgress};
+    // controller. The clip marker is handed back by the cell that carries it.
+    const std::vector<QPointer<QWidget>> made{rowProgress, holder, emptyCard, dropCard, barStack, scrub,    timeLabel,
+                                              status,      tabsStack, timeline, tlInfo, tlBox,    incBar, table,
+                                              calendar};
     window.reset();
     for (const QPointer<QWidget>& view : made) delete view.data();
 }

@@ -153,7 +153,7 @@ public:
     // main thread; the build of the latest open is shown, older ones are dropped. A failed or
     // cancelled open gives the window back to the recording that was on screen.
     void load(const EventRecord& event);
-    // The loading view's stage text while the folder scan is the news.
+    // The loading view's detail line: the clips the latest folder scan found, while that is news.
     std::optional<QString> loadingDetail() const;
     // Ends the cloud wait of the open with this token; any other token does nothing.
     void cancelDownload(int token);
@@ -312,7 +312,6 @@ public:
     QSet<QString> expanded;             // recordings showing their clip rows
     QSet<QString> expandedClips;        // clip keys showing their camera rows
     bool suppressSelect = false;        // the list is reselecting its own row
-    ClipProgress* rowProgress;          // the clip line in the shown recording's row
     FSDDays fsdScan;
     QSet<QString> fsdEvents;            // recordings on which self-driving was used
     DurationProbe durations;            // its generation is the list's duration token
@@ -329,6 +328,7 @@ public:
     std::optional<QString> loadedID;            // on screen; none while an open runs
     int loadedCount = 0;                        // slots of the recording on screen
     int shownClip = 0;                          // slot under the playhead
+    ClipProgress* rowProgress;                  // the clip marker in the shown recording's row
     std::optional<int> pendingClip;             // clip row to start at (a clip index of the record)
     std::optional<Camera> pendingCam;           // camera row to show
     QString afterNote;                          // carried footage, said after the start message
@@ -372,8 +372,6 @@ private:
     bool cloudWaiting() const;
     // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.
     static double slowStart();
-    // Why the recording was saved, as the recordings list says it.
-    static QString reasonLabel(const EventRecord& event);
 
     std::optional<EventRecord> shownEvent_;  // the record of the recording on screen
     bool playable_ = false;                  // its engine answered ready without an error

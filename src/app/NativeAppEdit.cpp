@@ -7,6 +7,7 @@
 #include "player/PlaybackEngine.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 std::optional<double> totalOf(const std::shared_ptr<PlaybackEngine>& engine) {
@@ -84,6 +85,14 @@ void NativeApp::redo() {
         saveEdit();
         updateEditChrome();
     }
+}
+
+void NativeApp::menuUndo() {
+    if (edit.editMode) undo();
+}
+
+void NativeApp::menuRedo() {
+    if (edit.editMode) redo();
 }
 
 void NativeApp::pushHistory() { edit.pushHistory(timeline->editState()); }

@@ -67,5 +67,3 @@ void NativeApp::computeDurations() {
     };
     durations.start(allEvents);
 }
-
-QString NativeApp::reasonLabel(const EventRecord& event) { return RecordingList::reasonLabel(event); }

@@ -27,6 +27,9 @@ void NativeApp::load(const EventRecord& event) {
     if (engine) engine->pause();
     if (uiTimer) uiTimer->deleteLater();
     uiTimer = nullptr;
+    // A cloud wait of an open this one supersedes ends now, so Escape cannot cancel this one.
+    if (cloudTimer) cloudTimer->deleteLater();
+    cloudTimer = nullptr;
     tele.drop();
 
     currentEvent = event;
@@ -50,6 +53,8 @@ void NativeApp::load(const EventRecord& event) {
         for (QWidget* part : chromeParts()) Alpha::set(part, 0);
     }
     if (loadingView) {
+        loadingView->setCloud(std::nullopt);  // a superseded open's download
+        loadingView->onCancel = nullptr;
         loadingView->status = cloudFolder ? QStringLiteral("Downloading from iCloud") : QStringLiteral("Opening the recording");
         loadingView->note = cloudFolder ? QStringLiteral("Footage kept in iCloud downloads as it is needed, so the first "
                                                          "open can take a while.")
@@ -75,7 +80,6 @@ void NativeApp::load(const EventRecord& event) {
             if (self) self->cancelDownload(token);
         };
     }
-    if (cloudTimer) cloudTimer->deleteLater();
     cloudTimer = new QTimer(this);
     connect(cloudTimer, &QTimer::timeout, this,
             [this, token, placeholders, total, clips = std::move(list.clips)] { cloudPoll(token, placeholders, total, clips); });
@@ -99,6 +103,7 @@ void NativeApp::cloudPoll(int token, const QStringList& placeholders, qint64 tot
     }
     if (!remaining.isEmpty()) return;
     if (timer) timer->deleteLater();
+    if (cloudTimer == timer) cloudTimer = nullptr;  // the wait is over now, not when the timer is deleted
     if (loadingView) {
         loadingView->setCloud(std::nullopt);
         loadingView->onCancel = nullptr;

@@ -4,6 +4,7 @@
 
 #include "app/Alpha.h"
 #include "app/StartPoint.h"
+#include "browser/RecordingList.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/Scrub.h"
@@ -97,7 +98,7 @@ void NativeApp::show(EventTimeline built, const AssetMap& assets) {
     tlInfo->setText(QString());
     if (currentEvent && currentEvent->trigger) {
         trigT = StartPoint::onTimeline(tl, currentEvent->trigger->ts);
-        tlInfo->setText(StartPoint::infoText(*currentEvent, reasonLabel(*currentEvent), trigT));
+        tlInfo->setText(StartPoint::infoText(*currentEvent, RecordingList::reasonLabel(*currentEvent), trigT));
     }
     timeline->trigTag = currentEvent && currentEvent->kind == QLatin1String("Sentry") ? QStringLiteral("Sentry")
                                                                                         : QStringLiteral("Saved");
@@ -238,7 +239,9 @@ void NativeApp::revealChrome() {
         for (QWidget* part : parts) Alpha::set(part, 1);
         return;
     }
-    Alpha::reveal(parts, arrive, QEasingCurve::InOutQuad);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    Alpha::reveal(parts, arrive, easeInOut);
 }
 
 std::vector<QWidget*> NativeApp::chromeParts() const {

@@ -22,8 +22,6 @@ void NativeApp::fitToEdit() {}
 void NativeApp::updateKeptBar() {}
 void NativeApp::timelineMenu(double, QPoint) {}
 void NativeApp::renderInc() {}
-void NativeApp::menuUndo() {}
-void NativeApp::menuRedo() {}
 
 // The export dialog.
 void NativeApp::openExport() {}

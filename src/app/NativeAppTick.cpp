@@ -25,10 +25,10 @@ struct Piece {
 };
 
 // The time readout: the time, " / " and the length, and in edit mode the kept length.
-std::vector<Piece> readout(double t, double total, std::optional<double> kept) {
+std::vector<Piece> readout(double t, double total, bool editMode, double kept) {
     std::vector<Piece> pieces{{TimeText::clock(t), Theme::bodyMedium(14), Theme::fg},
                               {QStringLiteral(" / ") + TimeText::clock(total), Theme::body(14), Theme::dim}};
-    if (kept) pieces.push_back({QStringLiteral("  \u00B7  edit ") + TimeText::clock(*kept), Theme::body(14), Theme::dim});
+    if (editMode) pieces.push_back({QStringLiteral("  \u00B7  edit ") + TimeText::clock(kept), Theme::body(14), Theme::dim});
     return pieces;
 }
 
@@ -104,11 +104,10 @@ void NativeApp::refresh() {
     if (++tick % 8 == 0) refreshBand();
 
     // The readout, as wide as the one for the recording's end so it never jitters.
-    const std::optional<double> kept =
-        edit.editMode ? std::optional<double>(EditModel::keptLength(timeline->cuts(), e.totalSec())) : std::nullopt;
-    const int w = int(std::ceil(width(readout(e.totalSec(), e.totalSec(), kept)))) + 4;
+    const double kept = edit.editMode ? EditModel::keptLength(timeline->cuts(), e.totalSec()) : 0;
+    const int w = int(std::ceil(width(readout(e.totalSec(), e.totalSec(), edit.editMode, kept)))) + 4;
     if (timeLabel->maximumWidth() != w) timeLabel->setFixedWidth(w);
-    timeLabel->setText(html(readout(skimTime, e.totalSec(), kept)));
+    timeLabel->setText(html(readout(skimTime, e.totalSec(), edit.editMode, kept)));
 
     if (!e.isSkimming()) playBtn->setTitle(e.isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
 

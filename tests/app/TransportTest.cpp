@@ -205,6 +205,16 @@ TEST_F(Transport, CameraKeysPickAndHoldCameras) {
     EXPECT_EQ(app->engine->mainCamera(), Camera::leftRepeater);
     EXPECT_EQ(app->edit.history().size(), 1u);
     EXPECT_TRUE(Defaults::standard().has("edit:" + saved().id));
+    // The Edit menu's Undo and Redo step through it, in edit mode only.
+    app->menuUndo();
+    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    EXPECT_FALSE(Defaults::standard().has("edit:" + saved().id));  // back to the default edit
+    app->edit.editMode = false;
+    app->menuRedo();
+    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    app->edit.editMode = true;
+    app->menuRedo();
+    EXPECT_EQ(app->timeline->switches(), expected);
     Defaults::standard().remove("edit:" + saved().id);
 }
 
@@ -246,6 +256,27 @@ TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     app->engine->play();
     ASSERT_TRUE(spinUntil([&] { return now() >= 3.2; }, 10));
     EXPECT_LT(now(), 5);
+    // Paused inside it, the status line says so, and stops saying so outside it.
+    pausedAt(2);
+    EXPECT_TRUE(spinUntil([&] { return app->status->text() == "Playing a part you cut out. It will not be in your export."; }, 5));
+    pausedAt(4);
+    EXPECT_TRUE(spinUntil([&] { return app->status->text().isEmpty(); }, 5));
+
+    // The saved edit is there at the next open, and the start message says so until playing.
+    QStringList said;
+    app->currentEventID = saved().id;
+    app->load(saved());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (said.isEmpty() || said.back() != app->status->text()) said << app->status->text();
+            return app->loadedID == saved().id && app->engine->isPlaying() && app->status->text().isEmpty();
+        },
+        20));
+    EXPECT_EQ(app->timeline->cuts(), cut);
+    EXPECT_TRUE(said.contains(app->timeline->trigLabel +
+                              ". Starting 8 seconds before it. Then 2 more clips of footage that carries on from it. "
+                              "This recording has a saved edit: open Edit video to see or reset it."))
+        << said.join(" | ").toStdString();
     Defaults::standard().remove("edit:" + saved().id);
 }
 

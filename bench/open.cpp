@@ -1,0 +1,132 @@
+// Opening a recording in the window: from the pick (NativeApp::load) to every camera showing its
+// first picture, on a generated 10-minute Saved event of six 1448 x 938 cameras (ten one-minute
+// clips), with the phases on the way: the timeline built, every camera ready, playing at the
+// start position (8 s before the trigger, which the car puts near the end).
+#include "FootageTree.h"
+#include "support/BenchData.h"
+
+#include "app/NativeApp.h"
+#include "core/Core.h"
+#include "core/ScanResult.h"
+#include "kit/Theme.h"
+#include "platform/HostClock.h"
+#include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/PlaybackEngine.h"
+#include "player/VideoSurface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace {
+QString footage() {
+    const QString folder = benchDataDir() + QStringLiteral("/open-tree");
+    const QString marker = folder + QStringLiteral("/complete");
+    if (QFile::exists(marker)) return folder;
+    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
+    QDir(folder).removeRecursively();
+    FootageTree::Recording saved;
+    saved.kind = FootageTree::Kind::Saved;
+    saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    saved.clips = 10;
+    saved.clip.width = 1448;
+    saved.clip.height = 938;
+    saved.clip.seconds = 60;
+    saved.clip.threads = 2;
+    const FootageResult written = FootageTree::write(folder, {saved}, 6);
+    if (!written.ok()) qFatal("could not generate the recording: %s", qPrintable(written.error));
+    QFile(marker).open(QIODevice::WriteOnly);
+    return folder;
+}
+
+QString loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
+}
+
+// Every visible camera's view (the big one for the main camera) has a picture.
+bool allPainted(const NativeApp& app) {
+    if (!app.grid) return false;
+    for (Camera camera : app.grid->order()) {
+        const size_t i = size_t(Cameras::raw(camera));
+        const CamView* view = camera == app.grid->mainCamera() ? app.grid->bigViews[i] : app.grid->tileViews[i];
+        if (!view->noFootage() && !view->playerLayer->readyForDisplay()) return false;
+    }
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A settings store and support folder of its own: the window must not open the user's folder.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("ZENTREL_SUPPORT", QFile::encodeName(home.filePath("support")));
+    qunsetenv("ZENTREL_FOLDER");
+    qunsetenv("ZENTREL_SLOW");
+    QApplication qapp(argc, argv);
+    const QString root = footage();
+    const ScanResult scan = Core::shared().scan(root);
+    if (scan.events.size() != 1 || scan.events.front().clips.size() != 10) {
+        std::printf("unexpected scan of %s\n", qPrintable(root));
+        return 1;
+    }
+    const EventRecord event = scan.events.front();
+
+    Theme::registerFonts();
+    NativeApp app;
+    app.applicationDidFinishLaunching();
+    app.allEvents = scan.events;
+
+    const int runs = 7;
+    const QString loadBefore = loadAverage();
+    std::vector<double> built, ready, painted, playing;
+    std::printf("open a 10-minute Saved event, six cameras 1448x938, ten clips (%u hardware threads)\n",
+                std::thread::hardware_concurrency());
+    std::printf("  run   built   ready  first pictures  playing   (seconds from the pick)\n");
+    for (int run = 0; run < runs; ++run) {
+        const PlaybackEngine* before = app.engine.get();
+        app.currentEventID = event.id;
+        const double t0 = HostClock::now();
+        app.load(event);
+        double tBuilt = -1, tReady = -1, tPainted = -1, tPlaying = -1;
+        while (tPlaying < 0 || tPainted < 0) {
+            qapp.processEvents(QEventLoop::AllEvents, 1);
+            const double now = HostClock::now() - t0;
+            if (now > 60) {
+                std::printf("gave up after 60 s: %s\n", qPrintable(app.status->text()));
+                return 1;
+            }
+            if (tBuilt < 0 && app.engine && app.engine.get() != before) tBuilt = now;
+            if (tBuilt < 0) continue;
+            if (tReady < 0 && app.status->text() != QLatin1String("Getting the cameras ready...")) tReady = now;
+            if (tReady < 0) continue;
+            if (tPainted < 0 && allPainted(app)) tPainted = now;
+            if (tPlaying < 0 && app.engine->isPlaying()) tPlaying = now;
+        }
+        std::printf("  %3d  %6.3f  %6.3f  %14.3f  %7.3f%s\n", run + 1, tBuilt, tReady, tPainted, tPlaying,
+                    run == 0 ? "   (under the loading view)" : "");
+        built.push_back(tBuilt);
+        ready.push_back(tReady);
+        painted.push_back(tPainted);
+        playing.push_back(tPlaying);
+        app.engine->pause();
+        const double rest = HostClock::now() + 0.5;
+        while (HostClock::now() < rest) qapp.processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::printf("  median %6.3f  %6.3f  %14.3f  %7.3f\n", median(built), median(ready), median(painted), median(playing));
+    std::printf("  start position %.2f s of %.2f s\n", app.engine->currentTime(), app.engine->totalSec());
+    std::printf("load average before / after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+    return 0;
+}
