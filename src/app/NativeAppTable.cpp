@@ -70,10 +70,10 @@ void NativeApp::selectionDidChange() {
         if (pick.camera) setMainCamera(*pick.camera);
         return;
     case RowCells::Pick::Kind::open:
-        if (pick.setsPending) {
-            pendingClip = pick.clip;
-            pendingCam = pick.camera;
-        }
+        // A recording row starts at its own start point: a clip left pending by an earlier open
+        // (one superseded, or whose clip the build left out) must not carry over to it.
+        pendingClip = pick.setsPending ? pick.clip : std::nullopt;
+        pendingCam = pick.setsPending ? pick.camera : std::nullopt;
         currentEventID = row.id;
         load(*row.event);
         return;

@@ -68,6 +68,17 @@ TEST_F(PlaybackTest, PickingRowsOpensOrSeeksByTheClipsStart) {
     // A recording row opens its recording from its own start point.
     clickRow(*app, rowOf(*app, following().id));
     ASSERT_TRUE(waitPlaying(*app, following().id));
+
+    // A camera row of a clip the build leaves out opens its recording at the usual start, and
+    // what it asked for is not kept for the next recording row.
+    app->toggleClip(clipKey(late().id, 0));
+    clickRow(*app, rowOf(*app, late().id, 0, Camera::back));
+    ASSERT_TRUE(waitPlaying(*app, late().id));
+    EXPECT_EQ(app->engine->mainCamera(), Camera::front);
+    clickRow(*app, rowOf(*app, saved().id));
+    ASSERT_TRUE(waitPlaying(*app, saved().id));
+    EXPECT_EQ(app->engine->mainCamera(), Camera::front);
+    EXPECT_FALSE(app->pendingClip || app->pendingCam);
 }
 
 TEST_F(PlaybackTest, AMountedDriveIsOfferedWhileARecordingPlays) {
