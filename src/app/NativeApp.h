@@ -298,7 +298,7 @@ public:
     // The open folder.
     std::vector<EventRecord> allEvents;  // newest first
     bool cloudFolder = false;            // some of its footage is only in the cloud
-    QPointer<QTimer> busyTimer;       // shows the busy sheet when the scan runs long
+    QPointer<QTimer> busyTimer;          // shows the busy sheet when the scan runs long
     QPointer<BusySheet> busy;            // the busy sheet while shown
     QPointer<FolderPicker> picker;       // the folder picker last opened
     int folderToken = 0;                 // generation of folder opens

@@ -1,6 +1,6 @@
 // The start folder listed in the sidebar: day headers, tabs, the calendar of recording days, the
 // first recording opened, clip lengths and self-driving marks arriving later; the calendar's day
-// filter and fold; the row menu; the pictures of the window with its list and with the folder
+// filter and fold, and the tabs; the row menu; the pictures of the window with its list and with the folder
 // picker over it.
 #include "ListFixture.h"
 
@@ -75,7 +75,7 @@ TEST_F(ListTest, TheStartFolderIsListedByDayWithItsCalendar) {
     app->window->grab().save(testOutputDir() + "/window-list.png");
 }
 
-TEST_F(ListTest, TheCalendarFiltersTheListAndFolds) {
+TEST_F(ListTest, TheCalendarAndTheTabsFilterTheList) {
     launchOnList();
     const EventRecord& sentry = record("Sentry");
     const qreal open = app->calendar->wantedHeight();
@@ -97,6 +97,19 @@ TEST_F(ListTest, TheCalendarFiltersTheListAndFolds) {
 
     app->calendar->clearSelection();
     EXPECT_EQ(app->rows.size(), 5u);
+
+    // A tab lists its kind, and the calendar counts only what it lists.
+    Btn* saved = nullptr;
+    for (QWidget* view : app->tabsStack->arrangedSubviews())
+        if (static_cast<Btn*>(view)->title() == "Saved") saved = static_cast<Btn*>(view);
+    ASSERT_TRUE(saved);
+    QTest::mouseClick(saved, Qt::LeftButton);
+    EXPECT_EQ(app->filter, "Saved");
+    EXPECT_EQ(tabTitles(*app), (QStringList{"All", "Sentry", "Saved 1", "Clips"}));
+    ASSERT_EQ(app->rows.size(), 2u);
+    EXPECT_EQ(app->rows[1].id, record("Saved").id);
+    EXPECT_EQ(app->calendar->days(), (std::map<QString, int>{{"2024-05-02", 1}}));
+    EXPECT_EQ(app->table->selectedRow(), 1);  // the recording shown is listed again
 }
 
 TEST_F(ListTest, PictureOfTheFolderPickerOverTheWindow) {
