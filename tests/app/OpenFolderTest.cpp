@@ -288,6 +288,23 @@ TEST_F(WindowTest, ThePickerOpensItsPickAndRemembersFiveFolders) {
         QDir().mkpath(folders.back());
     }
     launch();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window.get()));
+    // Ctrl+O, the brand row's button and the empty card's each open a new picker.
+    Btn* brandButton = nullptr;
+    for (Btn* b : content()->findChildren<Btn*>())
+        if (b->title() == "Open TeslaCam folder") brandButton = b;
+    ASSERT_TRUE(brandButton);
+    for (const std::function<void()>& open : std::vector<std::function<void()>>{
+             [&] { QTest::keyClick(app->window.get(), Qt::Key_O, Qt::ControlModifier); },
+             [&] { QTest::mouseClick(brandButton, Qt::LeftButton); },
+             [&] { QTest::mouseClick(app->emptyCard->openBtn, Qt::LeftButton); }}) {
+        const QPointer<FolderPicker> before = app->picker;
+        open();
+        ASSERT_TRUE(app->picker && app->picker != before);
+        EXPECT_TRUE(app->picker->sheet()->shown());
+        app->picker->close();
+    }
+
     for (const QString& folder : folders + QStringList{folders[2]}) {
         app->chooseFolder();
         ASSERT_TRUE(app->picker && app->picker->sheet()->shown());
