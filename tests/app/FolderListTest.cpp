@@ -19,9 +19,9 @@
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/UrlCatcher.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QScrollArea>
@@ -135,17 +135,6 @@ TEST_F(ListTest, PictureOfTheFolderPickerOverTheWindow) {
 }
 
 namespace {
-// Takes the file URLs the desktop would open.
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    Opened() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~Opened() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 // Opens the row's menu with a right click and clicks its entry.
 void pick(NativeApp& app, int row, int entry, const QString& title) {
     app.table->scrollRowToVisible(row);
@@ -182,15 +171,13 @@ TEST_F(ListTest, TheRowMenuOpensFavoursAndShowsTheFootage) {
     // "Show in Folder" selects the first clip's front file; with no file manager on the bus the
     // folder opens, never the clip.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    Opened opened;
+    UrlCatcher files(QStringLiteral("file"));
     pick(*app, rowOf(*app, sentry.id), 2, "Show in Folder");
-    ASSERT_TRUE(spinUntil([&] { return !opened.urls.isEmpty(); }, 10));
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sentry.clips[0].files.at("front")).path())});
+    ASSERT_TRUE(spinUntil([&] { return !files.opened.isEmpty(); }, 10));
+    EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sentry.clips[0].files.at("front")).path())});
 
     // "Open" picks the row, which opens its recording.
     pick(*app, rowOf(*app, sentry.id), 0, "Open");
     EXPECT_EQ(app->table->selectedRow(), rowOf(*app, sentry.id));
     ASSERT_TRUE(waitPlaying(*app, sentry.id));
 }
-
-#include "FolderListTest.moc"

@@ -4,8 +4,8 @@
 #include "browser/RowMenu.h"
 #include "platform/Desktop.h"
 #include "support/EventLoop.h"
+#include "support/UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 
 namespace {
@@ -20,17 +20,6 @@ const Row& rowOf(const std::vector<Row>& rows, const QString& start, bool record
     static const Row none;
     return none;
 }
-
-// Takes the file URLs the desktop would open.
-class Opened : public QObject {
-    Q_OBJECT
-public:
-    Opened() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~Opened() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
 }  // namespace
 
 TEST_F(BrowserTest, RowMenuOffersOpenFavouriteAndShowInFolder) {
@@ -101,14 +90,12 @@ TEST(DesktopReveal, AsksTheFileManagerToSelectTheFile) {
 TEST(DesktopReveal, WithoutAFileManagerOpensTheFolderNeverTheFile) {
     // No session bus in the test's environment, or none with a file manager: the fallback.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    Opened opened;
+    UrlCatcher files(QStringLiteral("file"));
     const QString file = Footage::standardEvent("2024-03-01 12:00:00").clips[0].files.at("front");
     Desktop::reveal({file});
-    ASSERT_TRUE(spinUntil([&] { return !opened.urls.isEmpty(); }, 10));
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absolutePath())});
+    ASSERT_TRUE(spinUntil([&] { return !files.opened.isEmpty(); }, 10));
+    EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absolutePath())});
     Desktop::reveal({});
     spinFor(0.05);
-    EXPECT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(files.opened.size(), 1);
 }
-
-#include "RowMenuTest.moc"

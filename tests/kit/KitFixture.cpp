@@ -1,22 +1,12 @@
 #include "KitFixture.h"
 
-#include "kit/Tip.h"
 #include "kit/PopMenu.h"
+#include "kit/Tip.h"
+#include "support/HostWindow.h"
 
 #include <QPainter>
-#include <QPalette>
-#include <cstdlib>
 
-Host::Host(QSize size) : window(std::make_unique<QWidget>()) {
-    window->resize(size);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Theme::bg);
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
-    window->activateWindow();
-}
+Host::Host(QSize size) : window(hostWindow(size)) { window->activateWindow(); }
 
 void KitTest::clearLook() {
     for (const char* key : {"edges", "glass", "glassAmount", "snap"}) Defaults::standard().remove(key);

@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
 
+#include "support/HostWindow.h"
 #include "support/Pictures.h"
 
 #include <QColor>
@@ -10,5 +11,3 @@
 #include <QWidget>
 #include <memory>
 
-// A shown top-level window painted in the theme's background, for hosting a screen.
-std::unique_ptr<QWidget> hostWindow(QSize size);

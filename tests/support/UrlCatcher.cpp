@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
-UrlCatcher::UrlCatcher() { QDesktopServices::setUrlHandler("https", this, "open"); }
+UrlCatcher::UrlCatcher(QString scheme) : scheme_(std::move(scheme)) {
+    QDesktopServices::setUrlHandler(scheme_, this, "open");
+}
 
-UrlCatcher::~UrlCatcher() { QDesktopServices::unsetUrlHandler("https"); }
+UrlCatcher::~UrlCatcher() { QDesktopServices::unsetUrlHandler(scheme_); }

@@ -1,11 +1,11 @@
-#include "ScreenFixture.h"
+#include "support/HostWindow.h"
 
 #include "kit/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QPalette>
-#include <cstdlib>
+#include <QTest>
 
 std::unique_ptr<QWidget> hostWindow(QSize size) {
     auto window = std::make_unique<QWidget>();
@@ -18,4 +18,3 @@ std::unique_ptr<QWidget> hostWindow(QSize size) {
     if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
     return window;
 }
-
