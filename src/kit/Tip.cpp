@@ -21,6 +21,7 @@ void Tip::show(const QString& text, QPoint near, const QWidget* source) {
     box->setCut(6);
     box->setEdge(Theme::line);
     auto* label = new QLabel(text, box);
+    label->setTextFormat(Qt::PlainText);  // texts from files (a reason, a name) are never markup
     label->setFont(Theme::bodyMedium(12));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::fg);

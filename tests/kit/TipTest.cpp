@@ -3,6 +3,7 @@
 #include "kit/Paint.h"
 #include "kit/Tip.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 using TipTest = KitTest;
@@ -27,4 +28,15 @@ TEST_F(TipTest, OneTooltipBesideThePointer) {
     EXPECT_GT(Tip::current()->geometry().right(), 480);
     Tip::hide();
     EXPECT_EQ(Tip::current(), nullptr);
+}
+
+TEST_F(TipTest, TextIsShownAsItStands) {
+    Host host;
+    const QString text = "<b>Trip</b> & <i>back</i>";  // a name read from a file, never markup
+    Tip::show(text, host.window->mapToGlobal(QPoint(40, 40)), host.window.get());
+    const QList<QLabel*> labels = Tip::current()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    const qreal literal = QFontMetricsF(Theme::bodyMedium(12)).horizontalAdvance(text);
+    EXPECT_NEAR(labels.front()->sizeHint().width(), literal, 2);
+    EXPECT_NEAR(Tip::current()->width(), literal + 20, 2);
 }
