@@ -61,7 +61,8 @@ double Scrub::position(double v) const {
 
 double Scrub::valueAt(const QMouseEvent* event) const {
     const double x = event->position().x();
-    const double v = std::clamp((x - kMargin) / trackWidth(), 0.0, 1.0) * maxValue_;
+    // A bar without a positive length has nowhere to scrub to.
+    const double v = maxValue_ > 0 ? std::clamp((x - kMargin) / trackWidth(), 0.0, 1.0) * maxValue_ : 0;
     const bool snapping = !(event->modifiers() & Qt::ShiftModifier) && (!obeysSnap || Snap::on());
     if (!snapping) return v;
     std::vector<double> candidates;

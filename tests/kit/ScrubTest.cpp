@@ -123,7 +123,9 @@ TEST_F(ScrubTest, DrawsNarrowBandsThreeWideAndHandlesNoLength) {
     EXPECT_TRUE(pixelIs(image, 171, 12, Theme::rgb(0xD9A93A)));
     EXPECT_TRUE(pixelIs(image, 173, 12, Theme::line));
 
-    scrub->setMaxValue(0);
-    EXPECT_EQ(scrub->position(5), 9);
-    EXPECT_EQ(pressAt(150), 0);
+    for (double max : {0.0, -5.0}) {
+        scrub->setMaxValue(max);
+        EXPECT_EQ(scrub->position(5), 9);
+        EXPECT_EQ(pressAt(150), 0) << max;
+    }
 }
