@@ -26,8 +26,9 @@ class QLabel;
 // turn-signal chevrons (frames: the video area A; the annotation canvas goes directly above the
 // chevrons); the driving-data card (`WallGeometry::card`, scale `overlayScale`); the compass
 // (`WallGeometry::compass`); `prevBtn`, `nextBtn`, `clipInfo`; `buf`; the live-cut banner
-// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). Overlays made
-// elsewhere join the box below `prevBtn` (`stackUnder`) and take their frames from
+// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). Of the overlays
+// made elsewhere, the path, chevrons, card and compass join the box below `prevBtn`
+// (`stackUnder`), the live banner and the Display button above `buf`; all take their frames from
 // `wallGeometry()` through `viewRect` with the box's height.
 class CamGrid : public QWidget {
     Q_OBJECT
