@@ -3,6 +3,7 @@
 #include <QSet>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 std::optional<std::pair<EventTimeline, AssetMap>> EventLoader::build(const std::vector<Clip>& clips) {
@@ -38,7 +39,12 @@ AssetMap EventLoader::loadAssets(const QStringList& paths, int concurrency) {
     };
     const int threads = int(std::min<qsizetype>(std::max(1, concurrency), distinct.size()));
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    try {
+        for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones started share the work, or this thread does it.
+    }
+    if (pool.empty()) worker();
     for (auto& thread : pool) thread.join();
     return assets;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char* const unzipTool = "/usr/bin/unzip";
@@ -81,8 +82,12 @@ Core::ZipResult Core::importZip(const QString& archive) const {
     if (!destination) return failure(QStringLiteral("The folder for the archive could not be made."));
 
     QProcess unzip;
+    unzip.setStandardInputFile(QProcess::nullDevice());
     unzip.setStandardOutputFile(QProcess::nullDevice());
     unzip.setStandardErrorFile(QProcess::nullDevice());
+    // unzip asks for the password of an encrypted entry on the controlling terminal and waits
+    // for an answer; in a session of its own it has none, so it gives up at once instead.
+    unzip.setChildProcessModifier([] { ::setsid(); });
     unzip.start(QString::fromLatin1(unzipTool), {QStringLiteral("-oq"), link, QStringLiteral("-d"), *destination});
     if (!unzip.waitForStarted(-1)) return failure(QStringLiteral("The unzip tool could not be started."));
     unzip.waitForFinished(-1);

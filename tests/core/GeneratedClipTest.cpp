@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 TEST(GeneratedClip, ReaderGivesBackEveryRecordWritten) {
     QTemporaryDir dir;
@@ -71,7 +73,10 @@ TEST(Asset, MeasuresGeneratedClipsExactly) {
     EXPECT_EQ(a.naturalSize, QSize(96, 64));
     EXPECT_EQ(a.rotation, 0);
 
-    for (const QString& bad : {dir.filePath("missing.mp4"), dir.path()}) EXPECT_FALSE(Asset::load(bad).ok());
+    // A FIFO is refused without waiting for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.mp4")).constData(), 0644), 0);
+    for (const QString& bad : {dir.filePath("missing.mp4"), dir.path(), dir.filePath("fifo.mp4")})
+        EXPECT_FALSE(Asset::load(bad).ok()) << bad.toStdString();
     ClipSpec stub;
     stub.stub = true;
     EXPECT_FALSE(Asset::load(writeClip(dir.filePath("stub.mp4"), stub)).ok());

@@ -7,13 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <cstdio>
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 class ZipImport : public ::testing::Test {
@@ -151,4 +160,52 @@ TEST_F(ZipImport, BackgroundImportAnswersOnTheMainThread) {
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(onMain);
     EXPECT_EQ(answer->folder, library + "/bg");
+}
+
+// unzip asks for an encrypted entry's password on the terminal it runs under and waits for an
+// answer. Started from a terminal, the import must still fail at once. The test runs itself on
+// a terminal of its own, with ZT_ZIP_UNDER_TTY naming the archive that run imports.
+TEST_F(ZipImport, APasswordProtectedArchiveFailsWithoutAsking) {
+    if (const QByteArray archive = qgetenv("ZT_ZIP_UNDER_TTY"); !archive.isEmpty()) {
+        const auto result = Core::shared().importZip(QFile::decodeName(archive));
+        std::printf("imported=%s\n", result.folder ? "yes" : "no");
+        std::fflush(stdout);
+        return;
+    }
+    ZipBytes::Entry secret("clip.txt", QByteArray(16, 'k'));
+    secret.encrypted = true;
+    const QString archive = write("secret.zip", ZipBytes::build({secret}));
+    QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    QByteArray filter = "--gtest_filter=ZipImport.APasswordProtectedArchiveFailsWithoutAsking";
+    char* const argv[] = {self.data(), filter.data(), nullptr};
+
+    qputenv("ZT_ZIP_UNDER_TTY", QFile::encodeName(archive));
+    int terminal = -1;
+    const pid_t run = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (run == 0) {
+        ::execv(self.constData(), argv);
+        ::_exit(127);
+    }
+    qunsetenv("ZT_ZIP_UNDER_TTY");
+    if (run < 0) GTEST_SKIP() << "no pseudo-terminal to be had";
+
+    QByteArray seen;
+    bool ended = false;
+    int status = 0;
+    for (QDeadlineTimer deadline(20000); !ended && !deadline.hasExpired();) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n > 0) seen.append(buffer, n);
+        }
+        ended = ::waitpid(run, &status, WNOHANG) == run;
+    }
+    if (!ended) {
+        ::kill(run, SIGKILL);
+        ::waitpid(run, &status, 0);
+    }
+    ::close(terminal);
+    EXPECT_TRUE(ended) << "the import waited for a password:\n" << seen.constData();
+    EXPECT_TRUE(seen.contains("imported=no")) << seen.constData();
 }

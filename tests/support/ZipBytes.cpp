@@ -37,9 +37,10 @@ QByteArray ZipBytes::build(const std::vector<Entry>& entries, bool zip64End) {
         const quint32 offset = quint32(file.bytes.size());
         const quint32 crc = crc32(e.data);
         const quint32 size = quint32(e.data.size());
-        file.u32(0x04034b50).u16(20).u16(0).u16(0).u16(0).u16(0x21).u32(crc).u32(size).u32(size)
+        const quint32 flags = e.encrypted ? 1 : 0;
+        file.u32(0x04034b50).u16(20).u16(flags).u16(0).u16(0).u16(0x21).u32(crc).u32(size).u32(size)
             .u16(quint32(e.name.size())).u16(quint32(extra.size())).raw(e.name).raw(extra).raw(e.data);
-        directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(0).u16(0).u16(0).u16(0x21)
+        directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(flags).u16(0).u16(0).u16(0x21)
             .u32(crc).u32(size).u32(size).u16(quint32(e.name.size())).u16(quint32(extra.size()))
             .u16(0).u16(0).u16(0).u32(e.mode << 16).u32(offset).raw(e.name).raw(extra);
     }

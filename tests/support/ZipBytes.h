@@ -12,6 +12,7 @@ struct ZipBytes {
         QByteArray data;       // a link's target for a link
         quint32 mode;          // 0120777 for a link, 040755 for a folder ("name/")
         QByteArray unicodePath;  // written as the Unicode path field when set
+        bool encrypted = false;  // marked as password-protected; `data` stands for the cipher text
     };
     // With `zip64End` the directory is found through Zip64 end records.
     static QByteArray build(const std::vector<Entry>& entries, bool zip64End = false);
