@@ -18,6 +18,7 @@ namespace {
 const QColor kKept = Theme::rgb(0xF1D58C);
 const QColor kDeep = Theme::rgb(0x0C0E10);
 const QColor kInk = Theme::rgb(0x101214);
+constexpr double kMaxTicks = 100000;
 
 struct KeptLabel {
     QString text;
@@ -72,6 +73,9 @@ private:
             }
         }
         const double minor = major / 5;
+        // A clip that claims a length of years would make these loops endless; no real
+        // recording comes near this many ticks.
+        if ((end - v.viewA()) / minor > kMaxTicks) return;
         for (double k = std::floor(v.viewA() / minor);; ++k) {
             const double t = k * minor;
             if (t > end + 0.001) break;
