@@ -106,6 +106,7 @@ TEST_F(DrawingTest, RemovedAndKeptPiecesInTheWholeRecording) {
     // Kept pieces are outlined in amber from y 54; the sliver between 12 and 12.04 is none.
     EXPECT_TRUE(pixelIs(image, 500, 54, Theme::rgb(0xF1D58C), 20));  // kept (30, 60)
     EXPECT_FALSE(pixelIs(image, 232, 54, Theme::rgb(0xF1D58C), 20));
+    EXPECT_TRUE(pixelIs(shot(2), 823, 107, Theme::rgb(0xF1D58C)));  // a square outer corner, not bevelled
 }
 
 TEST_F(DrawingTest, RemovedPiecesWhenZoomed) {
