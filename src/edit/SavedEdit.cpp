@@ -37,7 +37,11 @@ std::optional<Camera> cameraOf(double number) {
     return Cameras::fromRaw(int(raw));
 }
 
-QJsonArray pair(double a, double b) { return QJsonArray{a, b}; }
+// Appends [a, b]. A JSON file holds no infinite or NaN number: such a pair would be written
+// with a null and make its whole list unreadable on the next run, so it is left out.
+void appendPair(QJsonArray& list, double a, double b) {
+    if (std::isfinite(a) && std::isfinite(b)) list.append(QJsonArray{a, b});
+}
 }  // namespace
 
 QString EditModel::editKey(const QString& id) { return QStringLiteral("edit:") + id; }
@@ -49,8 +53,8 @@ void EditModel::saveEdit(const std::optional<QString>& id, const EditState& curr
         return;
     }
     QJsonArray sw, cuts;
-    for (const EditState::Switch& s : current.sw) sw.append(pair(s.t, double(Cameras::raw(s.cam))));
-    for (const auto& [a, b] : current.cuts) cuts.append(pair(a, b));
+    for (const EditState::Switch& s : current.sw) appendPair(sw, s.t, double(Cameras::raw(s.cam)));
+    for (const auto& [a, b] : current.cuts) appendPair(cuts, a, b);
     Defaults::standard().set(editKey(*id), QJsonObject{{"sw", sw}, {"cuts", cuts}});
 }
 

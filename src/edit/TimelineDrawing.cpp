@@ -18,6 +18,14 @@ namespace {
 const QColor kKept = Theme::rgb(0xF1D58C);
 const QColor kDeep = Theme::rgb(0x0C0E10);
 const QColor kInk = Theme::rgb(0x101214);
+constexpr double kMaxTicks = 100000;
+
+// Outlines keep their corners square and their points sharp (Qt would bevel them).
+QPen strokePen(const QColor& colour, double width) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
 
 struct KeptLabel {
     QString text;
@@ -72,6 +80,9 @@ private:
             }
         }
         const double minor = major / 5;
+        // A clip that claims a length of years would make these loops endless; no real
+        // recording comes near this many ticks.
+        if ((end - v.viewA()) / minor > kMaxTicks) return;
         for (double k = std::floor(v.viewA() / minor);; ++k) {
             const double t = k * minor;
             if (t > end + 0.001) break;
@@ -87,7 +98,7 @@ private:
     }
 
     void pins() {
-        p.setPen(QPen(kInk, 1));
+        p.setPen(strokePen(kInk, 1));
         for (const TimelineView::Pin& pin : v.pins()) {
             if (!v.visible(pin.t)) continue;
             const double x = v.xOf(pin.t);
@@ -134,7 +145,7 @@ private:
     void motion() {
         Paint::text(p, {0, 114}, QStringLiteral("Motion"), Theme::body(11), Theme::dim);
         p.fillRect(QRectF(TimelineView::left, 106, W, TimelineView::motionH), kDeep);
-        p.setPen(QPen(Theme::line, 1));
+        p.setPen(strokePen(Theme::line, 1));
         p.drawRect(QRectF(TimelineView::left + 0.5, 106.5, W - 1, TimelineView::motionH - 1));
         p.setPen(Qt::NoPen);
         p.save();
@@ -230,7 +241,7 @@ private:
             const QRectF outline((x0 + x1 - ow) / 2, 54, ow, outlineH);
             if (w < 8)
                 p.fillRect(QRectF(outline.left(), TimelineView::editY, ow, TimelineView::editH), Theme::cam(v.camAt(a)));
-            p.setPen(QPen(kKept, 2));
+            p.setPen(strokePen(kKept, 2));
             p.drawRect(outline.adjusted(0.5, 0.5, -0.5, -0.5));
             p.setPen(Qt::NoPen);
             const QString text = QStringLiteral("Kept ") + TimeText::whole(b - a);
@@ -267,7 +278,7 @@ private:
         if (!xs) return;
         const QRectF r(xs->first, TimelineView::editY, std::max(xs->second - xs->first, 2.0), pieceH);
         p.fillRect(r, Theme::rgb(0xE4E9EC, 0.16));
-        p.setPen(QPen(Qt::white, 1));
+        p.setPen(strokePen(Qt::white, 1));
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(Qt::NoPen);
     }

@@ -126,5 +126,8 @@ TEST(TimeText, Clock) {
     }
     EXPECT_EQ(TimeText::whole(3725.9), "62:05");
     EXPECT_EQ(TimeText::whole(75.4), "1:15");
+    // Lengths of a stored edit are read unchecked: far out of range they still read as a time.
+    EXPECT_EQ(TimeText::whole(1e300), "16666666666666:40");
+    EXPECT_EQ(TimeText::clock(-1e300), "-16666666666666:40.0");
     EXPECT_EQ(TimeText::seconds(12.34), "12.3s");
 }

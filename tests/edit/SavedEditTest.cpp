@@ -93,6 +93,19 @@ TEST_F(SavedEditTest, NonFiniteCameraNumbersSkipThatPair) {
     EXPECT_EQ(loaded->sw, Switches({{1, Camera::leftPillar}}));
 }
 
+TEST_F(SavedEditTest, ANonFiniteTimeLeavesTheRestReadableInTheNextRun) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EditModel::saveEdit(kId, EditState{{{0, Camera::back}, {std::nan(""), Camera::leftPillar}, {9, Camera::front}},
+                                       {{10, 20}, {30, inf}, {40, 50}}});
+    // The next run reads the file, where a non-finite number could only be a null.
+    const QByteArray file = QJsonDocument(*Defaults::standard().dictionary(kKey)).toJson();
+    Defaults::standard().set(kKey, QJsonDocument::fromJson(file).object());
+    const auto loaded = model.loadEdit(kId, EditState{});
+    ASSERT_TRUE(loaded) << file.toStdString();
+    EXPECT_EQ(loaded->sw, Switches({{0, Camera::back}, {9, Camera::front}}));
+    EXPECT_EQ(loaded->cuts, std::vector<TimeRange>({{10, 20}, {40, 50}}));
+}
+
 TEST_F(SavedEditTest, AStoredValueOfAnotherTypeChangesNothing) {
     Defaults::standard().set(kKey, QJsonArray{1, 2});
     model.mainBase = Camera::back;

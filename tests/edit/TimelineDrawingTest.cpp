@@ -54,6 +54,34 @@ protected:
 };
 }  // namespace
 
+TEST_F(TimelineTest, RulerStepFollowsTheWindow) {
+    view->setPlayhead(-1);
+    // Major ticks, counted as runs of painted pixels in row 27, below the minor ticks' end.
+    auto majorTicks = [this] {
+        const QImage image = shot();
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 100; x < image.width(); ++x) {
+            const bool painted = image.pixelColor(x, 27) != Theme::panel;
+            runs += painted && !inRun;
+            inRun = painted;
+        }
+        return runs;
+    };
+    struct Case { double total, a, b; int ticks; };
+    for (const Case c : {Case{10, 0, 0, 11},     // 1 s steps
+                         Case{60, 0, 0, 13},     // 5 s
+                         Case{900, 0, 0, 8},     // 120 s: 0 to 14:00
+                         Case{7200, 0, 0, 25},   // 300 s, more than 14 of them
+                         Case{100, 10, 10.2, 1}, // a window under 0.5 s still steps by 1 s
+                         Case{1e11, 0, 0, 0}}) { // a bogus length draws no ruler, and ends
+        view->setTotal(c.total);
+        view->setViewA(c.a);
+        view->setViewB(c.b);
+        EXPECT_EQ(majorTicks(), c.ticks) << c.total << " " << c.a << " " << c.b;
+    }
+}
+
 TEST_F(DrawingTest, SwitchesTriggerPlayheadAndSelfDriving) {
     view->setSkimmer(35);
     save("switches");
@@ -78,6 +106,7 @@ TEST_F(DrawingTest, RemovedAndKeptPiecesInTheWholeRecording) {
     // Kept pieces are outlined in amber from y 54; the sliver between 12 and 12.04 is none.
     EXPECT_TRUE(pixelIs(image, 500, 54, Theme::rgb(0xF1D58C), 20));  // kept (30, 60)
     EXPECT_FALSE(pixelIs(image, 232, 54, Theme::rgb(0xF1D58C), 20));
+    EXPECT_TRUE(pixelIs(shot(2), 823, 107, Theme::rgb(0xF1D58C)));  // a square outer corner, not bevelled
 }
 
 TEST_F(DrawingTest, RemovedPiecesWhenZoomed) {
