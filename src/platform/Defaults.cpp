@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,16 @@ const QString kDataKey = QStringLiteral("$data");
 
 bool isData(const QJsonValue& v) {
     return v.isObject() && v.toObject().size() == 1 && v.toObject().contains(kDataKey);
+}
+
+// A name beside the settings file that no earlier broken copy holds.
+QString brokenCopyPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral("-broken-") +
+                                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString candidate = stem + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = stem + "-" + QString::number(n) + ".json";
+    return candidate;
 }
 }  // namespace
 
@@ -29,9 +40,17 @@ void Defaults::loadLocked() const {
     loaded_ = true;
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return;
-    // A broken file gives an empty store; it is replaced on the next change.
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    if (doc.isObject()) values_ = doc.object();
+    file.close();
+    if (doc.isObject()) {
+        values_ = doc.object();
+        return;
+    }
+    // A broken file gives an empty store. It is kept beside the new one, so the next change
+    // does not overwrite the edits and favourites it still holds.
+    const QString aside = brokenCopyPath(path_);
+    if (QFile::rename(path_, aside)) qWarning("settings file unreadable; kept as %s", qPrintable(aside));
+    else qWarning("settings file unreadable: %s", qPrintable(path_));
 }
 
 void Defaults::saveLocked() const {

@@ -45,17 +45,28 @@ TEST(Defaults, KeepsTypesAcrossReload) {
     EXPECT_FALSE(Defaults(path).has("flag"));
 }
 
-TEST(Defaults, BrokenFileReadsEmptyAndIsReplaced) {
+TEST(Defaults, BrokenFileReadsEmptyAndIsKeptAside) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{not json");
-    f.close();
-    Defaults d(path);
-    EXPECT_FALSE(d.has("x"));
-    d.set("x", 1.0);
-    EXPECT_EQ(Defaults(path).number("x"), 1.0);
+    // Twice: a second broken file must not replace the copy of the first.
+    for (const QByteArray& bytes : {QByteArray("{\"edit:a\": [1, 2"), QByteArray("[1e400]")}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        Defaults d(path);
+        EXPECT_FALSE(d.has("x"));
+        d.set("x", 1.0);
+        EXPECT_EQ(Defaults(path).number("x"), 1.0);
+    }
+    QStringList kept;
+    for (const QFileInfo& copy : QDir(dir.path()).entryInfoList({"defaults-broken-*.json"})) {
+        QFile f(copy.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        kept << QString::fromUtf8(f.readAll());
+    }
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({"[1e400]", "{\"edit:a\": [1, 2"}));
 }
 
 TEST(Defaults, ConcurrentWritersLoseNothing) {
