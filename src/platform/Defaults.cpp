@@ -56,9 +56,9 @@ void Defaults::loadLocked() const {
 void Defaults::saveLocked() const {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    file.commit();
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
+    if (!saved) qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(file.errorString()));
 }
 
 bool Defaults::has(const QString& key) const {
