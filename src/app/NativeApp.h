@@ -139,6 +139,9 @@ public:
     QWidget* viewForRow(int row) override;
     // Opens the picked recording, or seeks within the one shown for one of its clip rows.
     void selectionDidChange() override;
+    // Picks the selected row again when its recording is not the one shown: the list may have
+    // selected it by itself (a favourite marked), or its open failed.
+    void selectedRowPressed(int row) override;
 
     // The row menu (NativeAppRowMenu.cpp).
     // Shows the row's menu at the pointer; none for a day header.

@@ -154,9 +154,19 @@ void NativeApp::driveMounted(const QString& point) {
              });
 }
 
+namespace {
+// Off the window at once; deleted once the event loop comes round.
+void removeBanner(QPointer<CutBox>& bar) {
+    if (bar) {
+        bar->hide();
+        bar->deleteLater();
+    }
+    bar = nullptr;
+}
+}  // namespace
+
 void NativeApp::showNote(const QString& text, const QString& button, std::function<void()> action) {
-    if (noteBar) noteBar->deleteLater();
-    noteBar = nullptr;
+    removeBanner(noteBar);
     QWidget* content = window ? window->contentView() : nullptr;
     if (!content) return;
     auto* box = new CutBox(content);
@@ -164,9 +174,7 @@ void NativeApp::showNote(const QString& text, const QString& button, std::functi
     box->setFill(Theme::raise);
     const QPointer<NativeApp> self(this);
     auto dismiss = [self] {
-        if (!self) return;
-        if (self->noteBar) self->noteBar->deleteLater();
-        self->noteBar = nullptr;
+        if (self) removeBanner(self->noteBar);
     };
     auto* stack = new QHBoxLayout(box);
     stack->setContentsMargins(18, 8, 10, 8);

@@ -31,7 +31,10 @@ void NativeApp::clipMenu(int index) {
     RowMenu::Actions actions;
     actions.open = [self, row] {
         if (!self) return;
-        if (const std::optional<int> now = find(self->rows, row)) self->table->selectRow(*now);
+        const std::optional<int> now = find(self->rows, row);
+        if (!now) return;
+        if (*now == self->table->selectedRow()) self->selectedRowPressed(*now);
+        else self->table->selectRow(*now);
     };
     actions.setFav = [self, id = row.id](bool fav) {
         if (self) self->setFav(id, fav);

@@ -53,6 +53,11 @@ void NativeApp::followClip(int clip) {
     rowProgress->write();
 }
 
+void NativeApp::selectedRowPressed(int row) {
+    if (row == table->selectedRow() && rows[size_t(row)].event && loadedID != rows[size_t(row)].id)
+        selectionDidChange();
+}
+
 void NativeApp::selectionDidChange() {
     const int index = table->selectedRow();
     if (suppressSelect || index < 0) return;

@@ -138,7 +138,9 @@ void ClipTable::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
-    if (row >= 0 && source_ && source_->shouldSelectRow(row)) selectRow(row);
+    if (row < 0 || !source_ || !source_->shouldSelectRow(row)) return;
+    if (row == selected_) source_->selectedRowPressed(row);
+    else selectRow(row);
 }
 
 void ClipTable::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
+#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
-// A view whose children are placed by functions of its size, run in order at every resize:
-// the constraints of a cell, written as code.
+// A view whose children are placed by functions of its size, run in order at every resize and
+// whenever a child's natural size changes (a label given a longer text): the constraints of a
+// cell, written as code.
 class PlacedView : public QWidget {
 public:
     explicit PlacedView(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -20,6 +22,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { relayout(); }
+    // A child's updateGeometry() posts this to its parent when the parent has no layout.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) relayout();
+        return QWidget::event(event);
+    }
 
 private:
     std::vector<Placement> placements_;

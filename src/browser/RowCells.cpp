@@ -70,6 +70,8 @@ QWidget* recordingCell(const Row& row, const RowCells::Context& context) {
     }
 
     cell->place([=](const QSize& size) {
+        // The bar moves on to the next cell of this recording when the list is rebuilt.
+        const bool carrying = progress && progress->parentWidget() == cell;
         const QSize ts = natural(title);
         const QRect t(34, 10, ts.width(), ts.height());
         title->setGeometry(t);
@@ -81,7 +83,7 @@ QWidget* recordingCell(const Row& row, const RowCells::Context& context) {
             d = QRect(size.width() - 30 - ds.width(), centredOn(t, ds.height()), ds.width(), ds.height());
         }
         // Carrying the progress line, the detail keeps to one line that ends 8 from the edge.
-        if (progress && d.right() + 1 > size.width() - 8) d.setRight(size.width() - 8 - 1);
+        if (carrying && d.right() + 1 > size.width() - 8) d.setRight(size.width() - 8 - 1);
         detail->setGeometry(d);
         chevron->setGeometry(size.width() - 6 - 22, centredOn(t, 22), 22, 22);
         if (reason) {
@@ -89,7 +91,7 @@ QWidget* recordingCell(const Row& row, const RowCells::Context& context) {
             const int top = several ? d.bottom() + 1 + 4 : t.bottom() + 1 + 6;
             reason->setGeometry(14, top, rs.width(), rs.height());
         }
-        if (progress) progress->setGeometry(34, size.height() - 2 - 2, std::max(0, size.width() - 34 - 12), 2);
+        if (carrying) progress->setGeometry(34, size.height() - 2 - 2, std::max(0, size.width() - 34 - 12), 2);
     });
     return cell;
 }

@@ -168,6 +168,21 @@ TEST_F(ListTest, TheRowMenuOpensFavoursAndShowsTheFootage) {
     EXPECT_FALSE(NativeApp::isFav(clips.id));
     EXPECT_EQ(tabTitles(*app), (QStringList{"All 3", "Sentry", "Saved", "Clips"}));
 
+    // The row the list selected by itself still opens: from its menu, or by a click.
+    ASSERT_EQ(app->table->selectedRow(), rowOf(*app, clips.id));
+    pick(*app, rowOf(*app, clips.id), 0, "Open");
+    ASSERT_TRUE(waitPlaying(*app, clips.id));
+    pick(*app, rowOf(*app, saved.id), 1, "Favorite");
+    EXPECT_EQ(app->table->selectedRow(), rowOf(*app, saved.id));
+    EXPECT_EQ(app->loadedID, clips.id);
+    clickRow(*app, rowOf(*app, saved.id));
+    ASSERT_TRUE(waitPlaying(*app, saved.id));
+    // Pressing the row of the recording shown opens nothing again.
+    const int shown = app->loadToken;
+    clickRow(*app, rowOf(*app, saved.id));
+    EXPECT_EQ(app->loadToken, shown);
+    pick(*app, rowOf(*app, saved.id), 1, "Remove from favorites");
+
     // "Show in Folder" selects the first clip's front file; with no file manager on the bus the
     // folder opens, never the clip.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -11,13 +11,16 @@
 #include "core/Core.h"
 #include "kit/Bar.h"
 #include "kit/Btn.h"
+#include "kit/CutBox.h"
 #include "kit/Label.h"
 #include "kit/Sheet.h"
+#include "platform/Cloud.h"
 #include "platform/Defaults.h"
 #include "platform/HostClock.h"
 #include "support/EventLoop.h"
 #include "support/HeldScan.h"
 #include "support/OutputDir.h"
+#include "support/UrlCatcher.h"
 #include "support/ZipBytes.h"
 
 #include <QDir>
@@ -40,6 +43,17 @@ QString sampleFootage(const QTemporaryDir& dir) {
 }
 
 QString stored() { return Defaults::standard().string("nativeFolder", QString()); }
+
+// A cloud service holding the named car folders as placeholders.
+struct AwayFolders : Cloud {
+    explicit AwayFolders(QStringList names) : names(std::move(names)) {}
+    bool isDataless(const QString& path) const override {
+        for (const QString& name : names)
+            if (path.endsWith(u'/' + name)) return true;
+        return false;
+    }
+    const QStringList names;
+};
 }  // namespace
 
 TEST_F(WindowTest, AQuickScanListsItsRecordingsWithoutTheBusySheet) {
@@ -322,4 +336,42 @@ TEST_F(WindowTest, ThePickerOpensItsPickAndRemembersFiveFolders) {
     EXPECT_EQ(stored(), folders[2]);
     EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()).size(), 5);
     spinUntil([&] { return !app->status->text().isEmpty(); });
+}
+
+TEST_F(WindowTest, CarFoldersStillInTheCloudAreNamedOnABanner) {
+    QTemporaryDir dir;
+    const QString root = sampleFootage(dir) + "/TeslaCam";  // the car's folders are in it
+    launch();
+    struct Case {
+        QStringList away;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {{"SavedClips"}, "SavedClips is still in iCloud, so its footage is not listed."},
+        {{"RecentClips", "SavedClips", "SentryClips"},
+         "RecentClips and SavedClips and SentryClips are still in iCloud, so their footage is not listed."},
+    };
+    QPointer<CutBox> first;
+    for (const Case& c : cases) {
+        Cloud::install(std::make_shared<AwayFolders>(c.away));
+        const QPointer<CutBox> before = app->noteBar;
+        app->openFolder(root);
+        ASSERT_TRUE(spinUntil([&] { return app->noteBar && app->noteBar != before; }));
+        Cloud::install(nullptr);
+        const QList<QLabel*> labels = app->noteBar->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0]->text(), c.text);
+        if (!first) first = app->noteBar;
+    }
+    // The second banner replaced the first; its button opens the folder that was scanned.
+    EXPECT_TRUE(app->noteBar->isVisible());
+    EXPECT_FALSE(first && first->isVisible());
+    UrlCatcher files(QStringLiteral("file"));
+    Btn* show = nullptr;
+    for (Btn* b : app->noteBar->findChildren<Btn*>())
+        if (b->title() == "Show in Folder") show = b;
+    ASSERT_TRUE(show);
+    QTest::mouseClick(show, Qt::LeftButton);
+    EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(root)});
+    EXPECT_FALSE(app->noteBar);
 }

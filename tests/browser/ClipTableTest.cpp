@@ -275,6 +275,17 @@ TEST_F(Table, TheShownRecordingCarriesTheProgressLine) {
     source.rebuild();
     spinFor(0.01);
     EXPECT_EQ(source.progress.parentWidget(), in<EventCell>(savedRow));
+    // A longer position text, as the next clip plays, widens the line instead of cutting it.
+    source.loadedCount = 10;
+    source.shownClip = 8;
+    source.rebuild();
+    spinFor(0.01);
+    source.progress.setAt(9);
+    source.progress.write();
+    spinFor(0.01);
+    ASSERT_TRUE(source.progress.line);
+    EXPECT_EQ(source.progress.line->text(), "Saved \u00B7 10 of 10 clips \u00B7 ~3 min");
+    EXPECT_GE(source.progress.line->width(), source.progress.line->sizeHint().width());
     // Not in a one-clip recording that shows alone.
     source.loadedID = id("2024-03-01 09:15:00");
     source.loadedCount = 1;
