@@ -10,11 +10,13 @@
 #include "platform/Queue.h"
 #include "platform/Text.h"
 #include "platform/Volumes.h"
+#include "screens/MarkView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStyleFactory>
@@ -49,6 +51,22 @@ void darkAppearance() {
     QApplication::setPalette(p);
 }
 
+// The application's icon is its product mark, drawn fully lit on a clear ground.
+QIcon markIcon() {
+    QIcon icon;
+    for (int side : {32, 64, 256}) {
+        MarkView mark;
+        mark.resize(side, side);
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        mark.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
 QString frameText(const QRect& r) {
     return QStringLiteral("(%1, %2, %3, %4)")
         .arg(Text::real(r.x()), Text::real(r.y()), Text::real(r.width()), Text::real(r.height()));
@@ -58,6 +76,7 @@ QString frameText(const QRect& r) {
 void NativeApp::applicationDidFinishLaunching() {
     Theme::registerFonts();
     darkAppearance();
+    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(markIcon());
 
     window = std::make_unique<KeyWindow>();
     window->setWindowTitle(QStringLiteral("Zentrel"));
