@@ -69,6 +69,9 @@ public:
     static QString firstNameOf(const QString& fullName);
     // The ZENTREL_DEBUG line about the empty card.
     QString debugLine() const;
+    // The timed developer hooks that ZENTREL_EDIT, ZENTREL_SHEET, ZENTREL_TEST and
+    // ZENTREL_DEBUG ask for, each once, a few seconds after launch.
+    void scheduleDevHooks();
 
     // Menu (NativeAppMenu.cpp).
     void buildMenu();

@@ -1,4 +1,5 @@
 // The main window's view tree, built once, and its placement on every resize.
+#include "app/Build.h"
 #include "app/MainLayout.h"
 #include "app/NativeApp.h"
 
@@ -15,6 +16,7 @@
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
 #include "kit/ThinScroller.h"
+#include "platform/Env.h"
 #include "player/CamGrid.h"
 #include "screens/LoadingView.h"
 
@@ -74,6 +76,10 @@ void NativeApp::buildLayout() {
     icon->setFixedSize(30, 30);
     icon->setScaledContents(true);
     if (const QIcon appIcon = QApplication::windowIcon(); !appIcon.isNull()) icon->setPixmap(appIcon.pixmap(30, 30));
+    // Developer builds can show another icon, for pictures of the window.
+    if (const std::optional<QString> file = Env::get("ZENTREL_PAGEICON"); Build::dev && file) {
+        if (const QPixmap page(*file); !page.isNull()) icon->setPixmap(page);
+    }
     const QFont titleFont = Paint::kerned(Theme::head(24), 0.8);
     auto* title = Label::make(QStringLiteral("Zentrel "), titleFont, Theme::fg);
     // A label's natural width leaves out trailing blanks; the title keeps its blank.

@@ -25,7 +25,10 @@ qint64 sizeOf(const QStringList& files) {
 
 void NativeApp::load(const EventRecord& event) {
     if (engine) engine->pause();
-    if (uiTimer) uiTimer->deleteLater();
+    if (uiTimer) {
+        uiTimer->stop();  // no tick of the old recording before the timer is gone
+        uiTimer->deleteLater();
+    }
     uiTimer = nullptr;
     // A cloud wait of an open this one supersedes ends now, so Escape cannot cancel this one.
     if (cloudTimer) cloudTimer->deleteLater();
@@ -102,7 +105,10 @@ void NativeApp::cloudPoll(int token, const QStringList& placeholders, qint64 tot
                                                  done < 1 ? 0 : done, totalBytes});
     }
     if (!remaining.isEmpty()) return;
-    if (timer) timer->deleteLater();
+    if (timer) {
+        timer->stop();  // one build per open, even if the loop falls behind
+        timer->deleteLater();
+    }
     if (cloudTimer == timer) cloudTimer = nullptr;  // the wait is over now, not when the timer is deleted
     if (loadingView) {
         loadingView->setCloud(std::nullopt);

@@ -164,7 +164,10 @@ void NativeApp::ensureSpans() {
 }
 
 void NativeApp::startTick() {
-    if (uiTimer) uiTimer->deleteLater();
+    if (uiTimer) {
+        uiTimer->stop();
+        uiTimer->deleteLater();
+    }
     uiTimer = new QTimer(this);
     connect(uiTimer, &QTimer::timeout, this, &NativeApp::refresh);
     uiTimer->start(int(std::lround(tickInterval * 1000)));

@@ -10,11 +10,13 @@
 #include "platform/Queue.h"
 #include "platform/Text.h"
 #include "platform/Volumes.h"
+#include "screens/MarkView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStyleFactory>
@@ -49,6 +51,22 @@ void darkAppearance() {
     QApplication::setPalette(p);
 }
 
+// The application's icon is its product mark, drawn fully lit on a clear ground.
+QIcon markIcon() {
+    QIcon icon;
+    for (int side : {32, 64, 256}) {
+        MarkView mark;
+        mark.resize(side, side);
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        mark.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
 QString frameText(const QRect& r) {
     return QStringLiteral("(%1, %2, %3, %4)")
         .arg(Text::real(r.x()), Text::real(r.y()), Text::real(r.width()), Text::real(r.height()));
@@ -58,6 +76,7 @@ QString frameText(const QRect& r) {
 void NativeApp::applicationDidFinishLaunching() {
     Theme::registerFonts();
     darkAppearance();
+    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(markIcon());
 
     window = std::make_unique<KeyWindow>();
     window->setWindowTitle(QStringLiteral("Zentrel"));
@@ -80,12 +99,55 @@ void NativeApp::applicationDidFinishLaunching() {
         if (self) self->maybeShowWhatsNew();
     });
     startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
-    if (Env::has("ZENTREL_DEBUG")) {
-        Queue::after(4, this, [self] {
-            if (self) std::fputs(self->debugLine().toUtf8().constData(), stderr);
-        });
-    }
+    scheduleDevHooks();
     if (const std::optional<QString> folder = startFolder()) openFolder(*folder);
+}
+
+void NativeApp::scheduleDevHooks() {
+    const QPointer<NativeApp> self(this);
+    // Each hook runs once, `seconds` after launch, while the controller exists.
+    auto at = [this, self](double seconds, std::function<void(NativeApp&)> hook) {
+        Queue::after(seconds, this, [self, hook = std::move(hook)] {
+            if (self) hook(*self);
+        });
+    };
+    if (Env::get("ZENTREL_EDIT") == QStringLiteral("1")) at(7, [](NativeApp& a) { a.setEdit(true); });
+
+    const std::optional<QString> sheet = Env::get("ZENTREL_SHEET");
+    if (sheet == QStringLiteral("settings")) at(4, [](NativeApp& a) { a.openSettings(); });
+    else if (sheet == QStringLiteral("1") || sheet == QStringLiteral("2")) at(11, [](NativeApp& a) { a.openExport(); });
+
+    const std::optional<QString> test = Env::get("ZENTREL_TEST");
+    if (test == QStringLiteral("cut")) {
+        at(10, [](NativeApp& a) {
+            a.setEdit(true);
+            a.setSel(TimeRange{60, 120});
+            a.removeSel();
+            a.setSel(TimeRange{200, 330});
+            a.keepSel();
+        });
+    } else if (test == QStringLiteral("cutexport")) {
+        at(10, [self](NativeApp& a) {
+            a.setEdit(true);
+            a.setSel(TimeRange{200, 230});
+            a.keepSel();
+            Queue::after(1, &a, [self] {
+                if (self) self->openExport();
+            });
+        });
+    } else if (test == QStringLiteral("motion")) {
+        at(9, [](NativeApp& a) { a.setEdit(true); });
+    } else if (test == QStringLiteral("menu")) {
+        at(9, [](NativeApp& a) {
+            a.setEdit(true);
+            a.pickRate();
+        });
+    } else if (test == QStringLiteral("folder")) {
+        at(9, [](NativeApp& a) { a.chooseFolder(); });
+    }
+
+    if (Env::has("ZENTREL_DEBUG"))
+        at(4, [](NativeApp& a) { std::fputs(a.debugLine().toUtf8().constData(), stderr); });
 }
 
 QString NativeApp::debugLine() const {

@@ -1,17 +1,23 @@
 // Opening recordings in the window: where playback starts, what the status line says, the
-// carried footage, clip rows, superseded, failed and cancelled opens.
+// carried footage, clip rows, superseded, failed and cancelled opens, damaged clips.
 #include "PlaybackFixture.h"
 
+#include "app/Alpha.h"
 #include "app/StartPoint.h"
 #include "edit/TimeText.h"
 #include "kit/Btn.h"
+#include "kit/CutBox.h"
 #include "kit/Scrub.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
+#include "screens/LoadingView.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 
 TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFootageThatCarriesOn) {
     launchOnFootage();
@@ -119,4 +125,43 @@ TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     ASSERT_TRUE(spinUntil([&] { return app->playBtn->title() == "Pause"; }, 5));
     spinFor(0.6);
     EXPECT_GT(app->scrub->value(), 0.2);
+}
+
+
+TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPlays) {
+    launchOnFootage();
+    // Clips cut short, as a half-copied drive leaves them (of a recording that carries no
+    // footage over from another).
+    QTemporaryDir damaged;
+    EventRecord broken = following();
+    broken.id = "111111111111";
+    for (ClipRecord& clip : broken.clips) {
+        for (auto& [key, path] : clip.files) {
+            const QString copy = damaged.filePath(QFileInfo(path).fileName());
+            QFile source(path);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QFile out(copy);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(source.read(700));
+            path = copy;
+        }
+    }
+    app->currentEventID = broken.id;
+    app->load(broken);
+    const QPointer<LoadingView> view = app->loadingView;
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spinUntil([&] { return app->status->text() == "These clips could not be opened."; }, 20));
+    EXPECT_FALSE(app->engine);
+    EXPECT_FALSE(app->loadedID);
+    EXPECT_FALSE(app->playBtn->enabled());
+    ASSERT_TRUE(spinUntil([&] { return !view; }, 5));
+    ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->sideView) == 1 && Alpha::of(app->status) == 1; }, 5));
+
+    // A good recording opened next covers the window again and plays.
+    app->currentEventID = saved().id;
+    app->load(saved());
+    EXPECT_TRUE(app->loadingView);
+    ASSERT_TRUE(spinUntil([&] { return app->engine && app->engine->isPlaying(); }, 20));
+    EXPECT_EQ(app->loadedID, saved().id);
+    EXPECT_TRUE(app->playBtn->enabled());
 }

@@ -1,8 +1,11 @@
-// Where start-up opens, and the first name the welcome uses.
+// Where start-up opens, the first name the welcome uses, and the timed developer hooks.
 #include "WindowFixture.h"
 
+#include "browser/FolderPicker.h"
+#include "kit/Sheet.h"
 #include "platform/Account.h"
 #include "platform/Defaults.h"
+#include "support/EventLoop.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,4 +52,18 @@ TEST_F(WindowTest, FirstNameFromTheFullName) {
     EXPECT_EQ(NativeApp::firstName(), "dr. who");
     Defaults::standard().set("name", "");
     EXPECT_EQ(NativeApp::firstName(), NativeApp::firstNameOf(Account::fullName()));
+}
+
+// A developer hook runs once at its time after launch: ZENTREL_TEST "folder" opens the picker
+// after 9 s, not before.
+TEST_F(WindowTest, TimedDeveloperHookOpensThePickerAfterNineSeconds) {
+    setenv("ZENTREL_TEST", "folder", 1);
+    launch();
+    spinFor(8.5);
+    EXPECT_FALSE(app->picker);
+    ASSERT_TRUE(spinUntil([&] { return bool(app->picker); }, 1.5));
+    EXPECT_TRUE(app->picker->sheet()->shown());
+    const QPointer<FolderPicker> first = app->picker;
+    spinFor(0.5);
+    EXPECT_EQ(app->picker, first);
 }

@@ -1,11 +1,12 @@
 // Driving a shown recording: seeks, steps, rate, clips, skims, the camera keys, the Escape
-// chain, jumps to the trigger and to motion marks, and the tick's rules for an edit.
+// chain, jumps to the trigger and to motion marks, snapping, and the tick's rules for an edit.
 #include "PlaybackFixture.h"
 
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/PopMenu.h"
 #include "kit/Scrub.h"
+#include "kit/Theme.h"
 #include "kit/Tip.h"
 #include "platform/Defaults.h"
 #include "platform/HostClock.h"
@@ -332,4 +333,40 @@ TEST_F(Transport, TheTickMarksMissingCamerasAndFillsTheSelfDrivingBand) {
     ASSERT_TRUE(spinUntil([&] { return app->timeline->fsdDone(); }, 30));
     EXPECT_FALSE(app->timeline->fsdReading());
     EXPECT_EQ(app->fsdHave, 2);
+}
+
+TEST_F(Transport, GSwitchesSnappingAndTheSnapButtonShowsUntilTheLastFlashEnds) {
+    launchOnFootage();
+    open(saved());
+    Defaults::standard().remove("snap");
+    ASSERT_TRUE(Snap::on());
+
+    // Outside edit mode the switch is stored but the button stays hidden.
+    key(Qt::Key_G);
+    EXPECT_FALSE(Snap::on());
+    EXPECT_EQ(Defaults::standard().boolean("snap"), false);
+    EXPECT_FALSE(app->snapBtn->selected());
+    EXPECT_TRUE(app->snapBtn->isHidden());
+
+    // In edit mode two switches 1 s apart keep it up until 1.6 s after the second.
+    app->edit.editMode = true;
+    ASSERT_TRUE(spinUntil([&] { return app->snapFlash == 0; }, 3));
+    app->showSnap();
+    EXPECT_TRUE(app->snapBtn->isHidden());
+    key(Qt::Key_G);
+    EXPECT_TRUE(Snap::on());
+    EXPECT_TRUE(app->snapBtn->selected());
+    EXPECT_FALSE(app->snapBtn->isHidden());
+    spinFor(1.0);
+    key(Qt::Key_G);
+    const double second = HostClock::now();
+    spinFor(1.0);
+    EXPECT_FALSE(app->snapBtn->isHidden());  // the first flash is over, the second is not
+    ASSERT_TRUE(spinUntil([&] { return app->snapBtn->isHidden(); }, 2));
+    EXPECT_GE(HostClock::now() - second, 1.5);
+    EXPECT_FALSE(Snap::on());
+
+    // The shortcuts key is taken even while its sheet is still to come.
+    EXPECT_TRUE(answer(*app, Qt::Key_Question, Qt::ShiftModifier));
+    Defaults::standard().remove("snap");
 }

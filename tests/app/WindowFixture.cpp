@@ -10,6 +10,9 @@ void clean() {
     unsetenv("ZENTREL_FOLDER");
     unsetenv("ZENTREL_DEBUG");
     unsetenv("ZENTREL_INTRO");
+    unsetenv("ZENTREL_EDIT");
+    unsetenv("ZENTREL_SHEET");
+    unsetenv("ZENTREL_TEST");
     Defaults::standard().remove("nativeFolder");
     Defaults::standard().remove("name");
     Defaults::standard().remove("recentFolders");

@@ -38,6 +38,13 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_FALSE(app->tlBox->isVisible());
     for (Btn* b : {app->undoBtn, app->redoBtn, app->editBtn, app->exportBtn}) EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(app->status->text(), "");
+    // The brand row starts with the application's icon, the product mark.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    const QList<QLabel*> icons = content()->findChildren<QLabel*>();
+    const auto icon = std::find_if(icons.begin(), icons.end(), [](QLabel* l) { return l->size() == QSize(30, 30); });
+    ASSERT_NE(icon, icons.end());
+    EXPECT_FALSE((*icon)->pixmap().isNull());
+    EXPECT_EQ((*icon)->mapTo(content(), QPoint()).x(), 84);
 
     // The holder stands 12 right of the 292-wide sidebar and 12 from the right edge, and ends
     // above the transport bar, the timeline box and the status line.
