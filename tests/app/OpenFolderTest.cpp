@@ -361,9 +361,10 @@ TEST_F(WindowTest, CarFoldersStillInTheCloudAreNamedOnABanner) {
         const QList<QLabel*> labels = app->noteBar->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0]->text(), c.text);
-        if (!first) first = app->noteBar;
+        if (&c == &cases.front()) first = app->noteBar;
     }
-    // The second banner replaced the first; its button opens the folder that was scanned.
+    // The second banner replaced the first (hidden at once, if not deleted yet); its button opens
+    // the folder that was scanned.
     EXPECT_TRUE(app->noteBar->isVisible());
     EXPECT_FALSE(first && first->isVisible());
     UrlCatcher files(QStringLiteral("file"));
