@@ -3,6 +3,8 @@
 #include "support/EventLoop.h"
 #include "support/TestRecording.h"
 
+#include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +117,56 @@ TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
         const auto frames = shown(*engine);
         return frames[0] >= 0 && allSame(frames);
     }, 20));
+}
+
+namespace {
+// Overwrites the share [from, to) of the file's "mdat" payload with noise; the header still
+// describes every picture, so the file opens and measures as before.
+void scramblePictures(const QString& path, double from, double to) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    qsizetype at = 0;
+    while (at + 8 <= bytes.size()) {
+        const qsizetype size = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (size < 8) break;
+        if (bytes.mid(at + 4, 4) == "mdat") {
+            const qsizetype payload = size - 8;
+            for (qsizetype i = qsizetype(payload * from); i < qsizetype(payload * to); ++i)
+                bytes[at + 8 + i] = char((i * 73 + 41) & 0xff);
+            file.seek(0);
+            file.write(bytes);
+            return;
+        }
+        at += size;
+    }
+    FAIL() << "no mdat in " << path.toStdString();
+}
+}  // namespace
+
+// A clip that opens but whose pictures cannot be decoded (all of them, or its first second):
+// exact seeks into it and starts over it still arrive, and the other cameras play on.
+TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
+    for (double to : {1.0, 0.5}) {
+        TestRecording::Spec spec;
+        TestRecording r(spec);
+        scramblePictures(r.timeline.slots[1].urls.at(Camera::front), 0, to);
+        auto engine = PlaybackEngine::make(r.timeline, r.assets);
+        std::optional<std::optional<QString>> ready;
+        engine->whenReady([&](std::optional<QString> error) { ready = error; });
+        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, 30));
+        const double inside = r.timeline.slots[1].startSec() + 0.2;
+        bool arrived = false;
+        engine->seek(inside, [&] { arrived = true; });
+        ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << to;
+        EXPECT_EQ(frameNumber(engine->player(Camera::back)->currentFrame()), r.expectedFrame(Camera::back, inside)) << to;
+        // Nothing decodable: black; a damaged start: the first picture that decodes.
+        const int front = frameNumber(engine->player(Camera::front)->currentFrame());
+        if (to == 1.0) EXPECT_EQ(front, -1);
+        else EXPECT_GT(front, r.expectedFrame(Camera::front, inside));
+        bool started = false;
+        engine->play([&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << to;
+        EXPECT_TRUE(engine->isPlaying());
+    }
 }
