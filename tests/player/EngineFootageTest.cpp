@@ -160,10 +160,10 @@ TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
         engine->seek(inside, [&] { arrived = true; });
         ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << to;
         EXPECT_EQ(frameNumber(engine->player(Camera::back)->currentFrame()), r.expectedFrame(Camera::back, inside)) << to;
-        // Nothing decodable: black; a damaged start: the first picture that decodes.
+        // Nothing decodable: black; a damaged first second: the key picture a second in.
         const int front = frameNumber(engine->player(Camera::front)->currentFrame());
-        if (to == 1.0) EXPECT_EQ(front, -1);
-        else EXPECT_GT(front, r.expectedFrame(Camera::front, inside));
+        const double keyPicture = r.timeline.slots[1].startSec() + 1 - EventLoader::skip().seconds();
+        EXPECT_EQ(front, to == 1.0 ? -1 : r.expectedFrame(Camera::front, keyPicture)) << to;
         bool started = false;
         engine->play([&] { started = true; });
         ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << to;
