@@ -145,28 +145,35 @@ void scramblePictures(const QString& path, double from, double to) {
 }  // namespace
 
 // A clip that opens but whose pictures cannot be decoded (all of them, or its first second):
-// exact seeks into it and starts over it still arrive, and the other cameras play on.
+// the engine gets ready, exact seeks into it and starts over it still arrive, and the other
+// cameras show their pictures.
 TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
-    for (double to : {1.0, 0.5}) {
-        TestRecording::Spec spec;
-        TestRecording r(spec);
-        scramblePictures(r.timeline.slots[1].urls.at(Camera::front), 0, to);
+    struct Case {
+        size_t slot;
+        double damaged;  // share of the pictures' bytes, from the start
+    };
+    for (const Case& c : {Case{1, 1.0}, Case{1, 0.5}, Case{0, 1.0}}) {
+        const std::string name = std::to_string(c.slot) + "/" + std::to_string(c.damaged);
+        TestRecording r{TestRecording::Spec{}};
+        const Slot& slot = r.timeline.slots[c.slot];
+        scramblePictures(slot.urls.at(Camera::front), 0, c.damaged);
         auto engine = PlaybackEngine::make(r.timeline, r.assets);
         std::optional<std::optional<QString>> ready;
         engine->whenReady([&](std::optional<QString> error) { ready = error; });
-        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, 30));
-        const double inside = r.timeline.slots[1].startSec() + 0.2;
+        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, 10)) << name;
+        EXPECT_EQ(*ready, std::nullopt) << name;
+        const double inside = slot.startSec() + 0.2;
         bool arrived = false;
         engine->seek(inside, [&] { arrived = true; });
-        ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << to;
-        EXPECT_EQ(frameNumber(engine->player(Camera::back)->currentFrame()), r.expectedFrame(Camera::back, inside)) << to;
+        ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << name;
+        EXPECT_EQ(frameNumber(engine->player(Camera::back)->currentFrame()), r.expectedFrame(Camera::back, inside)) << name;
         // Nothing decodable: black; a damaged first second: the key picture a second in.
         const int front = frameNumber(engine->player(Camera::front)->currentFrame());
-        const double keyPicture = r.timeline.slots[1].startSec() + 1 - EventLoader::skip().seconds();
-        EXPECT_EQ(front, to == 1.0 ? -1 : r.expectedFrame(Camera::front, keyPicture)) << to;
+        const double keyPicture = slot.startSec() + 1 - EventLoader::skip().seconds();
+        EXPECT_EQ(front, c.damaged == 1.0 ? -1 : r.expectedFrame(Camera::front, keyPicture)) << name;
         bool started = false;
         engine->play([&] { started = true; });
-        ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << to;
-        EXPECT_TRUE(engine->isPlaying());
+        ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << name;
+        EXPECT_TRUE(engine->isPlaying()) << name;
     }
 }
