@@ -101,6 +101,25 @@ TEST(EngineOnFootage, OfTwoQuickStartsOnlyTheSecondCompletes) {
     EXPECT_TRUE(engine->isPlaying());
 }
 
+TEST(EngineOnFootage, PlayingToTheEndPausesThereOnceWithThePicturesOfTheEnd) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    int ended = 0;
+    engine->onEnded = [&] { ++ended; };
+    engine->seek(r.timeline.totalSec() - 0.6);
+    settle(*engine);
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return ended > 0; }, 20));
+    settle(*engine);
+    spinFor(0.3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(engine->isPlaying());
+    const double at = engine->currentTime();
+    EXPECT_GE(at, r.timeline.totalSec() - 0.03);
+    EXPECT_LE(at, r.timeline.totalSec());
+    EXPECT_EQ(shown(*engine), expected(r, std::min(at, r.timeline.totalSec() - 1e-3)));
+}
+
 TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
     const TestRecording& r = TestRecording::standard();
     auto engine = readyEngine(r);
