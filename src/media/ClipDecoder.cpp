@@ -90,7 +90,8 @@ bool ClipDecoder::seekExact(int64_t ticks) {
     // The demuxer seeks by decode time; with reordered pictures the key frame it finds may be
     // shown after `ticks`, so step back to the key frame before it until one is not.
     int64_t at = ticks;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    constexpr int attempts = 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (!seekTo(at)) return false;
         av::Frame shown, next;
         for (;;) {
@@ -101,7 +102,7 @@ bool ClipDecoder::seekExact(int64_t ticks) {
             shown = std::move(next);
         }
         const bool tooLate = !shown && next && next->buf[0] && next->best_effort_timestamp > ticks;
-        if (tooLate && at > first) {
+        if (tooLate && at > first && attempt + 1 < attempts) {
             const int64_t keyTime = next->pkt_dts != AV_NOPTS_VALUE ? next->pkt_dts : next->best_effort_timestamp;
             at = std::min(at, keyTime) - 1;
             continue;
@@ -115,7 +116,7 @@ bool ClipDecoder::seekExact(int64_t ticks) {
         }
         return true;
     }
-    return true;
+    return true;  // not reached: the last attempt hands out what it found
 }
 
 bool ClipDecoder::seekNear(int64_t ticks, int64_t before, int64_t after) {

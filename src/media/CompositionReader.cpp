@@ -28,6 +28,8 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     segment_ = index;
     from_ = time.seconds();
     black_ = false;
+    pinned_ = !(before > MediaTime::zero()) && !(after > MediaTime::zero());
+    produced_ = false;
     held_.reset();
     const auto& segments = composition_.segments();
     if (index >= int(segments.size())) return true;
@@ -49,9 +51,8 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     const MediaTime source = s.sourceStart + (time - s.timelineStart);
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
     const int64_t at = ticks(source, AV_ROUND_DOWN);
-    const bool exact = !(before > MediaTime::zero()) && !(after > MediaTime::zero());
     bool placed;
-    if (exact) {
+    if (pinned_) {
         placed = clip_->seekExact(at);
     } else {
         // Stay inside this segment's piece of the file.
@@ -91,8 +92,9 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
             continue;
         }
         // The segment's piece of the file is over (or the file ended or broke off early):
-        // its last picture stays on screen to the segment's end.
+        // its last picture stays on screen to the segment's end; black when none decoded.
         std::optional<Piece> piece = pieceOfHeld(end);
+        if (!piece && !produced_) piece = Piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
         advance();
         if (piece) return piece;
     }
@@ -102,7 +104,11 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
 std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double end) {
     if (!held_) return std::nullopt;
     const Composition::Segment& s = composition_.segments()[size_t(segment_)];
-    const double time = std::max(timelineSeconds(held_->best_effort_timestamp), s.timelineStart.seconds());
+    double time = std::max(timelineSeconds(held_->best_effort_timestamp), s.timelineStart.seconds());
+    // Damaged pictures before the first one decoded leave nothing on screen from `from_`: the
+    // first decoded one covers them, so an exact position always has a picture.
+    if (pinned_ && !produced_) time = std::min(time, from_);
+    produced_ = true;
     auto frame = std::make_shared<VideoFrame>();
     frame->sourceTime = double(held_->best_effort_timestamp) * av_q2d(clip_->timeBase());
     frame->id = nextFrameId++;

@@ -43,6 +43,8 @@ private:
     int segment_ = 0;                    // segments().size() at the end
     bool black_ = false;                 // the current segment shows black
     double from_ = 0;                    // where the current segment is read from, timeline seconds
+    bool pinned_ = false;                // positioned exactly: its first piece starts at from_
+    bool produced_ = false;              // a picture of the current segment was handed out
     int64_t endTicks_ = 0;               // the current segment's end in the file's ticks
     av::Frame held_;                     // decoded, waiting for the next picture to know its end
     QString failure_;

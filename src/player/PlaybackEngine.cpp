@@ -135,6 +135,7 @@ MediaTime PlaybackEngine::hostTime(double seconds) const {
 
 void PlaybackEngine::startSynchronized(double t, float rate, std::function<void()> completion) {
     const int generation = ++epoch_;
+    startEpoch_ = generation;
     const double target = clamp(t);
     rate_ = rate;
     isPlaying_ = false;
@@ -146,11 +147,12 @@ void PlaybackEngine::startSynchronized(double t, float rate, std::function<void(
     nudged_.fill(false);
 
     const std::weak_ptr<PlaybackEngine> weak = weak_from_this();
-    auto begin = [weak, generation, target, rate, completion = std::move(completion)] {
+    auto begin = [weak, generation, target, completion = std::move(completion)] {
         const auto self = weak.lock();
         if (!self || self->epoch_ != generation) return;
         const double hostStart = self->hostNow_() + startLead;
-        for (const auto& p : self->players_) p->setRate(rate, std::nullopt, self->hostTime(hostStart));
+        // The stored rate: a rate change while the start was on its way holds from the start.
+        for (const auto& p : self->players_) p->setRate(self->rate_, std::nullopt, self->hostTime(hostStart));
         self->anchorTime_ = target;
         self->anchorHost_ = hostStart;
         self->isPlaying_ = true;
@@ -224,9 +226,12 @@ void PlaybackEngine::step(int frames, std::function<void()> completion) {
 
 void PlaybackEngine::beginSkim() {
     if (isSkimming_) return;
+    // A start on its way counts as playing: it gives way to the skim, whose end resumes playback.
+    const bool starting = busy_ && epoch_ == startEpoch_;
     isSkimming_ = true;
-    wasPlayingBeforeSkim_ = isPlaying_;
+    wasPlayingBeforeSkim_ = isPlaying_ || starting;
     if (isPlaying_) pause();
+    else if (starting) seekPausedExact(frozenTime_, {});
 }
 
 void PlaybackEngine::skim(double t) {

@@ -119,6 +119,7 @@ private:
     double anchorTime_ = 0;     // timeline time at the last start
     double anchorHost_ = 0;     // host time of the last start
     int epoch_ = 0;             // bumped by every start, pause and exact seek
+    int startEpoch_ = -1;       // the generation of the latest synchronized start
     bool busy_ = false;         // a start or exact seek is in flight
     std::unique_ptr<QTimer> syncTimer_;
     std::array<bool, count> nudged_{};

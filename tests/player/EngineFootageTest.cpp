@@ -3,6 +3,8 @@
 #include "support/EventLoop.h"
 #include "support/TestRecording.h"
 
+#include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +101,25 @@ TEST(EngineOnFootage, OfTwoQuickStartsOnlyTheSecondCompletes) {
     EXPECT_TRUE(engine->isPlaying());
 }
 
+TEST(EngineOnFootage, PlayingToTheEndPausesThereOnceWithThePicturesOfTheEnd) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = readyEngine(r);
+    int ended = 0;
+    engine->onEnded = [&] { ++ended; };
+    engine->seek(r.timeline.totalSec() - 0.6);
+    settle(*engine);
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return ended > 0; }, 20));
+    settle(*engine);
+    spinFor(0.3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(engine->isPlaying());
+    const double at = engine->currentTime();
+    EXPECT_GE(at, r.timeline.totalSec() - 0.03);
+    EXPECT_LE(at, r.timeline.totalSec());
+    EXPECT_EQ(shown(*engine), expected(r, std::min(at, r.timeline.totalSec() - 1e-3)));
+}
+
 TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
     const TestRecording& r = TestRecording::standard();
     auto engine = readyEngine(r);
@@ -115,4 +136,63 @@ TEST(EngineOnFootage, APlayerThatRunsOffIsBroughtBack) {
         const auto frames = shown(*engine);
         return frames[0] >= 0 && allSame(frames);
     }, 20));
+}
+
+namespace {
+// Overwrites the share [from, to) of the file's "mdat" payload with noise; the header still
+// describes every picture, so the file opens and measures as before.
+void scramblePictures(const QString& path, double from, double to) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    qsizetype at = 0;
+    while (at + 8 <= bytes.size()) {
+        const qsizetype size = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (size < 8) break;
+        if (bytes.mid(at + 4, 4) == "mdat") {
+            const qsizetype payload = size - 8;
+            for (qsizetype i = qsizetype(payload * from); i < qsizetype(payload * to); ++i)
+                bytes[at + 8 + i] = char((i * 73 + 41) & 0xff);
+            file.seek(0);
+            file.write(bytes);
+            return;
+        }
+        at += size;
+    }
+    FAIL() << "no mdat in " << path.toStdString();
+}
+}  // namespace
+
+// A clip that opens but whose pictures cannot be decoded (all of them, or its first second):
+// the engine gets ready, exact seeks into it and starts over it still arrive, and the other
+// cameras show their pictures.
+TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
+    struct Case {
+        size_t slot;
+        double damaged;  // share of the pictures' bytes, from the start
+    };
+    for (const Case& c : {Case{1, 1.0}, Case{1, 0.5}, Case{0, 1.0}}) {
+        const std::string name = std::to_string(c.slot) + "/" + std::to_string(c.damaged);
+        TestRecording r{TestRecording::Spec{}};
+        const Slot& slot = r.timeline.slots[c.slot];
+        scramblePictures(slot.urls.at(Camera::front), 0, c.damaged);
+        auto engine = PlaybackEngine::make(r.timeline, r.assets);
+        std::optional<std::optional<QString>> ready;
+        engine->whenReady([&](std::optional<QString> error) { ready = error; });
+        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, 10)) << name;
+        EXPECT_EQ(*ready, std::nullopt) << name;
+        const double inside = slot.startSec() + 0.2;
+        bool arrived = false;
+        engine->seek(inside, [&] { arrived = true; });
+        ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << name;
+        EXPECT_EQ(frameNumber(engine->player(Camera::back)->currentFrame()), r.expectedFrame(Camera::back, inside)) << name;
+        // Nothing decodable: black; a damaged first second: the key picture a second in.
+        const int front = frameNumber(engine->player(Camera::front)->currentFrame());
+        const double keyPicture = slot.startSec() + 1 - EventLoader::skip().seconds();
+        EXPECT_EQ(front, c.damaged == 1.0 ? -1 : r.expectedFrame(Camera::front, keyPicture)) << name;
+        bool started = false;
+        engine->play([&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << name;
+        EXPECT_TRUE(engine->isPlaying()) << name;
+    }
 }

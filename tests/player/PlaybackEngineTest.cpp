@@ -295,6 +295,43 @@ TEST(PlaybackEngine, RateChangeRestartsAtThePlayhead) {
     EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 42);
 }
 
+TEST(PlaybackEngine, RateChangeOrSkimWhileAStartIsOnItsWay) {
+    auto releaseAll = [](Rig& rig) {
+        for (FakePlayer* f : rig.fakes) f->releaseSeeks();
+    };
+    {  // the new rate is the one playback begins at
+        Rig rig;
+        for (FakePlayer* f : rig.fakes) f->holdSeeks = true;
+        bool started = false;
+        rig.engine->startSynchronized(10, 1, [&] { started = true; });
+        rig.engine->setRate(2);
+        ASSERT_TRUE(spinUntil([&] {
+            releaseAll(rig);
+            return started;
+        }));
+        for (FakePlayer* f : rig.fakes) EXPECT_EQ(f->starts.back().rate, 2.0f);
+        rig.clock += 0.1 + 1;
+        EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 12);
+    }
+    {  // a skim begun then takes over, and its end resumes playback where it let go
+        Rig rig;
+        for (FakePlayer* f : rig.fakes) f->holdSeeks = true;
+        bool started = false, resumed = false;
+        rig.engine->play([&] { started = true; });
+        rig.engine->beginSkim();
+        rig.engine->skim(40);
+        rig.engine->endSkim(45, [&] { resumed = true; });
+        ASSERT_TRUE(spinUntil([&] {
+            releaseAll(rig);
+            return resumed;
+        }));
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(rig.engine->isPlaying());
+        EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 45);
+        for (FakePlayer* f : rig.fakes) EXPECT_EQ(f->starts.size(), 1u);
+    }
+}
+
 TEST(PlaybackEngine, SyncTickNudgesAndHardResynchronises) {
     Rig rig;
     std::vector<QString> lines;
