@@ -2,7 +2,6 @@
 
 #include "core/Core.h"
 #include "core/ScanResult.h"
-#include "kit/Theme.h"
 #include "platform/Defaults.h"
 
 #include <QWidget>
@@ -54,16 +53,3 @@ const EventRecord& Footage::standardEvent(const QString& start) {
 
 void BrowserTest::SetUp() { Defaults::standard().clear(); }
 void BrowserTest::TearDown() { Defaults::standard().clear(); }
-
-std::unique_ptr<QWidget> hostWindow(QSize size) {
-    auto window = std::make_unique<QWidget>();
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Theme::bg);
-    window->setPalette(palette);
-    window->resize(size);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
-    window->activateWindow();
-    return window;
-}

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "FootageTree.h"
+#include "support/HostWindow.h"
 #include "support/Pictures.h"
 #include "core/EventRecord.h"
 
@@ -47,7 +48,3 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
-
-// A shown top-level window in the theme's background.
-std::unique_ptr<QWidget> hostWindow(QSize size);
-

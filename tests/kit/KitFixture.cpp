@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-Host::Host(QSize size) : window(hostWindow(size)) { window->activateWindow(); }
+Host::Host(QSize size) : window(hostWindow(size)) {}
 
 void KitTest::clearLook() {
     for (const char* key : {"edges", "glass", "glassAmount", "snap"}) Defaults::standard().remove(key);

@@ -16,5 +16,6 @@ std::unique_ptr<QWidget> hostWindow(QSize size) {
     window->setAutoFillBackground(true);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) ADD_FAILURE() << "window not exposed";
+    window->activateWindow();
     return window;
 }
