@@ -9,6 +9,7 @@
 #include "kit/CutBox.h"
 #include "kit/Scrub.h"
 #include "player/CamGrid.h"
+#include "platform/HostClock.h"
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
@@ -39,15 +40,19 @@ TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFoo
     EXPECT_TRUE(app->momentBtn->isVisibleTo(app->barStack));
 
     // Two seconds of playing move the playhead, the scrub bar and the readout with it.
+    const double t0 = app->engine->currentTime(), since = HostClock::now();
     spinFor(2);
-    const double t = app->engine->currentTime();
-    EXPECT_GE(t, 1.0);
-    EXPECT_LE(t, 3.5);
+    const double moved = app->engine->currentTime() - t0;
+    EXPECT_GE(moved, 1.0);
+    EXPECT_LE(moved, HostClock::now() - since + 0.1);  // never ahead of the clock
     spinFor(0.2);
     EXPECT_GT(app->scrub->value(), 1.0);
     EXPECT_TRUE(app->timeLabel->text().contains(TimeText::clock(app->engine->totalSec())));
     EXPECT_EQ(app->playBtn->title(), "Pause");
-    EXPECT_TRUE(app->grid->clipInfo->text().startsWith("Clip 1 of 5  ·  "));
+    // A loaded machine may have played on into the second clip by now.
+    EXPECT_LE(app->shownClip, 1);
+    EXPECT_TRUE(app->grid->clipInfo->text().startsWith(QStringLiteral("Clip %1 of 5  ·  ").arg(app->shownClip + 1)))
+        << app->grid->clipInfo->text().toStdString();
     app->window->grab().save(testOutputDir() + "/window-playing.png");
 }
 
@@ -60,13 +65,13 @@ TEST_F(PlaybackTest, ATriggerNearTheEndStartsNearTheEndAndAClipRowStartsAtItsCli
     EXPECT_NEAR(*app->trigT, 2 * 3.95 + 3, 0.01);
     EXPECT_TRUE(app->status->text().endsWith(". The footage ends right after it, so this starts near the end."))
         << app->status->text().toStdString();
-    EXPECT_LT(app->engine->currentTime(), 1.5);
+    EXPECT_LT(startedAt, 1.5);
 
     // The third clip of the record is the second slot: the row seeks by the clip's start.
     const double slot1 = app->engine->timeline().slots[1].startSec();
     open(late(), 2, Camera::back);
-    EXPECT_GE(app->engine->currentTime(), slot1 - 0.05);
-    EXPECT_LT(app->engine->currentTime(), slot1 + 2);
+    EXPECT_GE(startedAt, slot1 - 0.05);
+    EXPECT_LT(startedAt, slot1 + 1);
     EXPECT_EQ(app->engine->mainCamera(), Camera::back);
     EXPECT_EQ(app->status->text(), "");
     EXPECT_FALSE(app->pendingClip);
@@ -86,7 +91,7 @@ TEST_F(PlaybackTest, ARecordingWithoutATriggerStartsAtItsBeginningWithoutTrigger
     EXPECT_EQ(app->tlInfo->text(), "");
     EXPECT_FALSE(app->scrub->flag());
     EXPECT_FALSE(app->momentBtn->isVisibleTo(app->barStack));
-    EXPECT_LT(app->engine->currentTime(), 1.5);
+    EXPECT_LT(startedAt, 0.5);
     // Every camera has a file somewhere, so the wall shows all six.
     EXPECT_EQ(app->grid->visibleCameras().size(), 6u);
 }
@@ -154,7 +159,7 @@ TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPla
     EXPECT_FALSE(app->engine);
     EXPECT_FALSE(app->loadedID);
     EXPECT_FALSE(app->playBtn->enabled());
-    ASSERT_TRUE(spinUntil([&] { return !view; }, 5));
+    ASSERT_TRUE(spinUntil([&] { return !view; }, 10));  // its fade goes by ticks, slow on a loaded machine
     ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->sideView) == 1 && Alpha::of(app->status) == 1; }, 5));
 
     // A good recording opened next covers the window again and plays.

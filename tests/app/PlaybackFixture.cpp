@@ -70,6 +70,7 @@ void PlaybackTest::open(const EventRecord& event, std::optional<int> clip, std::
     const QPointer<LoadingView> cover = app->loadingView;
     ASSERT_TRUE(spinUntil([&] { return app->loadedID == event.id && app->engine && app->engine->isPlaying(); }, 30))
         << app->status->text().toStdString();
+    startedAt = app->engine->currentTime();
     // The loading view of the first open swallows clicks until it has gone.
     ASSERT_TRUE(spinUntil([&] { return !cover; }, 10));
 }

@@ -23,9 +23,12 @@ protected:
     const EventRecord& following() const { return record("Clips", "12:03:00"); }
     const EventRecord& late() const { return record("Saved", "13:00:00"); }
 
-    // Opens the recording as its row in the list does, and waits until it plays.
+    // Opens the recording as its row in the list does, and waits until it plays; `startedAt` is
+    // the playhead when it was first seen playing (a loaded machine plays on while the test waits
+    // for the loading view to go).
     void open(const EventRecord& event, std::optional<int> clip = std::nullopt,
               std::optional<Camera> camera = std::nullopt);
+    double startedAt = 0;
     // Sends a key press (and release unless `hold`) to the window's focus.
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
     void release(int key);

@@ -5,6 +5,7 @@
 #include "kit/Sheet.h"
 #include "platform/Account.h"
 #include "platform/Defaults.h"
+#include "platform/HostClock.h"
 #include "support/EventLoop.h"
 
 #include <QDir>
@@ -58,10 +59,10 @@ TEST_F(WindowTest, FirstNameFromTheFullName) {
 // after 9 s, not before.
 TEST_F(WindowTest, TimedDeveloperHookOpensThePickerAfterNineSeconds) {
     setenv("ZENTREL_TEST", "folder", 1);
+    const double before = HostClock::now();  // the hook is scheduled after this, during launch
     launch();
-    spinFor(8.5);
-    EXPECT_FALSE(app->picker);
-    ASSERT_TRUE(spinUntil([&] { return bool(app->picker); }, 1.5));
+    ASSERT_TRUE(spinUntil([&] { return bool(app->picker); }, 15));
+    EXPECT_GE(HostClock::now() - before, 9.0);
     EXPECT_TRUE(app->picker->sheet()->shown());
     const QPointer<FolderPicker> first = app->picker;
     spinFor(0.5);
