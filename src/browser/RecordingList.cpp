@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 #include <cmath>
@@ -67,31 +68,35 @@ QString endTime(const EventRecord& record) {
     return last.isEmpty() ? record.time : last;
 }
 
-Row cameraRow(const EventRecord& record, int clip, Camera camera, const std::set<Camera>& have) {
+using Shared = std::shared_ptr<const EventRecord>;
+
+Row cameraRow(const Shared& record, int clip, Camera camera, const std::set<Camera>& have) {
     Row row;
     row.title = Cameras::label(camera) + (have.count(camera) ? QString() : QStringLiteral(" (none)"));
     row.event = record;
-    row.id = record.id;
+    row.id = record->id;
     row.child = clip;
     row.cams = have;
     row.angle = camera;
     return row;
 }
 
-void appendCameraRows(std::vector<Row>& rows, const EventRecord& record, int clip, const QSet<QString>& expandedClips) {
-    if (!expandedClips.contains(clipKey(record.id, clip))) return;
-    const std::set<Camera> have = RecordingList::camerasIn(record, clip);
-    const std::set<Camera> any = RecordingList::camerasIn(record, std::nullopt);
+// `any`: the cameras with a file in any clip of the recording.
+void appendCameraRows(std::vector<Row>& rows, const Shared& record, int clip, const std::set<Camera>& any,
+                      const QSet<QString>& expandedClips) {
+    if (!expandedClips.contains(clipKey(record->id, clip))) return;
+    const std::set<Camera> have = RecordingList::camerasIn(*record, clip);
     for (Camera camera : Cameras::allCases)
         if (any.count(camera)) rows.push_back(cameraRow(record, clip, camera, have));
 }
 
-Row clipRow(const EventRecord& record, int clip) {
+Row clipRow(const Shared& shared, int clip) {
+    const EventRecord& record = *shared;
     Row row;
     row.title = RecordingList::clockText(record.clips[size_t(clip)].time);
     if (record.clipDurs && clip < int(record.clipDurs->size()) && (*record.clipDurs)[size_t(clip)] > 0)
         row.detail = RecordingList::durText((*record.clipDurs)[size_t(clip)]);
-    row.event = record;
+    row.event = shared;
     row.id = record.id;
     row.child = clip;
     row.cams = RecordingList::camerasIn(record, clip);
@@ -194,22 +199,24 @@ std::vector<Row> RecordingList::rows(const std::vector<EventRecord>& events, con
             rows.push_back(header);
             lastDay = record.date;
         }
+        const auto shared = std::make_shared<const EventRecord>(record);
         Row row;
         row.title = title(record);
         row.detail = detail(record);
         row.reason = reasonLabel(record);
-        row.event = record;
+        row.event = shared;
         row.id = record.id;
         row.fav = isFav(record.id);
         row.clips = int(record.clips.size());
         row.cams = camerasIn(record, std::nullopt);
-        rows.push_back(row);
+        const std::set<Camera> any = row.cams;
+        rows.push_back(std::move(row));
         if (record.clips.size() < 2) {
-            appendCameraRows(rows, record, 0, expandedClips);
+            appendCameraRows(rows, shared, 0, any, expandedClips);
         } else if (expanded.contains(record.id)) {
             for (int m = 0; m < int(record.clips.size()); ++m) {
-                rows.push_back(clipRow(record, m));
-                appendCameraRows(rows, record, m, expandedClips);
+                rows.push_back(clipRow(shared, m));
+                appendCameraRows(rows, shared, m, any, expandedClips);
             }
         }
     }
@@ -270,8 +277,13 @@ std::set<Camera> RecordingList::camerasIn(const EventRecord& record, std::option
 QString RecordingList::clockText(const QString& time) {
     const auto parsed = Clock::parse(time);
     if (!parsed) return time;
+    // Writing a time through a format costs microseconds and every rebuild of a big list asks
+    // for thousands; a day has at most 86,400 of them. One memo per thread keeps this pure.
+    thread_local QHash<QString, QString> written;
+    const auto known = written.constFind(time);
+    if (known != written.constEnd()) return *known;
     const Clock& clock = Clock::shared();
-    return clock.locale.toString(*parsed, clock.show);
+    return *written.insert(time, clock.locale.toString(*parsed, clock.show));
 }
 
 std::optional<int> RecordingList::firstSelectable(const std::vector<Row>& rows) {

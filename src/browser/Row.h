@@ -3,6 +3,7 @@
 #include "core/EventRecord.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -14,7 +15,9 @@ struct Row {
     QString title;
     QString detail;
     QString reason;
-    std::optional<EventRecord> event;  // absent only on day headers
+    // Absent only on day headers. One record, never changed, shared by the recording row and
+    // its clip and camera rows: a long recording expanded is not copied once per row.
+    std::shared_ptr<const EventRecord> event;
     QString id;                        // the record's id; empty on day headers
     bool fav = false;                  // read when the row was built; recording rows only
     std::optional<int> child;          // clip index of a clip or camera row

@@ -105,7 +105,7 @@ TEST_F(BrowserTest, RowsOfAScannedFolder) {
     EXPECT_EQ(row("2024-03-01 12:00:00").cams, (std::set<Camera>{Camera::front, Camera::back, Camera::leftRepeater}));
     EXPECT_EQ(row("2024-03-01 09:15:00").cams.size(), 6u);
     for (const Row& r : rows) {
-        EXPECT_EQ(r.event.has_value(), !r.header);
+        EXPECT_EQ(r.event != nullptr, !r.header);
         EXPECT_FALSE(r.child);
         EXPECT_TRUE(r.all.empty());
     }
@@ -151,6 +151,11 @@ TEST_F(BrowserTest, ExpandedRecordingsShowTheirClipsAndCameras) {
     EXPECT_EQ(rows[5].child, 1);
     EXPECT_EQ(rows[5].cams, rows[3].cams);
     EXPECT_FALSE(rows[3].fav);
+    // Every row of the recording carries its one record, not a copy each: a long recording
+    // expanded must not copy all its clips once per row.
+    ASSERT_TRUE(rows[1].event);
+    EXPECT_EQ(rows[1].event->clips.size(), 3u);
+    for (size_t i = 2; i < rows.size(); ++i) EXPECT_EQ(rows[i].event.get(), rows[1].event.get()) << i;
 
     // A one-clip recording shows the camera rows of its clip directly; unmeasured clips have no length.
     const std::vector<Row> sentryRows = List::rows(events, "Sentry", {}, {}, {clipKey(sentry, 0)});

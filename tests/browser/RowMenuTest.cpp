@@ -66,12 +66,17 @@ TEST(RowMenuReveal, TheFirstClipsFrontFileOrAnother) {
     EXPECT_EQ(RowMenu::revealPath(rowOf(rows, "2024-03-01 12:00:00")), saved.clips[0].files.at("front"));
     EXPECT_EQ(RowMenu::revealPath(rowOf(rows, "2024-03-01 12:00:00", false)), saved.clips[0].files.at("front"));
     Row row = rowOf(rows, "2024-03-01 12:00:00");
-    row.event->clips[0].files.erase("front");
-    EXPECT_EQ(RowMenu::revealPath(row), saved.clips[0].files.at("back"));
-    row.event->clips[0].files.clear();
-    EXPECT_FALSE(RowMenu::revealPath(row));
-    row.event->clips.clear();
-    EXPECT_FALSE(RowMenu::revealPath(row));
+    EventRecord record = *row.event;
+    auto reveal = [&] {
+        row.event = std::make_shared<const EventRecord>(record);
+        return RowMenu::revealPath(row);
+    };
+    record.clips[0].files.erase("front");
+    EXPECT_EQ(reveal(), saved.clips[0].files.at("back"));
+    record.clips[0].files.clear();
+    EXPECT_FALSE(reveal());
+    record.clips.clear();
+    EXPECT_FALSE(reveal());
     EXPECT_FALSE(RowMenu::revealPath(rows[0]));
 }
 
