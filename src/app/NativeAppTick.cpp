@@ -176,8 +176,9 @@ void NativeApp::refreshBand() {
     std::vector<TimeRange> spans;
     const double skip = EventLoader::skip().seconds();
     for (const Slot& slot : engine->timeline().slots) {
+        // Only front files with a length are read (ensureSpans); one that would not open is not waited for.
         const auto url = slot.urls.find(Camera::front);
-        if (url == slot.urls.end()) continue;
+        if (url == slot.urls.end() || !slot.rawDuration.count(Camera::front)) continue;
         ++count;
         const auto known = tele.spansFor(url->second);
         if (!known) continue;

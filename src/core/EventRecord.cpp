@@ -60,9 +60,18 @@ std::optional<double> parseLocalStamp(QStringView text) {
     return Calendar::localMs(year, month, day, hour, minute, second);
 }
 
+// A text value for one line of the window: line breaks and other control characters read as
+// blanks, and direction overrides, which would turn the sentences they are shown in, are dropped.
 QString textOr(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
+    if (!value.isString()) return QString();
+    QString text;
+    for (const QChar c : value.toString()) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+        text += c.category() == QChar::Other_Control ? QChar(u' ') : c;
+    }
+    return text;
 }
 
 // The trigger in a folder's "event.json"; nullopt when it is absent, a placeholder, unreadable,

@@ -38,7 +38,8 @@ void Queue::main(std::function<void()> fn) {
 void Queue::after(double seconds, QObject* context, std::function<void()> fn) {
     auto schedule = [seconds, ctx = QPointer<QObject>(context), fn = std::move(fn)]() mutable {
         if (!ctx) return;
-        QTimer::singleShot(std::max(0, int(seconds * 1000.0 + 0.5)), ctx.data(), std::move(fn));
+        // Precise: Qt's default for waits of 2 s and more may fire up to 5 % early.
+        QTimer::singleShot(std::max(0, int(seconds * 1000.0 + 0.5)), Qt::PreciseTimer, ctx.data(), std::move(fn));
     };
     if (isMainThread()) schedule();
     else main(std::move(schedule));

@@ -59,6 +59,9 @@ TEST(EventRecord, TriggerFromEventJson) {
         {R"({"timestamp":"2024-03-01T12:30:05.123","reason":"r"})", local, "r", ""},
         {R"({"timestamp":"2024-03-01T12:30:05Z","city":"c"})", local, "", "c"},
         {R"({"timestamp":"2024-03-01T12:30:05+09:00","reason":7})", local, "", ""},
+        // Texts are shown on one line and inside sentences of the window.
+        {R"({"timestamp":"2024-03-01T12:30:05","reason":"r\u202e","city":"Palo\nAlto\t\u2067X\u2069"})", local, "r",
+         "Palo Alto X"},
         {R"({"reason":"no timestamp"})", std::nullopt, "", ""},
         {R"({"timestamp":1709296205})", std::nullopt, "", ""},
         {R"({"timestamp":"2024-02-30T12:00:00"})", std::nullopt, "", ""},

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 #include "platform/Env.h"
+#include "platform/HostClock.h"
 #include "platform/Notify.h"
 #include "platform/Paths.h"
 #include "platform/Queue.h"
@@ -143,6 +144,22 @@ TEST(Queue, MainAfterAndGlobal) {
     QObject alive;
     Queue::after(0.01, &alive, [&] { fired = true; });
     EXPECT_TRUE(spinUntil([&] { return fired; }));
+}
+
+// Waits of a few seconds are never cut short (a coarse timer may fire up to 5 % early).
+TEST(Queue, AfterNeverFiresEarly) {
+    QObject context;
+    std::vector<double> early;
+    int fired = 0;
+    const double start = HostClock::now();
+    for (double seconds : {2.0, 2.2, 2.4, 2.6, 2.8, 3.0}) {
+        Queue::after(seconds, &context, [&, seconds] {
+            ++fired;
+            if (HostClock::now() - start < seconds) early.push_back(seconds);
+        });
+    }
+    ASSERT_TRUE(spinUntil([&] { return fired == 6; }, 30));
+    EXPECT_TRUE(early.empty()) << early.size() << " fired early, the first " << early.front() << " s";
 }
 
 TEST(Queue, SerialRunsInOrderAndSyncWaits) {
