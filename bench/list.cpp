@@ -3,6 +3,7 @@
 // tabs, favourites, calendar days, expanding a 60-clip recording, scrolling the table).
 #include "FootageTree.h"
 #include "support/BenchData.h"
+#include "support/BenchWindow.h"
 
 #include "app/NativeApp.h"
 #include "browser/ClipTable.h"
@@ -74,11 +75,6 @@ QString tree() {
     return folder + QStringLiteral("/TeslaCam");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Runs the event loop until `done` or `limit` seconds, and returns the longest single pass
 // of the loop in ms: the longest the window went without answering.
 double spin(QApplication& qapp, const std::function<bool()>& done, double limit = 60) {
@@ -116,13 +112,10 @@ void line(const char* what, double ms) { std::printf("  %-58s %8.2f ms\n", what,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A settings store and support folder of its own: the window must not open the user's folder.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    qputenv("ZENTREL_SUPPORT", QFile::encodeName(home.filePath("support")));
+    privateWindowEnvironment(home);
     qputenv("ZENTREL_REDUCE_MOTION", "1");
-    qunsetenv("ZENTREL_FOLDER");
-    qunsetenv("ZENTREL_SLOW");
     QApplication qapp(argc, argv);
     const QString root = tree();
     Core::shared().scan(root);  // warm

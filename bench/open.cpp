@@ -4,6 +4,7 @@
 // start position (8 s before the trigger, which the car puts near the end).
 #include "FootageTree.h"
 #include "support/BenchData.h"
+#include "support/BenchWindow.h"
 
 #include "app/NativeApp.h"
 #include "core/Core.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -61,20 +61,12 @@ bool allPainted(const NativeApp& app) {
     return true;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A settings store and support folder of its own: the window must not open the user's folder.
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    qputenv("ZENTREL_SUPPORT", QFile::encodeName(home.filePath("support")));
-    qunsetenv("ZENTREL_FOLDER");
-    qunsetenv("ZENTREL_SLOW");
+    privateWindowEnvironment(home);
     QApplication qapp(argc, argv);
     const QString root = footage();
     const ScanResult scan = Core::shared().scan(root);
