@@ -29,8 +29,9 @@ public:
 // The recordings table: rows of the source's heights stacked top to bottom, one selected at
 // most. Views are asked for only when their row first comes into view (inside a scroll area's
 // viewport, or in the table's own bounds) and are kept until the next reload. A press selects
-// a selectable row (one already selected is reported to the source); a right press reports the row under the pointer and changes nothing; Up
-// and Down move the selection while the table has the focus.
+// a selectable row (a press on the row already selected is reported to the source); a right
+// press reports the row under the pointer and changes nothing; Up and Down move the selection
+// while the table has the focus.
 class ClipTable : public QWidget {
     Q_OBJECT
 public:
