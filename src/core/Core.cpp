@@ -1,5 +1,6 @@
 #include "core/Core.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
@@ -67,9 +68,11 @@ void Core::setOutDir(const QString& dir) {
 }
 
 std::optional<QJsonObject> Core::readJSON(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    // Caches and settings are small; anything far larger is not one of ours.
+    constexpr qint64 limit = 64ll << 20;
+    const auto bytes = CheckedFile::readBytes(path, limit);
+    if (!bytes) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) return std::nullopt;
     return doc.object();
 }

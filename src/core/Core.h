@@ -51,7 +51,8 @@ public:
     // The export folder a settings file names: its "outDir" when that is an absolute path.
     static QString exportFolderIn(const QString& settingsFile, const QString& fallback);
 
-    // The file parsed as a JSON object; nullopt on any failure.
+    // The file parsed as a JSON object; nullopt on any failure, for anything but a regular file
+    // and for files over 64 MiB.
     static std::optional<QJsonObject> readJSON(const QString& path);
 
     void allow(const QString& root);

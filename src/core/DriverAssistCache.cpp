@@ -1,13 +1,13 @@
 #include "core/DriverAssistCache.h"
 
 #include "core/Core.h"
+#include "platform/CheckedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,10 +62,7 @@ void DriverAssistCache::save(const QString& path) const {
     for (const Row& row : rows) list.append(QJsonArray{qint64(row.frame), qint64(row.ap)});
     const QJsonObject json{{QStringLiteral("frames"), qint64(frames)}, {QStringLiteral("ap"), list}};
     // Written whole or not at all, so a reader never meets half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QJsonDocument(json).toJson(QJsonDocument::Compact));
-    file.commit();
+    CheckedFile::write(path, QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 std::vector<std::pair<double, double>> DriverAssistCache::spans(double clipLength) const {

@@ -1,0 +1,134 @@
+#include "platform/CheckedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CheckedFile {
+namespace {
+
+QString describe(const char* step, int err) { return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(err))); }
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// Writes all of `bytes`, resuming after interrupted and short writes.
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is not an error.
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+QString tempPrefix(const QString& path) {
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".zt-tmp-"));
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString* error) {
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) return fail(error, QStringLiteral("cannot create ") + info.absolutePath());
+
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(tempPrefix(path) + QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return fail(error, describe("create", errno));
+    }
+    if (fd < 0) return fail(error, describe("create", EEXIST));
+
+    const auto abandon = [&](const char* step) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.constData());
+        return fail(error, describe(step, err));
+    };
+    if (!writeAll(fd, bytes)) return abandon("write");
+    if (::fsync(fd) != 0) return abandon("flush");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("close");
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) return abandon("rename");
+    syncFolder(QFile::encodeName(info.absolutePath()));
+    return true;
+}
+
+ReadResult read(const QString& path, qint64 limit) {
+    ReadResult result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) result.status = ReadStatus::unreadable;
+    else if (!S_ISREG(st.st_mode)) result.status = ReadStatus::notRegular;
+    else if (st.st_size > limit) result.status = ReadStatus::tooLarge;
+    else {
+        // The size can change under us: read to the end, but never past the limit.
+        result.status = ReadStatus::ok;
+        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qint64 have = 0;
+        for (;;) {
+            if (have == bytes.size()) {
+                if (have > limit) {
+                    result.status = ReadStatus::tooLarge;
+                    break;
+                }
+                bytes.resize(qsizetype(std::min<qint64>(limit + 1, std::max<qint64>(have * 2, 4096))));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.status = ReadStatus::unreadable;
+                break;
+            }
+            if (n == 0) break;
+            have += n;
+        }
+        if (result.status == ReadStatus::ok && have > limit) result.status = ReadStatus::tooLarge;
+        if (result.status == ReadStatus::ok) {
+            bytes.resize(qsizetype(have));
+            result.bytes = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+std::optional<QByteArray> readBytes(const QString& path, qint64 limit) {
+    ReadResult r = read(path, limit);
+    if (r.status != ReadStatus::ok) return std::nullopt;
+    return std::move(r.bytes);
+}
+
+}  // namespace CheckedFile
