@@ -16,6 +16,16 @@ std::vector<QPointF> points(const QPainterPath& path) {
     for (int i = 0; i < path.elementCount(); ++i) out.push_back(path.elementAt(i));
     return out;
 }
+
+// The faces these tests read, when scripts/setup could fetch them; each family can be missing
+// on its own (one download failed), and then every font falls back to the system's.
+bool themeFontsEmbedded() {
+    for (const char* face : {":/fonts/IBMPlexSans_400Regular.ttf", ":/fonts/IBMPlexSans_500Medium.ttf",
+                             ":/fonts/IBMPlexSans_600SemiBold.ttf", ":/fonts/IBMPlexSans_700Bold.ttf",
+                             ":/fonts/ChakraPetch_600SemiBold.ttf", ":/fonts/ChakraPetch_700Bold.ttf"})
+        if (!QFile::exists(QString::fromLatin1(face))) return false;
+    return true;
+}
 }  // namespace
 
 TEST_F(ThemeTest, ColoursComeFromTheirNumbers) {
@@ -78,9 +88,9 @@ TEST_F(ThemeTest, CutCornerOutlines) {
 
 TEST_F(ThemeTest, FontFilesAreFilteredByName) {
     QTemporaryDir dir;
+    if (!themeFontsEmbedded()) GTEST_SKIP() << "theme fonts not fetched (scripts/fetch-fonts)";
     const QString plex = ":/fonts/IBMPlexSans_400Regular.ttf";
     const QString chakra = ":/fonts/ChakraPetch_700Bold.ttf";
-    if (!QFile::exists(plex) || !QFile::exists(chakra)) GTEST_SKIP() << "fonts not fetched (scripts/setup)";
     for (const char* name : {"IBMPlexSans-500.ttf", "IBMPlexSans-6x.ttf", "Upper.TTF", "IBMPlexSans-Var.ttf"})
         ASSERT_TRUE(QFile::copy(plex, dir.filePath(name)));
     ASSERT_TRUE(QFile::copy(chakra, dir.filePath("ChakraPetch-Bold.ttf")));
@@ -93,7 +103,7 @@ TEST_F(ThemeTest, FontFilesAreFilteredByName) {
 }
 
 TEST_F(ThemeTest, FontsAndTheirFallbacks) {
-    if (!QFile::exists(":/fonts/ChakraPetch_600SemiBold.ttf")) GTEST_SKIP() << "fonts not fetched (scripts/setup)";
+    if (!themeFontsEmbedded()) GTEST_SKIP() << "theme fonts not fetched (scripts/fetch-fonts)";
     const QFont head = Theme::head(14);
     EXPECT_EQ(QFontInfo(head).family(), "Chakra Petch");
     EXPECT_EQ(QFontInfo(head).weight(), QFont::DemiBold);
