@@ -102,24 +102,26 @@ TEST_F(ThemeTest, FontFilesAreFilteredByName) {
     Theme::registerFonts();
 }
 
-TEST_F(ThemeTest, FontsAndTheirFallbacks) {
+TEST_F(ThemeTest, ThemeFontsAtTheirWeights) {
     if (!themeFontsEmbedded()) GTEST_SKIP() << "theme fonts not fetched (scripts/fetch-fonts)";
     const QFont head = Theme::head(14);
     EXPECT_EQ(QFontInfo(head).family(), "Chakra Petch");
     EXPECT_EQ(QFontInfo(head).weight(), QFont::DemiBold);
     EXPECT_EQ(QFontInfo(head).pixelSize(), 14);
     EXPECT_EQ(QFontInfo(Theme::head(14, "Bold")).weight(), QFont::Bold);
-    // A face that does not exist gives the system font, semibold.
-    const QFont missing = Theme::head(14, "Heavy");
-    EXPECT_NE(QFontInfo(missing).family(), "Chakra Petch");
-    EXPECT_EQ(missing.weight(), QFont::DemiBold);
-    EXPECT_EQ(missing.pixelSize(), 14);
-
     EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
     EXPECT_EQ(QFontInfo(Theme::body(13)).weight(), 400);
     EXPECT_EQ(QFontInfo(Theme::bodyMedium(13)).weight(), 500);
     EXPECT_EQ(QFontInfo(Theme::bodyBold(13)).weight(), 700);
     EXPECT_EQ(QFontInfo(Theme::bodyW(13, 550)).weight(), 600);  // the nearest static face
+}
+
+TEST_F(ThemeTest, SystemFontStandsInForMissingFaces) {
+    // A face that does not exist gives the system font, semibold.
+    const QFont missing = Theme::head(14, "Heavy");
+    EXPECT_NE(QFontInfo(missing).family(), "Chakra Petch");
+    EXPECT_EQ(missing.weight(), QFont::DemiBold);
+    EXPECT_EQ(missing.pixelSize(), 14);
 
     // Without the embedded fonts everything falls back to the system font.
     QFontDatabase::removeAllApplicationFonts();
@@ -131,5 +133,5 @@ TEST_F(ThemeTest, FontsAndTheirFallbacks) {
     EXPECT_NE(QFontInfo(Theme::head(14)).family(), "Chakra Petch");
     EXPECT_EQ(Theme::head(14).weight(), QFont::DemiBold);
     Theme::registerFonts();
-    EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
+    if (themeFontsEmbedded()) EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
 }
