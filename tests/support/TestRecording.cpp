@@ -27,7 +27,8 @@ TestRecording::TestRecording(const Spec& spec) {
     recording.clip.width = spec.width;
     recording.clip.height = spec.height;
     recording.clip.seconds = spec.seconds;
-    recording.tweak = [&](int clip, const QString& camera, ClipSpec&) {
+    recording.tweak = [&](int clip, const QString& camera, ClipSpec& clipSpec) {
+        if (size_t(clip) < spec.driveStarts.size()) clipSpec.driveStart = spec.driveStarts[size_t(clip)];
         return !spec.missing.count({clip, *Cameras::from(camera)});
     };
     const FootageResult written = FootageTree::write(folder, {recording}, 4);

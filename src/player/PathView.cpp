@@ -1,0 +1,81 @@
+#include "player/PathView.h"
+
+#include "core/PitchStore.h"
+#include "platform/Notify.h"
+#include "player/EditorSpace.h"
+#include "player/OverlayPicture.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+constexpr double kRate = 30;
+constexpr qreal kEdgeReach = 2;  // picture units the stroked edges reach beyond the outline
+}  // namespace
+
+PathView::PathView(QWidget* parent)
+    : QWidget(parent), picture_(new OverlayPicture(this, kRate, [this] { return state(); }, [this] { return bounds(); },
+                                                   [this](QPainter& p) { draw(p); })) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Notify::observe(QString::fromLatin1(PitchStore::changed), this, [this] { picture_->request(); });
+}
+
+void PathView::setOnFront(bool on) {
+    if (on == onFront_) return;
+    onFront_ = on;
+    picture_->request();
+}
+
+void PathView::refresh() {
+    picture_->request();
+    if (timer_ || !feed || !feed().playing) return;
+    timer_ = new QTimer(this);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &PathView::step);
+    timer_->start(int(1000 / kRate));
+}
+
+void PathView::step() {
+    picture_->request();
+    if (feed && feed().playing) return;
+    timer_->deleteLater();
+    timer_ = nullptr;
+}
+
+QTransform PathView::toView() const {
+    const double s = std::min(height() / EditorSpace::pictureHeight, width() / EditorSpace::width);
+    QTransform t;
+    t.translate((width() - EditorSpace::width * s) / 2, (height() - EditorSpace::pictureHeight * s) / 2);
+    t.scale(s, s);
+    return t;
+}
+
+QByteArray PathView::state() {
+    now_.reset();
+    if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
+    Feed feed = this->feed();
+    if (!feed.data) return {};
+    const double lift = feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
+    const QByteArray state = pictureState(feed.time, quintptr(feed.data.get()), qint64(feed.data->size()), lift);
+    now_ = Now{std::move(feed), lift};
+    return state;
+}
+
+QRect PathView::bounds() {
+    shape_ = now_ ? FSDPath::shape(*now_->feed.data, now_->feed.time, now_->lift) : std::nullopt;
+    if (!shape_) return {};
+    const QRectF area = shape_->outline.boundingRect().adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach);
+    return toView().mapRect(area & QRectF(0, 0, EditorSpace::width, EditorSpace::pictureHeight)).toAlignedRect();
+}
+
+void PathView::draw(QPainter& p) const {
+    if (!shape_) return;
+    p.setTransform(toView(), true);
+    p.setClipRect(QRectF(0, 0, EditorSpace::width, EditorSpace::pictureHeight), Qt::IntersectClip);
+    FSDPath::paint(p, *shape_);
+}
+
+void PathView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    picture_->paint(p);
+}

@@ -1,0 +1,35 @@
+#include "OverlayRecording.h"
+
+#include "DriveScript.h"
+
+#include <stdexcept>
+
+namespace {
+// The first moment of the drive (seed 1) with FSD on and that signal lit.
+double signalled(bool left) {
+    const DriveScript script(1);
+    for (int i = 0; i < int(script.loopLength() * 36); ++i) {
+        const DriveState s = script.state(i / 36.0);
+        if (s.ap == 1 && (left ? s.left : s.right)) return i / 36.0;
+    }
+    throw std::logic_error("no signalled turn");
+}
+}  // namespace
+
+double leftSignal() { return signalled(true); }
+double rightSignal() { return signalled(false); }
+
+const TestRecording& overlayRecording() {
+    static const TestRecording recording([] {
+        TestRecording::Spec spec;
+        spec.slots = 2;
+        spec.seconds = 3;
+        spec.width = 494;
+        spec.height = 320;
+        // FSD has driven 2.5 s on a straight road when the first clip starts; the second starts
+        // a second into the right turn.
+        spec.driveStarts = {leftSignal() + 2.5, rightSignal() + 6};
+        return spec;
+    }());
+    return recording;
+}
