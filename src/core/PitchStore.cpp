@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace {
 constexpr qint64 kCacheLimit = 32 * 1024 * 1024;
@@ -62,10 +61,7 @@ PitchStore::PitchStore() : queue_(QStringLiteral("zt.pitch"), Queue::Quality::us
 PitchStore::~PitchStore() { closing_ = true; }
 
 QString PitchStore::cachePath(const QString& clip) {
-    struct stat st {};
-    const std::int64_t size = ::stat(QFile::encodeName(clip).constData(), &st) == 0 ? std::int64_t(st.st_size) : 0;
-    return Core::shared().supportDir() + QStringLiteral("/pitch-test/") + QFileInfo(clip).fileName() + u'-' +
-           QString::number(size) + QStringLiteral(".json");
+    return Core::shared().clipCache(QStringLiteral("pitch-test"), clip);
 }
 
 double PitchStore::offset(const QString& clip, double time) {

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
 
 namespace {
 constexpr double kRunGap = 0.3;       // seconds; a longer break ends a signal run
@@ -108,10 +107,7 @@ std::vector<TurnFinder::P> pointsOf(const Slot& slot) {
 }  // namespace
 
 QString TurnFinder::cachePath(const QString& clip) {
-    struct stat st {};
-    const std::int64_t size = ::stat(QFile::encodeName(clip).constData(), &st) == 0 ? std::int64_t(st.st_size) : 0;
-    return Core::shared().supportDir() + QStringLiteral("/turns-test2/") + QFileInfo(clip).fileName() + u'-' +
-           QString::number(size) + QStringLiteral(".json");
+    return Core::shared().clipCache(QStringLiteral("turns-test2"), clip);
 }
 
 std::vector<int> TurnFinder::order(int n, int from) {

@@ -71,26 +71,11 @@ std::optional<ChevronView::Drawn> ChevronView::current() const {
     return std::nullopt;
 }
 
-QTransform ChevronView::toView() const {
-    const double H = EditorSpace::height();
-    const double s = std::min(height() / H, width() / EditorSpace::width);
-    QTransform t;
-    t.translate((width() - EditorSpace::width * s) / 2, (height() - H * s) / 2);
-    t.scale(s, s);
-    t.translate(0, (H - EditorSpace::pictureHeight) / 2);
-    return t;
-}
-
 QByteArray ChevronView::state() const {
     const auto drawn = current();
     if (!drawn) return {};
     // A settled picture does not change with the time.
     return pictureState(drawn->dir < 0, drawn->settled, drawn->settled ? 0.0 : drawn->time, EditorSpace::height());
-}
-
-QRectF ChevronView::clipArea() const {
-    const double H = EditorSpace::height();
-    return QRectF(0, -(H - EditorSpace::pictureHeight) / 2, EditorSpace::width, H);
 }
 
 QRect ChevronView::bounds() const {
@@ -99,7 +84,7 @@ QRect ChevronView::bounds() const {
     QRectF area;
     for (int k = 0; k < count; ++k) area |= outline(drawn->dir, k).boundingRect();
     area.adjust(-kGlowReach, -kGlowReach, kGlowReach, kGlowReach);
-    return toView().mapRect(area & clipArea()).toAlignedRect();
+    return EditorSpace::pictureToView(size()).mapRect(area & EditorSpace::area()).toAlignedRect();
 }
 
 const ChevronView::Sprites& ChevronView::sprites(int dir) {
@@ -109,10 +94,10 @@ const ChevronView::Sprites& ChevronView::sprites(int dir) {
     if (sprites_.dir == side && sprites_.size == size() && sprites_.dpr == dpr && sprites_.editorHeight == H)
         return sprites_;
     sprites_ = {side, size(), dpr, H, {}, {}};
-    const QTransform t = toView();
+    const QTransform t = EditorSpace::pictureToView(size());
     for (int k = 0; k < count; ++k) {
         const QRectF reach = outline(side, k).boundingRect().adjusted(-kGlowReach, -kGlowReach, kGlowReach, kGlowReach);
-        const QRect rect = t.mapRect(reach & clipArea()).toAlignedRect();
+        const QRect rect = t.mapRect(reach & EditorSpace::area()).toAlignedRect();
         sprites_.rects[size_t(k)] = rect;
         if (rect.isEmpty()) continue;
         QImage image(rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -121,7 +106,7 @@ const ChevronView::Sprites& ChevronView::sprites(int dir) {
         QPainter p(&image);
         p.translate(-rect.topLeft());
         p.setTransform(t, true);
-        p.setClipRect(clipArea());
+        p.setClipRect(EditorSpace::area());
         one(p, side, k, t.m11() * dpr);
         p.end();
         sprites_.images[size_t(k)] = std::move(image);

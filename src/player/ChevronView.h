@@ -82,8 +82,6 @@ private:
     };
     std::optional<Drawn> current() const;
     QByteArray state() const;
-    QTransform toView() const;  // picture space to the view
-    QRectF clipArea() const;    // the editor space, in picture space
     QRect bounds() const;
     const Sprites& sprites(int dir);
     void draw(QPainter& p);

@@ -42,14 +42,6 @@ void PathView::step() {
     timer_ = nullptr;
 }
 
-QTransform PathView::toView() const {
-    const double s = std::min(height() / EditorSpace::pictureHeight, width() / EditorSpace::width);
-    QTransform t;
-    t.translate((width() - EditorSpace::width * s) / 2, (height() - EditorSpace::pictureHeight * s) / 2);
-    t.scale(s, s);
-    return t;
-}
-
 QByteArray PathView::state() {
     now_.reset();
     if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
@@ -65,13 +57,13 @@ QRect PathView::bounds() {
     shape_ = now_ ? FSDPath::shape(*now_->feed.data, now_->feed.time, now_->lift) : std::nullopt;
     if (!shape_) return {};
     const QRectF area = shape_->outline.boundingRect().adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach);
-    return toView().mapRect(area & QRectF(0, 0, EditorSpace::width, EditorSpace::pictureHeight)).toAlignedRect();
+    return EditorSpace::pictureToView(size()).mapRect(area & EditorSpace::area()).toAlignedRect();
 }
 
 void PathView::draw(QPainter& p) const {
     if (!shape_) return;
-    p.setTransform(toView(), true);
-    p.setClipRect(QRectF(0, 0, EditorSpace::width, EditorSpace::pictureHeight), Qt::IntersectClip);
+    p.setTransform(EditorSpace::pictureToView(size()), true);
+    p.setClipRect(EditorSpace::area(), Qt::IntersectClip);
     FSDPath::paint(p, *shape_);
 }
 

@@ -50,7 +50,6 @@ private:
         Feed feed;
         double lift = 0;
     };
-    QTransform toView() const;  // picture space to the view
     QByteArray state();
     QRect bounds();
     void draw(QPainter& p) const;

@@ -1,6 +1,10 @@
 #include "OverlayRecording.h"
 
 #include "DriveScript.h"
+#include "player/PlaybackEngine.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -32,4 +36,15 @@ const TestRecording& overlayRecording() {
         return spec;
     }());
     return recording;
+}
+
+std::shared_ptr<PlaybackEngine> readyEngine(const TestRecording& r) {
+    auto engine = PlaybackEngine::make(r.timeline, r.assets);
+    std::optional<std::optional<QString>> ready;
+    engine->whenReady([&](std::optional<QString> error) { ready = error; });
+    if (!spinUntil([&] { return ready.has_value(); }, 30) || *ready) {
+        ADD_FAILURE() << "the engine did not get ready";
+        return nullptr;
+    }
+    return engine;
 }

@@ -24,11 +24,8 @@ class Workspace : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
-        const TestRecording& r = overlayRecording();
-        engine = PlaybackEngine::make(r.timeline, r.assets);
-        std::optional<std::optional<QString>> ready;
-        engine->whenReady([&](std::optional<QString> error) { ready = error; });
-        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, kWait));
+        engine = readyEngine(overlayRecording());
+        ASSERT_TRUE(engine);
         window = hostWindow({1200, 700});
         VellController& vell = VellController::shared();
         grid = new CamGrid(engine->players(), window.get());

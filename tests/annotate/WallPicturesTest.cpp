@@ -39,11 +39,8 @@ protected:
         setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
         Defaults::standard().set("car", "cybertruck");
         Defaults::standard().set("heading", "on");
-        const TestRecording& r = overlayRecording();
-        engine = PlaybackEngine::make(r.timeline, r.assets);
-        std::optional<std::optional<QString>> ready;
-        engine->whenReady([&](std::optional<QString> error) { ready = error; });
-        ASSERT_TRUE(spinUntil([&] { return ready.has_value(); }, kWait));
+        engine = readyEngine(overlayRecording());
+        ASSERT_TRUE(engine);
         window = hostWindow({1200, 700});
         grid = new CamGrid(engine->players(), window.get());
         grid->setFourOffered(true);
