@@ -4,8 +4,6 @@
 #include "platform/CheckedFile.h"
 #include "platform/Notify.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

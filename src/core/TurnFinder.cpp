@@ -5,8 +5,6 @@
 #include "core/Telemetry.h"
 #include "platform/CheckedFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -47,7 +47,10 @@ QByteArray PathView::state() {
     if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
     Feed feed = this->feed();
     if (!feed.data) return {};
-    const double lift = feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
+    // The pitch is asked for only where there is a ribbon to lift, so clips driven without
+    // FSD are never measured.
+    const bool ribbon = FSDPath::reveal(*feed.data, feed.time).first > 0.5;
+    const double lift = ribbon && feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
     const QByteArray state = pictureState(feed.time, quintptr(feed.data.get()), qint64(feed.data->size()), lift);
     now_ = Now{std::move(feed), lift};
     return state;
