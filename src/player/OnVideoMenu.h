@@ -45,7 +45,7 @@ private:
     QPointer<CamGrid> grid_;
     QPointer<CutBox> card_;
     QPointer<QWidget> stack_;       // the rows, inside the card
-    std::vector<SelectRow*> rows_;  // children of the card's widgets' owner: this menu
+    std::vector<SelectRow*> rows_;  // the open card's rows, owned by this menu
     bool watching_ = false;         // the application's events are watched while open
     QPointer<Btn> button_;
 };
