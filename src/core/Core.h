@@ -52,8 +52,10 @@ public:
     static QString exportFolderIn(const QString& settingsFile, const QString& fallback);
 
     // The file parsed as a JSON object; nullopt on any failure, for anything but a regular file
-    // and for files over 64 MiB.
+    // and for files over jsonLimit bytes.
     static std::optional<QJsonObject> readJSON(const QString& path);
+    // Caches and settings are small; a JSON file far larger is not one of ours.
+    static constexpr qint64 jsonLimit = 64ll << 20;
 
     void allow(const QString& root);
     // The resolved path when it lies in an allowed root; nullopt otherwise.
