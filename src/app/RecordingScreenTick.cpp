@@ -9,6 +9,7 @@
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
 #include "platform/HostClock.h"
+#include "platform/TimeOfDay.h"
 #include "player/Balance.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
@@ -16,7 +17,6 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -51,17 +51,6 @@ double width(const std::vector<Piece>& pieces) {
     double w = 0;
     for (const Piece& p : pieces) w += QFontMetricsF(p.font).horizontalAdvance(p.text);
     return w;
-}
-
-// The clock of a clip's start in the locale's own hour, minute and second form.
-QString clockText(const QDateTime& start) {
-    static const QString format = [] {
-        QString f = QLocale().timeFormat(QLocale::LongFormat);
-        f.remove(QStringLiteral(" t")).remove(u't');
-        f = f.trimmed();
-        return f.isEmpty() ? QStringLiteral("h:mm:ss AP") : f;
-    }();
-    return QLocale().toString(start.toLocalTime().time(), format);
 }
 }  // namespace
 
@@ -185,7 +174,7 @@ void RecordingScreen::showClipInfo() {
     const QString info = QStringLiteral("Clip %1 of %2  \u00B7  %3")
                              .arg(i + 1)
                              .arg(tl.slots.size())
-                             .arg(clockText(tl.slots[size_t(i)].wallStart));
+                             .arg(TimeOfDay::text(tl.slots[size_t(i)].wallStart.toLocalTime().time()));
     if (grid_->clipInfo->text() != info) {
         grid_->clipInfo->setText(info);
         grid_->relayout();

@@ -10,6 +10,7 @@
 #include "kit/Scrub.h"
 #include "player/CamGrid.h"
 #include "platform/HostClock.h"
+#include "platform/TimeOfDay.h"
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
@@ -54,9 +55,12 @@ TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFoo
     EXPECT_EQ(app->screen().playBtn()->title(), "Pause");
     // A loaded machine may have played on into the second clip by now.
     EXPECT_LE(app->panel().shownClip(), 1);
-    EXPECT_TRUE(app->screen().grid()->clipInfo->text().startsWith(
-        QStringLiteral("Clip %1 of 5  ·  ").arg(app->panel().shownClip() + 1)))
-        << app->screen().grid()->clipInfo->text().toStdString();
+    // The clip line names the clip shown and its start in the one time-of-day text.
+    const QString line = app->screen().grid()->clipInfo->text();
+    const int clip = line.section(' ', 1, 1).toInt();
+    ASSERT_TRUE(clip == 1 || clip == 2) << line.toStdString();
+    const QDateTime start = app->screen().engine()->timeline().slots[size_t(clip - 1)].wallStart;
+    EXPECT_EQ(line, QStringLiteral("Clip %1 of 5  ·  ").arg(clip) + TimeOfDay::text(start.toLocalTime().time()));
     app->chrome().window()->grab().save(testOutputDir() + "/window-playing.png");
 }
 
