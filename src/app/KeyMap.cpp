@@ -26,13 +26,14 @@ bool KeyMap::keyDown(QKeyEvent* event) {
     if (event->isAutoRepeat()) return true;
 
     if (key >= Qt::Key_1 && key <= Qt::Key_6) {
+        // The number the wall gives the camera on its chips and tooltips; all six by camera
+        // order without a wall.
         const int n = key - Qt::Key_0;
-        const std::vector<Camera> order = screen.grid()
-                                              ? screen.grid()->order()
-                                              : std::vector<Camera>(Cameras::allCases.begin(), Cameras::allCases.end());
-        if (n <= int(order.size())) {
+        const std::optional<Camera> camera =
+            screen.grid() ? screen.grid()->cameraNumbered(n) : std::optional<Camera>(Cameras::allCases[size_t(n - 1)]);
+        if (camera) {
             cutInKey_ = key;
-            edit.startHold(order[size_t(n - 1)]);
+            edit.startHold(*camera);
         }
         return true;
     }
