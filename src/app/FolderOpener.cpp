@@ -25,6 +25,16 @@ namespace {
 // The host named at the end of the drop card's text: where the car maker's dashcam archives come from.
 constexpr const char* dashcamHost = ZENTREL_DASHCAM_HOST;
 
+// What the status line says after a scan that lists nothing: clip files that were found but are
+// not footage (empty, damaged or encrypted) are counted.
+QString nothingListed(const ScanResult& result) {
+    if (result.encrypted == 1) return QStringLiteral("1 clip file was found in that folder but could not be read.");
+    if (result.encrypted > 1)
+        return QString::number(result.encrypted) +
+               QStringLiteral(" clip files were found in that folder but could not be read.");
+    return QStringLiteral("No clips found in that folder.");
+}
+
 // Off the window at once; deleted once the event loop comes round.
 void removeBanner(QPointer<CutBox>& bar) {
     if (bar) {
@@ -136,7 +146,7 @@ void FolderOpener::scanned(const QString& path, const ScanResult& result) {
         panel.selectFirst();
     } else {
         emptyCard_->showDrop();
-        app_.chrome().status()->setText(QStringLiteral("No clips found in that folder."));
+        app_.chrome().status()->setText(nothingListed(result));
     }
 }
 

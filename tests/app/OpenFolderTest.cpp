@@ -87,14 +87,44 @@ TEST_F(WindowTest, StartUpOpensTheStartFolder) {
     EXPECT_EQ(stored(), root);
 }
 
-TEST_F(WindowTest, AFolderWithoutClipsShowsTheDropCardAndSaysSo) {
-    QTemporaryDir dir;
+TEST_F(WindowTest, AFolderWithoutFootageShowsTheDropCardAndSaysWhatItFound) {
+    // Clip files that are not footage: damaged ones (no file-type box) and empty ones.
+    const auto damaged = [](const QString& folder, int cameras) {
+        FootageTree::Recording loose;
+        loose.kind = FootageTree::Kind::Loose;
+        loose.start = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        loose.cameras = ClipWriter::cameras().mid(0, cameras);
+        loose.clip.breakFileType = true;
+        EXPECT_TRUE(FootageTree::write(folder, {loose}).ok());
+    };
+    const auto empty = [](const QString& folder) {
+        QFile file(folder + "/2024-05-01_10-00-00-front.mp4");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    struct Case {
+        std::function<void(const QString&)> write;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {[](const QString&) {}, "No clips found in that folder."},
+        {empty, "1 clip file was found in that folder but could not be read."},
+        {[&](const QString& folder) {
+             damaged(folder, 2);
+             empty(folder);
+         },
+         "3 clip files were found in that folder but could not be read."},
+    };
     launch();
-    app->folders().openFolder(dir.path());
-    ASSERT_TRUE(spinUntil([&] { return !app->chrome().status()->text().isEmpty(); }));
-    EXPECT_EQ(app->chrome().status()->text(), "No clips found in that folder.");
-    EXPECT_TRUE(app->folders().emptyCard()->isVisible());
-    EXPECT_EQ(app->folders().emptyCard()->title->text(), "Drop clips here");
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        c.write(dir.path());
+        app->folders().openFolder(dir.path());
+        ASSERT_TRUE(spinUntil([&] { return !app->chrome().status()->text().isEmpty(); }));
+        EXPECT_EQ(app->chrome().status()->text(), c.said);
+        EXPECT_TRUE(app->panel().allEvents().empty());
+        EXPECT_TRUE(app->folders().emptyCard()->isVisible());
+        EXPECT_EQ(app->folders().emptyCard()->title->text(), "Drop clips here");
+    }
 }
 
 TEST_F(WindowTest, ALongScanShowsTheBusySheetAfterItsDelayAndCancelStopsIt) {
