@@ -39,14 +39,14 @@ bool KeyMap::keyDown(QKeyEvent* event) {
     }
     const QString typed = event->text();
     switch (key) {
-        case Qt::Key_S:
-            screen.setSkim(!screen.skimOn());
-            return true;
-        case Qt::Key_G:
-            edit.setSnap(!Snap::on());
-            return true;
-        default:
-            break;
+    case Qt::Key_S:
+        screen.setSkim(!screen.skimOn());
+        return true;
+    case Qt::Key_G:
+        edit.setSnap(!Snap::on());
+        return true;
+    default:
+        break;
     }
     if (typed == QLatin1String("?")) {
         app_.sheets().menuShortcuts();

@@ -83,18 +83,18 @@ void RecordingsPanel::selectionDidChange() {
         return screen.loadedID() == row.id ? screen.slotForClip(clip) : std::nullopt;
     });
     switch (pick.kind) {
-        case RowCells::Pick::Kind::nothing:
-            return;
-        case RowCells::Pick::Kind::seek:
-            screen.seekToSlot(*pick.slot);
-            if (pick.camera) app_.setMainCamera(*pick.camera);
-            return;
-        case RowCells::Pick::Kind::open:
-            // A recording row starts at its own start point: a clip left pending by an earlier open
-            // (one superseded, or whose clip the build left out) must not carry over to it.
-            app_.load(*row.event, pick.setsPending ? pick.clip : std::nullopt,
-                      pick.setsPending ? pick.camera : std::nullopt);
-            return;
+    case RowCells::Pick::Kind::nothing:
+        return;
+    case RowCells::Pick::Kind::seek:
+        screen.seekToSlot(*pick.slot);
+        if (pick.camera) app_.setMainCamera(*pick.camera);
+        return;
+    case RowCells::Pick::Kind::open:
+        // A recording row starts at its own start point: a clip left pending by an earlier open
+        // (one superseded, or whose clip the build left out) must not carry over to it.
+        app_.load(*row.event, pick.setsPending ? pick.clip : std::nullopt,
+                  pick.setsPending ? pick.camera : std::nullopt);
+        return;
     }
 }
 

@@ -280,21 +280,21 @@ bool WindowChrome::eventFilter(QObject* watched, QEvent* event) {
     if (!window_) return false;
     QWidget* content = window_->contentView();
     switch (event->type()) {
-        case QEvent::Resize:
-            if (watched == content) relayout();
-            break;
-        case QEvent::LayoutRequest:
-            // A view that sizes itself changed its natural size (a shown button, new text).
-            if (watched == content || watched == sideView_ || watched == tlBox_) relayout();
-            break;
-        case QEvent::MouseButtonRelease:
-            if (aboutLinks_.contains(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-                app_.sheets().showAbout();
-                return true;
-            }
-            break;
-        default:
-            break;
+    case QEvent::Resize:
+        if (watched == content) relayout();
+        break;
+    case QEvent::LayoutRequest:
+        // A view that sizes itself changed its natural size (a shown button, new text).
+        if (watched == content || watched == sideView_ || watched == tlBox_) relayout();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (aboutLinks_.contains(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            app_.sheets().showAbout();
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }
