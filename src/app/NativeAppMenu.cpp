@@ -59,9 +59,9 @@ void NativeApp::buildMenu() {
     add(view, QStringLiteral("Change vehicle..."), command([](NativeApp& a) { a.sheets().changeVehicle(); }));
     view->addSeparator();
     // F11 is the desktop's full-screen key; Ctrl+Super+F is kept for hands used to the other.
-    add(view, QStringLiteral("Enter Full Screen"),
-        [win] { win->setWindowState(win->windowState() ^ Qt::WindowFullScreen); },
-        {QKeySequence(Qt::Key_F11), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F)});
+    chrome_.trackFullScreen(add(view, QStringLiteral("Enter Full Screen"),
+                                [win] { win->setWindowState(win->windowState() ^ Qt::WindowFullScreen); },
+                                {QKeySequence(Qt::Key_F11), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_F)}));
 
     QMenu* windows = bar->addMenu(QStringLiteral("Window"));
     add(windows, QStringLiteral("Minimize"), [win] { win->showMinimized(); }, {QKeySequence(Qt::CTRL | Qt::Key_M)});

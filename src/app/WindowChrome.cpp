@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/Env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ WindowChrome::~WindowChrome() { closeWindow(); }
 void WindowChrome::makeWindow() {
     window_ = std::make_unique<KeyWindow>();
     window_->setWindowTitle(QStringLiteral("Zentrel"));
+    window_->installEventFilter(this);
 }
 
 void WindowChrome::setMenuBar(QMenuBar* bar) { window_->setMenuBar(bar); }
@@ -64,6 +66,17 @@ void WindowChrome::showWindow() {
 }
 
 void WindowChrome::closeWindow() { window_.reset(); }
+
+void WindowChrome::trackFullScreen(QAction* item) {
+    fullScreenItem_ = item;
+    retitleFullScreen();
+}
+
+void WindowChrome::retitleFullScreen() {
+    if (!fullScreenItem_) return;
+    const bool full = window_ && window_->windowState() & Qt::WindowFullScreen;
+    fullScreenItem_->setText(full ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
+}
 
 void WindowChrome::buildBrandRow(QWidget* content) {
     // Icon, title, edition label, "Open TeslaCam folder". Icon, title and edition open the
@@ -280,6 +293,9 @@ bool WindowChrome::eventFilter(QObject* watched, QEvent* event) {
     if (!window_) return false;
     QWidget* content = window_->contentView();
     switch (event->type()) {
+    case QEvent::WindowStateChange:
+        if (watched == window_.get()) retitleFullScreen();
+        break;
     case QEvent::Resize:
         if (watched == content) relayout();
         break;

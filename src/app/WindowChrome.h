@@ -10,6 +10,7 @@
 #include <vector>
 
 class CutBox;
+class QAction;
 class NativeApp;
 class QLabel;
 class QMenuBar;
@@ -55,6 +56,8 @@ public:
 
     KeyWindow* window() const { return window_.get(); }
     QWidget* contentView() const { return window_ ? window_->contentView() : nullptr; }
+    // The menu item that reads "Enter Full Screen", and "Exit Full Screen" while the window is.
+    void trackFullScreen(QAction* item);
 
     // Places every view for the content view's current size; runs on every resize and when a
     // view that sizes itself changes.
@@ -103,6 +106,7 @@ protected:
 
 private:
     void buildBrandRow(QWidget* content);
+    void retitleFullScreen();
 
     NativeApp& app_;
     OwnedViews made_;
@@ -122,6 +126,7 @@ private:
     QPointer<QWidget> wall_;
     QPointer<QWidget> cover_;
     QPointer<QWidget> banner_;
+    QPointer<QAction> fullScreenItem_;
     double calHeightC_ = 0;
     double tlHeight_ = 0;
     double tlTop_ = 10;

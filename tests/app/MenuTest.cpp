@@ -82,10 +82,15 @@ TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
         EXPECT_EQ(triggered.count(), 1) << press.title.toStdString();
     }
     // The window's own commands act on the window.
+    // The full-screen item says what it will do.
+    QAction* fullScreen = action(bar, "Enter Full Screen");
+    ASSERT_TRUE(fullScreen);
     QTest::keyClick(app->chrome().window(), Qt::Key_F11);
     EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(fullScreen->text(), "Exit Full Screen");
     QTest::keyClick(app->chrome().window(), Qt::Key_F11);
     EXPECT_FALSE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(fullScreen->text(), "Enter Full Screen");
     action(bar, "Zoom")->trigger();
     EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowMaximized);
     action(bar, "Zoom")->trigger();
