@@ -171,9 +171,16 @@ void FolderOpener::dropped(const QList<QUrl>& urls) {
         openFolder(path);
     } else if (info.suffix().toLower() == QLatin1String("zip")) {
         // Unpacked off the main thread, so the window keeps answering meanwhile. An archive
-        // that does not unpack opens nothing.
+        // that does not unpack opens nothing, and the status line says why.
         Core::shared().importZip(path, [self = QPointer<FolderOpener>(this)](const Core::ZipResult& unpacked) {
-            if (self && unpacked.folder) self->openFolder(*unpacked.folder);
+            if (!self) return;
+            if (unpacked.folder) {
+                self->openFolder(*unpacked.folder);
+                return;
+            }
+            const QString why = unpacked.error;
+            self->app_.chrome().status()->setText(
+                why.isEmpty() ? QStringLiteral("That zip archive could not be opened.") : why);
         });
     } else {
         openFolder(info.absolutePath());

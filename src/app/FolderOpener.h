@@ -41,7 +41,8 @@ public:
     // supersedes a scan still running: its result is dropped.
     void openFolder(const QString& path);
     // A drop on the window: the first URL counts; a folder opens, a zip archive is unpacked and
-    // its folder opened, any other file opens the folder that holds it.
+    // its folder opened (one that cannot be says why on the status line), any other file opens
+    // the folder that holds it.
     void dropped(const QList<QUrl>& urls);
     void watchDrives();
     // A drive mounted at `point`: its top-level "TeslaCam" folder opens at once while no

@@ -262,6 +262,20 @@ TEST_F(WindowTest, DropsListAFolderAZipArchiveAndTheFolderOfAClip) {
         return app->panel().allEvents().size() == 1 && app->panel().allEvents()[0].clips.size() == 2 &&
                app->panel().allEvents()[0].folder == QFileInfo(clip).path();
     })) << app->panel().allEvents().size();
+
+    // An archive that cannot be opened says so, in the importer's words, and the list stays.
+    const QString broken = dir.filePath("Broken.zip");
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really an archive");
+    junk.close();
+    const QString why = Core::shared().importZip(broken).error;
+    ASSERT_FALSE(why.isEmpty());
+    app->folders().dropped({QUrl::fromLocalFile(broken)});
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == why; }, 10))
+        << app->chrome().status()->text().toStdString();
+    EXPECT_EQ(app->panel().allEvents().size(), 1u);
+    EXPECT_EQ(stored(), QFileInfo(clip).path());
 }
 
 TEST_F(WindowTest, ASecondOpenSupersedesAScanStillRunning) {
