@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 
 void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets) {
     delete grid_.data();
@@ -63,6 +64,10 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     };
     engine_->onEnded = [self, made] {
         if (self && self->engine_.get() == made) self->playBtn_->setTitle(QStringLiteral("Play"));
+    };
+    // Hard resynchronisations are diagnostics: one line each on standard error.
+    engine_->log = [](const QString& line) {
+        std::fputs((QStringLiteral("[engine] ") + line + u'\n').toUtf8().constData(), stderr);
     };
 
     scrub_->setMaxValue(tl.totalSec());

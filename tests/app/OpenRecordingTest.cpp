@@ -15,6 +15,7 @@
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/StreamCapture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,13 @@ TEST_F(PlaybackTest, ARecordingWithoutATriggerStartsAtItsBeginningWithoutTrigger
     EXPECT_LT(startedAt, 0.5);
     // Every camera has a file somewhere, so the wall shows all six.
     EXPECT_EQ(app->screen().grid()->visibleCameras().size(), 6u);
+}
+
+TEST_F(PlaybackTest, TheEnginesDiagnosticsGoToStandardError) {
+    launchOnFootage();
+    open(following());
+    const QString said = captured(stderr, [&] { app->screen().engine()->log("hard resync front err=400 ms"); });
+    EXPECT_EQ(said, "[engine] hard resync front err=400 ms\n");
 }
 
 TEST_F(PlaybackTest, OnlyTheLatestOfTwoQuickOpensIsShown) {
