@@ -191,22 +191,15 @@ void EditSession::resetEdit() {
     updateEditChrome();
 }
 
-void EditSession::undo() {
-    TimelineView& timeline = *app_.screen().timeline();
-    if (const auto state = edit_.undo(timeline.editState())) {
-        timeline.setEditState(*state);
-        saveEdit();
-        updateEditChrome();
-    }
-}
+void EditSession::undo() { putBack(edit_.undo(app_.screen().timeline()->editState())); }
 
-void EditSession::redo() {
-    TimelineView& timeline = *app_.screen().timeline();
-    if (const auto state = edit_.redo(timeline.editState())) {
-        timeline.setEditState(*state);
-        saveEdit();
-        updateEditChrome();
-    }
+void EditSession::redo() { putBack(edit_.redo(app_.screen().timeline()->editState())); }
+
+void EditSession::putBack(const std::optional<EditState>& state) {
+    if (!state) return;
+    app_.screen().timeline()->setEditState(*state);
+    saveEdit();
+    updateEditChrome();
 }
 
 void EditSession::menuUndo() {

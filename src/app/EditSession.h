@@ -106,6 +106,8 @@ public:
 
 private:
     void wireControls();
+    // A state of the history back on the timeline, saved; nothing without one.
+    void putBack(const std::optional<EditState>& state);
 
     NativeApp& app_;
     OwnedViews made_;

@@ -1,5 +1,5 @@
 // Recordings of a drive with damaged clips, opened and driven in the window.
-#include "WindowFixture.h"
+#include "ListFixture.h"
 
 #include "FootageTree.h"
 #include "edit/TimelineView.h"
@@ -42,13 +42,7 @@ TEST_F(DamagedFootage, TheSelfDrivingBandIsDoneWhenAFrontFileCannotBeRead) {
     ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
     const EventRecord recording = app->panel().allEvents().front();
     app->load(recording);
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return app->screen().loadedID() == recording.id && app->screen().engine() &&
-                   app->screen().engine()->isPlaying();
-        },
-        30))
-        << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
     ASSERT_EQ(app->screen().engine()->timeline().slots.size(), 2u);
 
     ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->fsdDone(); }, 30));
