@@ -47,6 +47,7 @@ public:
     EditModel& model() { return edit_; }
     const EditModel& model() const { return edit_; }
     bool editMode() const { return edit_.editMode; }
+    const std::optional<TimeRange>& selRange() const { return edit_.selRange; }
     bool looping() const { return looping_; }
     // Snap-button flashes still running.
     int snapFlash() const { return snapFlash_; }

@@ -56,7 +56,7 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         edit.removeSel();
         return true;
     }
-    if (key == Qt::Key_L && edit.editMode() && edit.model().selRange) {
+    if (key == Qt::Key_L && edit.editMode() && edit.selRange()) {
         edit.setLoop(!edit.looping());
         return true;
     }
