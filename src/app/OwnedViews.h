@@ -14,7 +14,7 @@ public:
     OwnedViews& operator=(const OwnedViews&) = delete;
     ~OwnedViews() { deleteAll(); }
 
-    // Newest first, so a view goes before the one it was placed in.
+    // Newest first; a view whose parent went first is gone already.
     void deleteAll() {
         for (auto view = views_.rbegin(); view != views_.rend(); ++view) delete view->data();
         views_.clear();

@@ -31,7 +31,9 @@ class Scrub;
 // thread, the loading view of the first open), showing it (a new engine and camera wall every
 // time, the trigger, the start of playback), the steps of the refresh tick that read the
 // engine, and the transport: seeks, play, clips, marks, skims, rate and the four-camera wall.
-// Owns the transport bar's controls, the scrub bar and the timeline view. Main thread only.
+// Owns the transport bar's controls, the scrub bar and the timeline view. The tick's steps for
+// the live overlays, the driving-data card and its place names are still to come and do nothing
+// yet. Main thread only.
 class RecordingScreen : public QObject {
     Q_OBJECT
 public:
@@ -120,7 +122,7 @@ public:
     void seekToSlot(int slot);
 
     // The refresh tick's steps that read the engine (RecordingScreenTick.cpp), in the order the
-    // controller's refresh() runs them; each does nothing without an engine.
+    // controller's refresh() runs them, which it does only while there is an engine.
     void endFinishedSkim();
     void showPlayhead();
     // Counts the tick; every eighth, the driver-assist spans known so far go to the band.

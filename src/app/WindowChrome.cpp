@@ -45,7 +45,10 @@ WindowChrome::WindowChrome(NativeApp& app)
       selTools_(made_(new QWidget)),
       clipsLabel_(made_(Label::make(QStringLiteral("CLIPS"), Theme::head(12), Theme::dim))) {}
 
-WindowChrome::~WindowChrome() { closeWindow(); }
+WindowChrome::~WindowChrome() {
+    closeWindow();
+    made_.deleteAll();
+}
 
 void WindowChrome::makeWindow() {
     window_ = std::make_unique<KeyWindow>();
