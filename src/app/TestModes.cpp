@@ -78,8 +78,9 @@ bool TestModes::scan(const QStringList& args) {
 bool TestModes::update(const QStringList& args) {
     const auto values = valuesAfter(args, QStringLiteral("--update-test"), 2);
     if (!values) return false;
+    // Any text that reads as an address is tried; one without a scheme fails like any other.
     const QUrl feed(values->at(0), QUrl::StrictMode);
-    if (!feed.isValid() || feed.scheme().isEmpty()) return false;
+    if (!feed.isValid()) return false;
 
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance()) {

@@ -13,6 +13,6 @@ public:
     // newest first: kind, date, time, clip count and "clips".
     static bool scan(const QStringList& args);
     // `--update-test FEED-URL VERSION`: "CURRENT", "NEWER version url notes", "FAILED", or
-    // "TIMEOUT" when no answer came within 12 s. Skipped when the feed is not a valid URL.
+    // "TIMEOUT" when no answer came within 12 s. Skipped when the feed does not read as a URL.
     static bool update(const QStringList& args);
 };
