@@ -64,13 +64,13 @@ av::Frame FrameCompositor::compose(const AVFrame* source, const Placement& place
         if (placement.curve) ColorCurve::apply(*placement.curve, picture);
         if (visible == whole) canvas = std::move(picture);
         else {
-            canvas = QImage(frame_, QImage::Format_RGB32);
+            canvas = FrameScaler::paddedImage(frame_);
             if (canvas.isNull()) return {};
             canvas.fill(Qt::black);
             QPainter(&canvas).drawImage(visible.topLeft(), picture);
         }
     } else {
-        canvas = QImage(frame_, QImage::Format_RGB32);
+        canvas = FrameScaler::paddedImage(frame_);
         if (canvas.isNull()) return {};
         canvas.fill(Qt::black);
     }
@@ -96,22 +96,42 @@ void FrameCompositor::overlayInPlace(AVFrame* out, const std::vector<OverlayPatc
     }
 }
 
-bool FrameCompositor::toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at) {
-    if (!converter.sws || converter.size != picture.size()) {
-        converter.sws.reset(sws_getContext(picture.width(), picture.height(), AV_PIX_FMT_RGB32, picture.width(),
-                                           picture.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr));
+bool FrameCompositor::toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at) const {
+    const QSize size = picture.size();
+    const bool whole = at.isNull() && size == frame_;
+    if (!converter.sws || converter.size != size) {
+        converter.sws.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
+                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!converter.sws) return false;
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(converter.sws.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        converter.size = picture.size();
+        converter.size = size;
+        converter.part.reset();
+    }
+    AVFrame* into = out;
+    if (!whole) {
+        if (!converter.part) {
+            converter.part = av::makeFrame();
+            converter.part->format = AV_PIX_FMT_YUV420P;
+            converter.part->width = size.width();
+            converter.part->height = size.height();
+            if (av_frame_get_buffer(converter.part.get(), 0) < 0) {
+                converter.part.reset();
+                return false;
+            }
+        }
+        into = converter.part.get();
     }
     const uint8_t* from[4] = {picture.constBits(), nullptr, nullptr, nullptr};
     const int fromStrides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    uint8_t* to[4] = {out->data[0] + at.y() * out->linesize[0] + at.x(),
-                      out->data[1] + at.y() / 2 * out->linesize[1] + at.x() / 2,
-                      out->data[2] + at.y() / 2 * out->linesize[2] + at.x() / 2, nullptr};
-    sws_scale(converter.sws.get(), from, fromStrides, 0, picture.height(), to, out->linesize);
+    sws_scale(converter.sws.get(), from, fromStrides, 0, size.height(), into->data, into->linesize);
+    if (!whole) {
+        uint8_t* to[4] = {out->data[0] + at.y() * out->linesize[0] + at.x(),
+                          out->data[1] + at.y() / 2 * out->linesize[1] + at.x() / 2,
+                          out->data[2] + at.y() / 2 * out->linesize[2] + at.x() / 2, nullptr};
+        av_image_copy(to, out->linesize, const_cast<const uint8_t**>(into->data), into->linesize, AV_PIX_FMT_YUV420P,
+                      size.width(), size.height());
+    }
     return true;
 }
 

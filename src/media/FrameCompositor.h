@@ -33,11 +33,13 @@ private:
     struct RgbToYuv {
         av::Sws sws;
         QSize size;
+        av::Frame part;  // a picture of `size` to convert into when only part of a frame is written
     };
     av::Frame blank() const;
     bool asIs(const AVFrame* source, const Placement& placement) const;
-    // Converts `picture` into the planes of `out` from `at` (even coordinates).
-    static bool toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at);
+    // Converts `picture` into the planes of `out` from `at` (even coordinates). swscale stores
+    // whole blocks past a row's end, so a part of a frame is converted apart and copied in.
+    bool toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at) const;
     void overlayInPlace(AVFrame* out, const std::vector<OverlayPatch>& overlay);
 
     const QSize frame_;

@@ -68,10 +68,15 @@ TEST(FrameCompositor, LaysTheOverlayOverThePicture) {
         EXPECT_TRUE(pixelIs(shown, 20, 20, QColor(178, 178, 178), 4));
         EXPECT_TRUE(pixelIs(shown, 40, 40, QColor(100, 100, 100), 3));
     }
-    // Outside the patch the copied picture is the source, byte for byte.
+    // Outside the patch the copied picture is the source, byte for byte, also beside the patch on
+    // its rows (swscale stores whole blocks past the end of what it converts).
     const av::Frame copied = compositor.compose(grey.get(), {QTransform(), std::nullopt}, overlay);
-    for (int y : {0, 40})
-        EXPECT_EQ(0, memcmp(copied->data[0] + y * copied->linesize[0], grey->data[0] + y * grey->linesize[0], 64));
+    for (int y : {0, 20, 40}) {
+        const int from = y == 20 ? 32 : 0;
+        EXPECT_EQ(0, memcmp(copied->data[0] + y * copied->linesize[0] + from, grey->data[0] + y * grey->linesize[0] + from,
+                            size_t(64 - from)))
+            << y;
+    }
 }
 
 TEST(FrameCompositor, PassesPicturesOnAsTheyAre) {
