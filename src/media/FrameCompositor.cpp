@@ -14,6 +14,49 @@ void tagBt709(AVFrame* f) {
     f->color_range = AVCOL_RANGE_MPEG;
 }
 
+// Writes `picture` (even width and height), its colours first mapped by `curve` when given, into
+// the planes of `out` from `at` (even coordinates) as BT.709 limited-range YUV 4:2:0, chroma
+// the mean of each 2 x 2 block. Writes exactly the picture's pixels.
+void toYuv(const QImage& picture, const ColorCurve::Tables* curve, AVFrame* out, QPoint at) {
+    // 16.16 fixed point: Y = 16 + 219/255 (0.2126 R + 0.7152 G + 0.0722 B), Cb and Cr 224/255 of
+    // (B - Y) / 1.8556 and (R - Y) / 1.5748 around 128.
+    constexpr int yr = 11966, yg = 40254, yb = 4064;
+    constexpr int ur = -6596, ug = -22189, ub = 28785;
+    constexpr int vr = 28785, vg = -26145, vb = -2640;
+    const int w = picture.width() & ~1, h = picture.height() & ~1;
+    const auto mapped = [curve](QRgb p, int& r, int& g, int& b) {
+        r = qRed(p), g = qGreen(p), b = qBlue(p);
+        if (curve) {
+            r = (*curve)[0][size_t(r)];
+            g = (*curve)[1][size_t(g)];
+            b = (*curve)[2][size_t(b)];
+        }
+    };
+    for (int y = 0; y < h; y += 2) {
+        const auto* top = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const auto* bottom = reinterpret_cast<const QRgb*>(picture.constScanLine(y + 1));
+        uint8_t* luma0 = out->data[0] + (at.y() + y) * out->linesize[0] + at.x();
+        uint8_t* luma1 = luma0 + out->linesize[0];
+        uint8_t* cb = out->data[1] + (at.y() + y) / 2 * out->linesize[1] + at.x() / 2;
+        uint8_t* cr = out->data[2] + (at.y() + y) / 2 * out->linesize[2] + at.x() / 2;
+        for (int x = 0; x < w; x += 2) {
+            int r[4], g[4], b[4];
+            mapped(top[x], r[0], g[0], b[0]);
+            mapped(top[x + 1], r[1], g[1], b[1]);
+            mapped(bottom[x], r[2], g[2], b[2]);
+            mapped(bottom[x + 1], r[3], g[3], b[3]);
+            const auto luma = [&](int i) { return uint8_t((yr * r[i] + yg * g[i] + yb * b[i] + (16 << 16) + (1 << 15)) >> 16); };
+            luma0[x] = luma(0);
+            luma0[x + 1] = luma(1);
+            luma1[x] = luma(2);
+            luma1[x + 1] = luma(3);
+            const int sr = r[0] + r[1] + r[2] + r[3], sg = g[0] + g[1] + g[2] + g[3], sb = b[0] + b[1] + b[2] + b[3];
+            cb[x / 2] = uint8_t((ur * sr + ug * sg + ub * sb + (128 << 18) + (1 << 17)) >> 18);
+            cr[x / 2] = uint8_t((vr * sr + vg * sg + vb * sb + (128 << 18) + (1 << 17)) >> 18);
+        }
+    }
+}
+
 // `r` grown outwards to even coordinates, so it covers whole chroma samples.
 QRect evenCover(const QRect& r) {
     const int x0 = r.left() & ~1, y0 = r.top() & ~1;
@@ -22,7 +65,7 @@ QRect evenCover(const QRect& r) {
 }
 }  // namespace
 
-FrameCompositor::FrameCompositor(QSize frame) : frame_(frame), toYuv_(1) {}
+FrameCompositor::FrameCompositor(QSize frame) : frame_(frame) {}
 
 av::Frame FrameCompositor::blank() const {
     av::Frame f = av::makeFrame();
@@ -56,35 +99,31 @@ av::Frame FrameCompositor::compose(const AVFrame* source, const Placement& place
     }
     const QRect whole(QPoint(0, 0), frame_);
     const QRect visible = placement.transform.mapRect(QRectF(0, 0, source->width, source->height)).toRect() & whole;
-    QImage canvas;
+    const ColorCurve::Tables* curve = placement.curve ? &*placement.curve : nullptr;
+    QImage picture;
     if (!visible.isEmpty()) {
         const QRect from = placement.transform.inverted().mapRect(QRectF(visible)).toRect();
-        QImage picture = toRgb_.scale(source, from, visible.size());
+        picture = toRgb_.scale(source, from, visible.size());
         if (picture.isNull()) return {};
-        if (placement.curve) ColorCurve::apply(*placement.curve, picture);
-        if (visible == whole) canvas = std::move(picture);
-        else {
-            canvas = FrameScaler::paddedImage(frame_);
-            if (canvas.isNull()) return {};
-            canvas.fill(Qt::black);
-            QPainter(&canvas).drawImage(visible.topLeft(), picture);
-        }
-    } else {
-        canvas = FrameScaler::paddedImage(frame_);
+    }
+    // The curve maps the picture's own pixels: while it fills the frame it is mapped on the way
+    // to YUV; a smaller one is mapped and then laid into black.
+    if (visible != whole) {
+        if (curve && !picture.isNull()) ColorCurve::apply(*curve, picture);
+        curve = nullptr;
+        QImage canvas = FrameScaler::paddedImage(frame_);
         if (canvas.isNull()) return {};
         canvas.fill(Qt::black);
+        if (!picture.isNull()) QPainter(&canvas).drawImage(visible.topLeft(), picture);
+        picture = std::move(canvas);
     }
-    if (!overlay.empty()) {
-        QPainter painter(&canvas);
-        for (const OverlayPatch& patch : overlay) painter.drawImage(patch.at, patch.image);
-    }
-    if (!toYuv(toYuv_[0], canvas, out.get(), QPoint(0, 0))) return {};
+    toYuv(picture, curve, out.get(), QPoint(0, 0));
+    overlayInPlace(out.get(), overlay);
     return out;
 }
 
 void FrameCompositor::overlayInPlace(AVFrame* out, const std::vector<OverlayPatch>& overlay) {
     if (patchToRgb_.size() < overlay.size()) patchToRgb_.resize(overlay.size());
-    if (toYuv_.size() < overlay.size() + 1) toYuv_.resize(overlay.size() + 1);
     for (size_t i = 0; i < overlay.size(); ++i) {
         const OverlayPatch& patch = overlay[i];
         const QRect area = evenCover(QRect(patch.at, patch.image.size())) & QRect(QPoint(0, 0), frame_);
@@ -92,47 +131,8 @@ void FrameCompositor::overlayInPlace(AVFrame* out, const std::vector<OverlayPatc
         QImage picture = patchToRgb_[i].scale(out, area, area.size());
         if (picture.isNull()) continue;
         QPainter(&picture).drawImage(patch.at - area.topLeft(), patch.image);
-        toYuv(toYuv_[i + 1], picture, out, area.topLeft());
+        toYuv(picture, nullptr, out, area.topLeft());
     }
-}
-
-bool FrameCompositor::toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at) const {
-    const QSize size = picture.size();
-    const bool whole = at.isNull() && size == frame_;
-    if (!converter.sws || converter.size != size) {
-        converter.sws.reset(sws_getContext(size.width(), size.height(), AV_PIX_FMT_RGB32, size.width(), size.height(),
-                                           AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!converter.sws) return false;
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(converter.sws.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        converter.size = size;
-        converter.part.reset();
-    }
-    AVFrame* into = out;
-    if (!whole) {
-        if (!converter.part) {
-            converter.part = av::makeFrame();
-            converter.part->format = AV_PIX_FMT_YUV420P;
-            converter.part->width = size.width();
-            converter.part->height = size.height();
-            if (av_frame_get_buffer(converter.part.get(), 0) < 0) {
-                converter.part.reset();
-                return false;
-            }
-        }
-        into = converter.part.get();
-    }
-    const uint8_t* from[4] = {picture.constBits(), nullptr, nullptr, nullptr};
-    const int fromStrides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    sws_scale(converter.sws.get(), from, fromStrides, 0, size.height(), into->data, into->linesize);
-    if (!whole) {
-        uint8_t* to[4] = {out->data[0] + at.y() * out->linesize[0] + at.x(),
-                          out->data[1] + at.y() / 2 * out->linesize[1] + at.x() / 2,
-                          out->data[2] + at.y() / 2 * out->linesize[2] + at.x() / 2, nullptr};
-        av_image_copy(to, out->linesize, const_cast<const uint8_t**>(into->data), into->linesize, AV_PIX_FMT_YUV420P,
-                      size.width(), size.height());
-    }
-    return true;
 }
 
 av::Frame FrameCompositor::pass(const AVFrame* source) {

@@ -30,21 +30,12 @@ public:
     av::Frame pass(const AVFrame* source);
 
 private:
-    struct RgbToYuv {
-        av::Sws sws;
-        QSize size;
-        av::Frame part;  // a picture of `size` to convert into when only part of a frame is written
-    };
     av::Frame blank() const;
     bool asIs(const AVFrame* source, const Placement& placement) const;
-    // Converts `picture` into the planes of `out` from `at` (even coordinates). swscale stores
-    // whole blocks past a row's end, so a part of a frame is converted apart and copied in.
-    bool toYuv(RgbToYuv& converter, const QImage& picture, AVFrame* out, QPoint at) const;
     void overlayInPlace(AVFrame* out, const std::vector<OverlayPatch>& overlay);
 
     const QSize frame_;
     FrameScaler toRgb_;                   // whole pictures
     std::vector<FrameScaler> patchToRgb_; // one per overlay patch, as patches keep their sizes
-    std::vector<RgbToYuv> toYuv_;         // [0] whole pictures, then one per patch
     av::Sws passSws_;
 };

@@ -1,7 +1,7 @@
 // The export session on generated clips: pieces end to end sampled at the output rate, the
 // written file's form (h264, yuv420p, BT.709, the moov box first, no audio), progress, failures
 // that leave no file, and the encoder's temporary file.
-#include "MediaClips.h"
+#include "support/MediaClips.h"
 #include "media/ExportSession.h"
 #include "support/VideoProbe.h"
 

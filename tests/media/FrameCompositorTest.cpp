@@ -1,6 +1,6 @@
 // The export's compositor: placement over black, a portrait cut, the colour curve, the overlay
 // laid over the picture, BT.709 output, and pictures passed on untouched.
-#include "MediaClips.h"
+#include "support/MediaClips.h"
 #include "media/FrameCompositor.h"
 #include "support/Pictures.h"
 

@@ -1,6 +1,6 @@
 // The export's segment reader: a precise start on generated clips whose pictures carry their
 // frame numbers, and the distinct decode-failed error of a start that cannot be decoded.
-#include "MediaClips.h"
+#include "support/MediaClips.h"
 #include "media/SegmentReader.h"
 
 #include "FrameBarcode.h"

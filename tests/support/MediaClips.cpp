@@ -1,4 +1,4 @@
-#include "MediaClips.h"
+#include "support/MediaClips.h"
 
 #include "media/FrameScaler.h"
 
@@ -54,6 +54,29 @@ QString brokenStart(const QString& name) {
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
+    return path;
+}
+
+QString withoutVideo(const QString& name) {
+    const QString path = folder().filePath(name);
+    AVFormatContext* raw = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    EXPECT_GE(avformat_alloc_output_context2(&raw, nullptr, "mp4", file.constData()), 0);
+    av::Output out(raw);
+    AVStream* text = avformat_new_stream(out.get(), nullptr);
+    text->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+    text->codecpar->codec_id = AV_CODEC_ID_MOV_TEXT;
+    text->time_base = AVRational{1, 1000};
+    EXPECT_GE(avio_open(&out->pb, file.constData(), AVIO_FLAG_WRITE), 0);
+    EXPECT_GE(avformat_write_header(out.get(), nullptr), 0);
+    const QByteArray cue = QByteArray("\x00\x05hello", 7);
+    av::Packet packet = av::makePacket();
+    av_new_packet(packet.get(), int(cue.size()));
+    memcpy(packet->data, cue.constData(), size_t(cue.size()));
+    packet->pts = packet->dts = 0;
+    packet->duration = 1000;
+    EXPECT_GE(av_interleaved_write_frame(out.get(), packet.get()), 0);
+    EXPECT_GE(av_write_trailer(out.get()), 0);
     return path;
 }
 
