@@ -113,6 +113,7 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
                                       !options.into.has_value(), !options.vertical))
             added.push_back(readout);
     }
+    if (options.wm) added.push_back(Hud::watermark(size));
     return added;
 }
 
