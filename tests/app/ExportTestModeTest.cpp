@@ -56,12 +56,7 @@ TEST(ExportTestMode, RendersThePieceUnderFreeNames) {
     const QString path = folder.out + "/exporttest.mp4";
     EXPECT_EQ(first.out, "OK " + path + "\n");
     const VideoProbe probe = VideoProbe::of(path);
-    EXPECT_EQ(probe.codec, "h264");
-    EXPECT_EQ(probe.size, QSize(320, 208));
-    EXPECT_EQ(probe.pixelFormat, "yuv420p");
-    EXPECT_TRUE(probe.bt709);
-    EXPECT_DOUBLE_EQ(probe.rate, 36);
-    EXPECT_NEAR(probe.duration, 3.0, 1e-6);
+    EXPECT_TRUE(isExport(probe, {320, 208}, 36, 3.0));
     EXPECT_EQ(probe.frames, frames(360, 108));  // the source's pictures from 10.0 s on
 
     EXPECT_EQ(folder.zentrel({"--export-test", clip, "10", "3"}).out, "OK " + folder.out + "/exporttest 2.mp4\n");

@@ -72,15 +72,7 @@ TEST(ExportSession, WritesH264Bt709WithTheMoovBoxFirstAndNoAudio) {
     const QString path = dir.filePath("out.mp4");
     ExportSession session({{320, 208}, 36, {piece(MediaClips::clip("front.mp4"), 0.05, 1)}, true, {}}, quick());
     ASSERT_FALSE(session.run(path, {}));
-    const VideoProbe probe = VideoProbe::of(path);
-    EXPECT_EQ(probe.codec, "h264");
-    EXPECT_EQ(probe.pixelFormat, "yuv420p");
-    EXPECT_EQ(probe.size, QSize(320, 208));
-    EXPECT_TRUE(probe.bt709);
-    EXPECT_EQ(probe.streams, 1);
-    const qsizetype moov = probe.boxes.indexOf("moov"), mdat = probe.boxes.indexOf("mdat");
-    EXPECT_GE(moov, 0);
-    EXPECT_LT(moov, mdat) << probe.boxes.join(' ').toStdString();
+    EXPECT_TRUE(isExport(VideoProbe::of(path), {320, 208}, 36, 1.0));
 }
 
 TEST(ExportSession, AFailureLeavesNoFile) {

@@ -45,13 +45,7 @@ TEST(Render, WritesThePieceFromItsStartUnderAFreeName) {
     ASSERT_TRUE(first.ok()) << first.error->text().toStdString();
     EXPECT_EQ(first.path, Core::shared().outDir() + "/exporttest.mp4");
     const VideoProbe probe = VideoProbe::of(first.path);
-    EXPECT_EQ(probe.codec, "h264");
-    EXPECT_EQ(probe.size, QSize(320, 208));
-    EXPECT_EQ(probe.pixelFormat, "yuv420p");
-    EXPECT_TRUE(probe.bt709);
-    EXPECT_DOUBLE_EQ(probe.rate, 36);
-    EXPECT_NEAR(probe.duration, 3.0, 1e-6);
-    EXPECT_LT(probe.boxes.indexOf("moov"), probe.boxes.indexOf("mdat"));
+    EXPECT_TRUE(isExport(probe, {320, 208}, 36, 3.0));
     std::vector<int> expected;
     for (int i = 360; i < 468; ++i) expected.push_back(i);  // the source's pictures from 10.0 s on
     EXPECT_EQ(probe.frames, expected);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -59,4 +61,15 @@ VideoProbe VideoProbe::of(const QString& path) {
         av_frame_unref(frame.get());
     }
     return probe;
+}
+
+::testing::AssertionResult isExport(const VideoProbe& probe, QSize size, double rate, double seconds) {
+    const qsizetype moov = probe.boxes.indexOf("moov"), mdat = probe.boxes.indexOf("mdat");
+    if (probe.codec == "h264" && probe.pixelFormat == "yuv420p" && probe.bt709 && probe.streams == 1 && moov >= 0 &&
+        moov < mdat && probe.size == size && probe.rate == rate && std::abs(probe.duration - seconds) < 1e-6)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << probe.codec.toStdString() << " " << probe.pixelFormat.toStdString() << (probe.bt709 ? " BT.709 " : " not BT.709 ")
+           << probe.streams << " streams, boxes " << probe.boxes.join(' ').toStdString() << ", " << probe.size.width() << "x"
+           << probe.size.height() << " at " << probe.rate << " for " << probe.duration << " s";
 }

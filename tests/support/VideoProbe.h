@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,3 +23,7 @@ struct VideoProbe {
 
     static VideoProbe of(const QString& path);
 };
+
+// Whether the file has the form of an export: h264, yuv420p, BT.709, the moov box before the
+// media data, one stream, and the given size, rate and length.
+::testing::AssertionResult isExport(const VideoProbe& probe, QSize size, double rate, double seconds);
