@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <charconv>
 
+namespace {
+constexpr double leftoverAgeSeconds = 600;
+}
+
 Core& Core::shared() {
     static Core core;
     return core;
@@ -19,7 +23,11 @@ Core& Core::shared() {
 Core::Core()
     : home_(Paths::home()),
       camRE_(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)-"
-                            "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {}
+                            "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {
+    // Writes that a crash or a kill interrupted leave their temporary files behind. A young one
+    // may be another running copy's write under way, so only those untouched for a while go.
+    for (const QString& folder : {supportDir(), motionDir()}) CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
+}
 
 QString Core::Job::state() const {
     std::lock_guard lock(mutex_);
