@@ -10,7 +10,7 @@
 // A recording generated for the test program: clips of the six cameras whose pictures carry
 // their frame numbers (the footage barcode), loaded as the main window loads one.
 struct TestRecording {
-    struct Spec {
+    struct Plan {
         int slots = 3;
         double seconds = 2;        // each camera file
         int width = 320;
@@ -20,7 +20,7 @@ struct TestRecording {
 
     // Three 2 s clips, the back camera missing from the middle one. Made once per program.
     static const TestRecording& standard();
-    explicit TestRecording(const Spec& spec);
+    explicit TestRecording(const Plan& plan);
 
     QString folder;
     EventTimeline timeline;
