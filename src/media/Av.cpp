@@ -1,9 +1,52 @@
 #include "media/Av.h"
 
+#include "media/Mp4Guard.h"
+
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+const QString pictureTooLarge = QStringLiteral("not a camera file: its pictures are larger than any camera records");
+
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// Whether the file is a regular one whose tables FFmpeg can read without running out of
+// memory. Opened without blocking: a FIFO would hold FFmpeg's own open, a device never end.
+bool fitToOpen(const QByteArray& path, QString* error) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    QString refusal;
+    if (::fstat(fd, &st) != 0) refusal = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode)) refusal = QStringLiteral("not a regular file");
+    else refusal = Mp4Guard::check(fd, st.st_size);
+    ::close(fd);
+    return refusal.isEmpty() || fail(error, refusal);
+}
+
+bool picturesFit(const AVFormatContext* format) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* codec = format->streams[i]->codecpar;
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !Mp4Guard::pictureFits(codec->width, codec->height)) return false;
+    }
+    return true;
+}
+
+// FFmpeg's option text of the largest picture a decoder accepts.
+QByteArray maxPixelsOption() { return QByteArray::number(qint64(Mp4Guard::maxPixels)); }
+}  // namespace
 
 QString av::errorText(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -15,6 +58,8 @@ void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 
 av::Format av::openInput(const QString& path, QString* error) {
     quietLogs();
+    const QByteArray local = QFile::encodeName(path);
+    if (!fitToOpen(local, error)) return nullptr;
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) *error = QStringLiteral("out of memory");
@@ -24,7 +69,6 @@ av::Format av::openInput(const QString& path, QString* error) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
     const AVInputFormat* mp4 = av_find_input_format("mp4");
-    const QByteArray local = QFile::encodeName(path);
     // avformat_open_input frees the context itself when it fails.
     int rc = avformat_open_input(&raw, local.constData(), mp4, &options);
     av_dict_free(&options);
@@ -33,9 +77,22 @@ av::Format av::openInput(const QString& path, QString* error) {
         return nullptr;
     }
     Format format(raw);
-    rc = avformat_find_stream_info(format.get(), nullptr);
+    // The sizes the header states are known before any picture is decoded; the decoders that
+    // read the stream info refuse a larger picture the header understated.
+    if (!picturesFit(format.get())) {
+        if (error) *error = pictureTooLarge;
+        return nullptr;
+    }
+    std::vector<AVDictionary*> decoderOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& d : decoderOptions) av_dict_set(&d, "max_pixels", maxPixelsOption().constData(), 0);
+    rc = avformat_find_stream_info(format.get(), decoderOptions.data());
+    for (AVDictionary*& d : decoderOptions) av_dict_free(&d);
     if (rc < 0) {
         if (error) *error = errorText(rc);
+        return nullptr;
+    }
+    if (!picturesFit(format.get())) {
+        if (error) *error = pictureTooLarge;
         return nullptr;
     }
     return format;
@@ -57,6 +114,7 @@ av::Codec av::openDecoder(const AVStream* stream, int threads, QString* error) {
         return nullptr;
     }
     codec->thread_count = threads;
+    codec->max_pixels = Mp4Guard::maxPixels;  // a picture the file's header understated is refused too
     codec->pkt_timebase = stream->time_base;
     const int rc = avcodec_open2(codec.get(), decoder, nullptr);
     if (rc < 0) {
