@@ -82,8 +82,8 @@ public:
     };
     ScanProgress scanProgress() const;
     void cancelScan();
-    // Whether the file is a regular file (never a link, FIFO or device) that starts with the
-    // MP4 file-type box.
+    // Whether the file is a regular file, or a link to one (never a FIFO or device), that starts
+    // with the MP4 file-type box.
     static bool isPlain(const QString& path);
     // Whether the item is a cloud placeholder whose data is not on this computer.
     static bool isDataless(const QString& path);

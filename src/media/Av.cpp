@@ -1,13 +1,17 @@
 #include "media/Av.h"
 
 #include "media/Mp4Guard.h"
+#include "platform/LongPath.h"
 
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 }
 
+#include <QScopeGuard>
+
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,23 +21,20 @@ extern "C" {
 namespace {
 const QString pictureTooLarge = QStringLiteral("not a camera file: its pictures are larger than any camera records");
 
-bool fail(QString* error, const QString& text) {
-    if (error) *error = text;
-    return false;
-}
-
-// Whether the file is a regular one whose tables FFmpeg can read without running out of
-// memory. Opened without blocking: a FIFO would hold FFmpeg's own open, a device never end.
-bool fitToOpen(const QByteArray& path, QString* error) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+// The file open as a regular one whose tables FFmpeg can read without running out of memory;
+// -1 with `error` set otherwise. Opened without blocking: a FIFO would hold FFmpeg's own open,
+// a device never end.
+int openFitting(const QByteArray& path, QString* error) {
+    const int fd = LongPath::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
     QString refusal;
-    if (::fstat(fd, &st) != 0) refusal = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0 || ::fstat(fd, &st) != 0) refusal = QString::fromLocal8Bit(std::strerror(errno));
     else if (!S_ISREG(st.st_mode)) refusal = QStringLiteral("not a regular file");
     else refusal = Mp4Guard::check(fd, st.st_size);
-    ::close(fd);
-    return refusal.isEmpty() || fail(error, refusal);
+    if (refusal.isEmpty()) return fd;
+    if (fd >= 0) ::close(fd);
+    if (error) *error = refusal;
+    return -1;
 }
 
 bool picturesFit(const AVFormatContext* format) {
@@ -59,7 +60,11 @@ void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 av::Format av::openInput(const QString& path, QString* error) {
     quietLogs();
     const QByteArray local = QFile::encodeName(path);
-    if (!fitToOpen(local, error)) return nullptr;
+    const int checked = openFitting(local, error);
+    if (checked < 0) return nullptr;
+    // FFmpeg opens the file by name; past the path limit, by the name of the handle checked.
+    const QByteArray url = local.size() >= PATH_MAX ? LongPath::nameOf(checked) : local;
+    const auto closeChecked = qScopeGuard([checked] { ::close(checked); });
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) *error = QStringLiteral("out of memory");
@@ -70,7 +75,7 @@ av::Format av::openInput(const QString& path, QString* error) {
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
     const AVInputFormat* mp4 = av_find_input_format("mp4");
     // avformat_open_input frees the context itself when it fails.
-    int rc = avformat_open_input(&raw, local.constData(), mp4, &options);
+    int rc = avformat_open_input(&raw, url.constData(), mp4, &options);
     av_dict_free(&options);
     if (rc < 0) {
         if (error) *error = errorText(rc);

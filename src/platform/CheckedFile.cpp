@@ -1,5 +1,7 @@
 #include "platform/CheckedFile.h"
 
+#include "platform/LongPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +137,7 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
 
 ReadResult read(const QString& path, qint64 limit) {
     ReadResult result;
-    const int fd = injected("open") ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = injected("open") ? -1 : LongPath::open(QFile::encodeName(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
         return result;

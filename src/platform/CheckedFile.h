@@ -39,7 +39,7 @@ struct ReadResult {
 };
 
 // Reads a regular file of at most `limit` bytes, opened without blocking (a FIFO never hangs
-// it) and following links only to a regular file. Any thread.
+// it) and following links only to a regular file; a path of any length. Any thread.
 ReadResult read(const QString& path, qint64 limit);
 
 // The bytes of a regular file of at most `limit` bytes; nullopt for anything else.
