@@ -98,7 +98,7 @@ private:
             const std::int64_t sampleSize = be32(body + 4), samples = be32(body + 8);
             claim(samples);
             if (sampleSize == 0) fits(samples, 4, size - 12);
-            else if (samples * sampleSize > fileSize_) ok_ = false;
+            else if (samples > fileSize_ / sampleSize) ok_ = false;
         } else if (type == "stz2") {
             if (size < 12) return;
             const std::int64_t samples = be32(body + 8), bits = std::uint8_t(body[7]);

@@ -56,6 +56,10 @@ TEST(AssetLimits, AbsurdTablesAndPicturesAreRefusedBeforeTheyCostMemory) {
              putBe32(b, bodyOf(b, "stsz") + 8, fiftyMillion);
              putBe32(b, bodyOf(b, "stsc") + 12, fiftyMillion);  // stsc: (first chunk, samples per chunk, ...)
          }},
+        {"largest-sizes", [](QByteArray& b) {
+             putBe32(b, bodyOf(b, "stsz") + 4, 0xFFFFFFFF);
+             putBe32(b, bodyOf(b, "stsz") + 8, 0xFFFFFFFF);
+         }},
         // stts: version and flags, entry count, then (count, delta) pairs
         {"time-table", [](QByteArray& b) { putBe32(b, bodyOf(b, "stts") + 8, fiftyMillion); }},
         {"table-past-its-box", [](QByteArray& b) { putBe32(b, bodyOf(b, "stco") + 4, 1'000'000); }},
