@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <charconv>
+#include <sys/stat.h>
 
 namespace {
 constexpr double leftoverAgeSeconds = 600;
@@ -26,7 +27,9 @@ Core::Core()
                             "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {
     // Writes that a crash or a kill interrupted leave their temporary files behind. A young one
     // may be another running copy's write under way, so only those untouched for a while go.
-    for (const QString& folder : {supportDir(), motionDir()}) CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
+    const QString support = supportDir();
+    for (const QString& folder : {support, motionDir(), support + QStringLiteral("/pitch-test"), support + QStringLiteral("/turns-test2")})
+        CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
 }
 
 QString Core::Job::state() const {
@@ -159,4 +162,11 @@ QString Core::cacheKey(const QString& path, std::int64_t size, double modified) 
 
 QString sha1Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString Core::clipCache(const QString& folder, const QString& clip) const {
+    struct stat st {};
+    const std::int64_t size = ::stat(QFile::encodeName(clip).constData(), &st) == 0 ? std::int64_t(st.st_size) : 0;
+    return supportDir() + u'/' + folder + u'/' + QFileInfo(clip).fileName() + u'-' + QString::number(size) +
+           QStringLiteral(".json");
 }

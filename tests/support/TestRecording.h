@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 // A recording generated for the test program: clips of the six cameras whose pictures carry
 // their frame numbers (the footage barcode), loaded as the main window loads one.
@@ -16,6 +17,7 @@ struct TestRecording {
         int width = 320;
         int height = 208;
         std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
+        std::vector<double> driveStarts;  // per slot, seconds into the drive; empty: a minute per slot
     };
 
     // Three 2 s clips, the back camera missing from the middle one. Made once per program.
