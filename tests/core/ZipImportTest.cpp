@@ -230,9 +230,9 @@ TEST_F(ZipImport, BackgroundImportAnswersOnTheMainThread) {
     EXPECT_EQ(answer->folder, library + "/bg");
 }
 
-// unzip asks for an encrypted entry's password on the terminal it runs under and waits for an
-// answer. Started from a terminal, the import must still fail at once. The test runs itself on
-// a terminal of its own, with ZT_ZIP_UNDER_TTY naming the archive that run imports.
+// An archive with an encrypted entry fails at once, never asking for a password on the terminal
+// the program runs under. The test runs itself on a terminal of its own, with ZT_ZIP_UNDER_TTY
+// naming the archive that run imports.
 TEST_F(ZipImport, APasswordProtectedArchiveFailsWithoutAsking) {
     if (const QByteArray archive = qgetenv("ZT_ZIP_UNDER_TTY"); !archive.isEmpty()) {
         const auto result = Core::shared().importZip(QFile::decodeName(archive));
