@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -132,22 +133,30 @@ public:
     };
     ScanProgress scanProgress() const;
     void cancelScan();
-    // Whether the file is a regular file (never a link, FIFO or device) that starts with the
-    // MP4 file-type box.
+    // Whether the file is a regular file, or a link to one (never a FIFO or device), that starts
+    // with the MP4 file-type box.
     static bool isPlain(const QString& path);
     // Whether the item is a cloud placeholder whose data is not on this computer.
     static bool isDataless(const QString& path);
 
-    // Zip import (ZipImport.cpp): unpacks an archive into a new folder under the default
-    // export folder's "Library" and gives that folder, or a message saying why not.
+    // Zip import (ZipImport.h): unpacks an archive into a new folder under the default export
+    // folder's "Library" and gives that folder, or a message saying why not. Nothing is left
+    // behind when it fails or is cancelled.
     struct ZipResult {
         std::optional<QString> folder;
-        QString error;
+        QString error;           // empty when unpacked or cancelled
+        bool cancelled = false;
+    };
+    // Progress of one import, followed and cancelled from any thread.
+    struct ZipTask {
+        std::atomic<double> pct{0};  // of the archive read, 0 to 1
+        std::atomic<bool> cancel{false};
     };
     // Blocks until the unpacking ends; run it off the main thread.
-    ZipResult importZip(const QString& archive) const;
+    ZipResult importZip(const QString& archive, ZipTask* task = nullptr) const;
     // Unpacks on a background queue and calls `onDone` on the main thread.
-    void importZip(const QString& archive, std::function<void(ZipResult)> onDone) const;
+    void importZip(const QString& archive, std::function<void(ZipResult)> onDone,
+                   std::shared_ptr<ZipTask> task = nullptr) const;
 
 private:
     friend class FolderScan;
