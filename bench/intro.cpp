@@ -1,6 +1,8 @@
-// The 3D welcome scene at 1280 x 800 on a real display: what one frame of the scene costs (drawn
-// as fast as it goes, 6.8 s of scene time in 1/60 s steps, at each sample count), and the welcome
-// as it plays (the frame step on its 1/60 s timer, the chips over the picture) for its 6.8 s.
+// The 3D welcome scene at 1280 x 800 on a real display: what one frame of the scene costs, 6.8 s
+// of scene time in 1/60 s steps drawn as fast as they go (the renderer alone into an offscreen
+// framebuffer to the finish, and the whole view from the request to the swap), at 4 samples and
+// none; and the welcome as it plays (the frame step on its 1/60 s timer, the chips over the
+// picture) for its 6.8 s.
 // Needs a display with OpenGL 3.3; without DISPLAY it runs itself under xvfb-run when there is
 // one, else it says so and ends.
 #include "support/BenchWindow.h"
@@ -9,10 +11,15 @@
 #include "platform/HostClock.h"
 #include "screens/Intro3D.h"
 #include "screens/IntroView.h"
+#include "screens/SceneRenderer.h"
 #include "screens/SceneView.h"
 #include "screens/WelcomeFlow.h"
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,6 +53,37 @@ void report(const char* what, const std::vector<double>& ms) {
     std::printf("%-44s frames %4zu  median %6.2f ms  p90 %6.2f ms  max %7.2f ms\n", what, ms.size(), median(ms),
                 percentile(ms, 0.9), ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()));
     std::fflush(stdout);
+}
+
+// The renderer alone: each frame into a framebuffer of `samples`, to the finish.
+std::vector<double> rendererAlone(Intro3D& scene, int samples) {
+    QOpenGLContext context;
+    QSurfaceFormat format = SceneView::surfaceFormat();
+    format.setSamples(samples);
+    context.setFormat(format);
+    QOffscreenSurface surface;
+    if (!context.create()) return {};
+    surface.setFormat(context.format());
+    surface.create();
+    context.makeCurrent(&surface);
+    std::vector<double> ms;
+    {
+        QOpenGLFramebufferObjectFormat target;
+        target.setAttachment(QOpenGLFramebufferObject::Depth);
+        target.setSamples(samples);
+        QOpenGLFramebufferObject fbo(width, height, target);
+        SceneRenderer renderer;
+        renderer.initialize();
+        for (int i = -10; i < steps; ++i) {  // ten frames first: programs, shadow map, uploads
+            scene.update(std::max(i, 0) / 60.0);
+            const double start = HostClock::now();
+            renderer.render(scene.scene, *scene.camNode, QSize(width, height), 1, fbo.handle());
+            context.functions()->glFinish();
+            if (i >= 0) ms.push_back((HostClock::now() - start) * 1000);
+        }
+    }
+    context.doneCurrent();
+    return ms;
 }
 
 // Each frame from the request to its swap, with the scene moved one 1/60 s step in between.
@@ -129,10 +167,12 @@ int main(int argc, char** argv) {
                     double load[1] = {0};
                     return getloadavg(load, 1) == 1 ? load[0] : -1.0;
                 }());
-    for (int samples : {SceneView::samples, 2, 0}) {
-        scene->seed = 11;
-        const std::string what = "scene, " + std::to_string(samples) + " samples: request to swap";
-        report(what.c_str(), framesAsFastAsTheyGo(*scene, samples));
+    std::printf("the view draws with %d samples here\n", SceneView::samples());
+    for (int samples : {4, 0}) {
+        const std::string alone = "renderer, " + std::to_string(samples) + " samples: to the finish";
+        report(alone.c_str(), rendererAlone(*scene, samples));
+        const std::string view = "view, " + std::to_string(samples) + " samples: request to swap";
+        report(view.c_str(), framesAsFastAsTheyGo(*scene, samples));
     }
     played(model);
     return 0;

@@ -63,6 +63,9 @@ IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene)
     overlay_->setGeometry(view.rect());
     overlay_->raise();
     overlay_->show();
+    // One frame now builds the programs, the shadow map and the uploads, so the scene's clock
+    // starts with the picture ready instead of spending its first half second on them.
+    picture_->grabFramebuffer();
     tween(view.animations_.get(), 1, 0, easeInEaseOut(), [this](double k) { picture_->setShown(k); });
 
     layer_ = static_cast<Layer*>(view.addLayer(std::make_unique<Layer>(view.carName, view.who)));

@@ -6,7 +6,20 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <optional>
+
+namespace {
+struct Probe {
+    bool available = false;
+    bool software = false;
+};
+
+Probe& probed() {
+    static Probe probe;
+    return probe;
+}
+}  // namespace
+
+int SceneView::samples() { return probed().software ? 0 : 4; }
 
 QSurfaceFormat SceneView::surfaceFormat() {
     QSurfaceFormat format;
@@ -14,14 +27,14 @@ QSurfaceFormat SceneView::surfaceFormat() {
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
-    format.setSamples(samples);
+    format.setSamples(samples());
     return format;
 }
 
 bool SceneView::available() {
-    static std::optional<bool> answer;
-    if (answer) return *answer;
-    answer = false;
+    static bool done = false;
+    if (done) return probed().available;
+    done = true;
     QOpenGLContext context;
     context.setFormat(surfaceFormat());
     if (!context.create() || context.format().version() < qMakePair(3, 3)) return false;
@@ -29,12 +42,14 @@ bool SceneView::available() {
     surface.setFormat(context.format());
     surface.create();
     if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+    const QByteArray renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    probed().software = renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast");
     {
         SceneRenderer probe;
-        answer = probe.initialize();
+        probed().available = probe.initialize();
     }
     context.doneCurrent();
-    return *answer;
+    return probed().available;
 }
 
 SceneView::SceneView(QWidget* parent) : QOpenGLWidget(parent) {

@@ -15,9 +15,10 @@ struct SceneNode;
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 public:
-    // Samples per pixel of the view's picture. Four, as the welcome asks; Mesa's software
-    // renderer on 8 cores keeps its frame under 16.7 ms at 1280 x 800 with it (bench_intro).
-    static constexpr int samples = 4;
+    // Samples per pixel of the picture: 4, as the welcome asks, on a graphics card; none on a
+    // software renderer (Mesa's llvmpipe, softpipe), where 4x costs 40 to 50 % more per frame
+    // (bench/README.md). Known once available() has probed.
+    static int samples();
     static QSurfaceFormat surfaceFormat();
     // Whether this process can show a scene: an OpenGL 3.3 core context can be made and the
     // renderer's programs build in it. Probed once, on the first call.

@@ -67,8 +67,8 @@ TEST(OnDisplay, IntroPlaysTheSceneAndEndsOnTime) {
     int finished = 0;
     intro->onFinish = [&] { ++finished; };
     intro->show();
-    const double start = HostClock::now();
     ASSERT_TRUE(intro->play3D(model()));
+    const double start = HostClock::now();  // the scene's clock starts as play3D() answers
     EXPECT_TRUE(intro->showing3D());
     EXPECT_FALSE(intro->play3D(model()));  // one scene per view
 
@@ -83,7 +83,7 @@ TEST(OnDisplay, IntroPlaysTheSceneAndEndsOnTime) {
     // The scene ends itself once its 6.8 s have passed, then fades out over 0.75 s.
     ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 10));
     EXPECT_EQ(finished, 1);
-    EXPECT_GE(HostClock::now() - start, 6.8 + 0.7);
+    EXPECT_GE(HostClock::now() - start, 6.8 + 0.7);  // never early, however slow the frames
 }
 
 TEST(OnDisplay, SkipDuringTheSceneFreezesAndFades) {
