@@ -4,6 +4,6 @@
 #include <QString>
 
 // Footage for benchmarks, generated once into build/bench-data and reused by later runs.
-QString benchClip(const QString& name, const ClipSpec& spec);
+QString benchClip(const QString& name, const ClipPlan& plan);
 // The folder benchmarks keep their generated footage in.
 QString benchDataDir();

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <charconv>
+#include <sys/stat.h>
 
 Core& Core::shared() {
     static Core core;
@@ -149,4 +150,11 @@ QString Core::cacheKey(const QString& path, std::int64_t size, double modified) 
 
 QString sha1Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString Core::clipCache(const QString& folder, const QString& clip) const {
+    struct stat st {};
+    const std::int64_t size = ::stat(QFile::encodeName(clip).constData(), &st) == 0 ? std::int64_t(st.st_size) : 0;
+    return supportDir() + u'/' + folder + u'/' + QFileInfo(clip).fileName() + u'-' + QString::number(size) +
+           QStringLiteral(".json");
 }

@@ -69,6 +69,10 @@ public:
     // round-trip decimal with a point: 60.0, 60.25), joined without separators.
     static QString cacheKey(const QString& path, std::int64_t size, double modified);
 
+    // A clip's cache file named by the clip's file name and its size in bytes (0 when the size
+    // cannot be read): supportDir()/folder/<name>-<size>.json, shared by copies of the clip.
+    QString clipCache(const QString& folder, const QString& clip) const;
+
     // Absolute, with symbolic links resolved as far as the path exists.
     static QString resolve(const QString& path);
 

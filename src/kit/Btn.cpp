@@ -164,7 +164,7 @@ void Btn::paintEvent(QPaintEvent*) {
         break;
     }
     if (body) p.fillPath(cutBezier(b, 7), *body);
-    if (edge) p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.414), QPen(*edge, 1));
+    if (edge) p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.414), QPen(*edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 
     if (keyColor_) p.fillRect(QRectF(8, h - 5, w - 16, 2), *keyColor_);
 
@@ -233,7 +233,7 @@ void Btn::drawIcon(QPainter& p, const QColor& colour) const {
         magnet.cubicTo(at(-5, -4.3), at(-2.8, -6.2), at(0, -6.2));
         magnet.cubicTo(at(2.8, -6.2), at(5, -4.3), at(5, -1.5));
         magnet.lineTo(at(5, 3));
-        const QPen pen(colour, 3.6);  // default caps and joins
+        const QPen pen(colour, 3.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);  // the pole tips stand apart
         p.strokePath(magnet, pen);
         p.strokePath(poly({{-5, 4.6}, {-5, 7}}), pen);
         p.strokePath(poly({{5, 4.6}, {5, 7}}), pen);

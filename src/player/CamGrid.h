@@ -11,8 +11,14 @@
 class AbstractPlayer;
 class Btn;
 class CamView;
+class ChevronView;
+class CompassView;
 class CutBox;
 class FourTile;
+class HudView;
+class LiveBanner;
+class OnVideoMenu;
+class PathView;
 class QLabel;
 
 // The camera wall: on the left the big-picture box with the main camera big (or four cameras in
@@ -26,10 +32,9 @@ class QLabel;
 // turn-signal chevrons (frames: the video area A; the annotation canvas goes directly above the
 // chevrons); the driving-data card (`WallGeometry::card`, scale `overlayScale`); the compass
 // (`WallGeometry::compass`); `prevBtn`, `nextBtn`, `clipInfo`; `buf`; the live-cut banner
-// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). Of the overlays
-// made elsewhere, the path, chevrons, card and compass join the box below `prevBtn`
-// (`stackUnder`), the live banner and the Display button above `buf`; all take their frames from
-// `wallGeometry()` through `viewRect` with the box's height.
+// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). All take their
+// frames from `wallGeometry()` through `viewRect` with the box's height. In quad mode the path
+// and chevrons are hidden, and so is the compass there or with fewer than six cameras.
 class CamGrid : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +56,13 @@ public:
     CutBox* const buf;                      // the buffering box, hidden until the owner shows it
     QLabel* const bufText;
     const std::vector<CamView*> tileViews;  // by camera value
+    // The live overlays over the big picture; the owner feeds them.
+    HudView* const hud;
+    CompassView* const compass;             // its picks reach onPick
+    ChevronView* const chevrons;
+    PathView* const fsdPath;
+    LiveBanner* const live;                 // hidden until the owner shows it
+    OnVideoMenu* const onVideo;
 
     std::function<void(Camera)> onBig;      // a big view was pressed in quad mode
     std::function<void(Camera)> onPick;     // a strip tile (or a compass camera) was pressed

@@ -12,7 +12,7 @@
 namespace {
 // Two minutes of RecentClips whose second front file was cut short while being copied.
 QString writeCutFront(const QString& root) {
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 160;
     clip.height = 104;
     clip.seconds = 3;
@@ -21,8 +21,8 @@ QString writeCutFront(const QString& root) {
     recent.start = QDateTime(QDate(2024, 5, 1), QTime(14, 0));
     recent.clips = 2;
     recent.clip = clip;
-    recent.tweak = [](int c, const QString& camera, ClipSpec& spec) {
-        if (c == 1 && camera == "front") spec.truncateAt = 4000;
+    recent.tweak = [](int c, const QString& camera, ClipPlan& plan) {
+        if (c == 1 && camera == "front") plan.truncateAt = 4000;
         return true;
     };
     const FootageResult written = FootageTree::write(root, {recent});

@@ -32,7 +32,7 @@ void ListTest::SetUpTestSuite() {
     if (!root.isEmpty()) return;
     static QTemporaryDir dir;  // lives for the program
     root = dir.filePath("TeslaCam");
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 160;
     clip.height = 104;
     clip.seconds = 1;

@@ -35,10 +35,10 @@
 namespace {
 // The car's sample folder of three recordings, as stub clips that only a scan reads.
 QString sampleFootage(const QTemporaryDir& dir) {
-    ClipSpec spec;
-    spec.stub = true;
+    ClipPlan plan;
+    plan.stub = true;
     const QString root = dir.filePath("TeslaCam");
-    EXPECT_TRUE(FootageTree::write(root, FootageTree::sample(QDateTime::currentDateTime(), spec)).ok());
+    EXPECT_TRUE(FootageTree::write(root, FootageTree::sample(QDateTime::currentDateTime(), plan)).ok());
     return root;
 }
 
@@ -178,13 +178,13 @@ namespace {
 // "TeslaCam/".
 std::vector<ZipBytes::Entry> zippedFootage() {
     QTemporaryDir dir;
-    ClipSpec spec;
-    spec.stub = true;
+    ClipPlan plan;
+    plan.stub = true;
     FootageTree::Recording saved;
     saved.kind = FootageTree::Kind::Saved;
     saved.start = QDateTime(QDate(2024, 4, 12), QTime(7, 30));
     saved.clips = 2;
-    saved.clip = spec;
+    saved.clip = plan;
     const FootageResult written = FootageTree::write(dir.filePath("TeslaCam"), {saved});
     EXPECT_TRUE(written.ok());
     std::vector<ZipBytes::Entry> entries;

@@ -17,7 +17,7 @@ void PlaybackTest::SetUpTestSuite() {
     if (!root.isEmpty()) return;
     static QTemporaryDir dir;  // lives for the program
     root = dir.filePath("TeslaCam-root");
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 320;
     clip.height = 208;
     clip.seconds = 4;
@@ -34,7 +34,7 @@ void PlaybackTest::SetUpTestSuite() {
     recent.start = QDateTime(QDate(2024, 5, 1), QTime(12, 3));
     recent.clips = 2;
     recent.clip = clip;
-    recent.tweak = [](int c, const QString& camera, ClipSpec&) { return !(c == 1 && camera == "back"); };
+    recent.tweak = [](int c, const QString& camera, ClipPlan&) { return !(c == 1 && camera == "back"); };
 
     FootageTree::Recording late;
     late.kind = FootageTree::Kind::Saved;
@@ -42,7 +42,7 @@ void PlaybackTest::SetUpTestSuite() {
     late.clips = 4;
     late.clip = clip;
     late.clip.seed = 7;
-    late.tweak = [](int c, const QString& camera, ClipSpec&) { return !(c == 0 && camera == "front"); };
+    late.tweak = [](int c, const QString& camera, ClipPlan&) { return !(c == 0 && camera == "front"); };
 
     const FootageResult written = FootageTree::write(root, {saved, recent, late});
     if (!written.ok()) throw std::runtime_error(written.error.toStdString());

@@ -32,7 +32,7 @@ std::pair<bool, QString> captureStdout(const std::function<bool()>& fn) {
 
 TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
     QTemporaryDir dir;
-    ClipSpec clip;
+    ClipPlan clip;
     clip.seconds = 0.25;
     const QDateTime now = QDateTime::currentDateTime();
     const QList<FootageTree::Recording> sample = FootageTree::sample(now, clip);

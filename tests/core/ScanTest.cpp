@@ -20,20 +20,20 @@ namespace {
 using Recording = FootageTree::Recording;
 
 // Real H.264 clips, kept short; and the generator's stubs where only the first bytes matter.
-ClipSpec tiny() {
-    ClipSpec spec;
-    spec.seconds = 0.25;
-    return spec;
+ClipPlan tiny() {
+    ClipPlan plan;
+    plan.seconds = 0.25;
+    return plan;
 }
-ClipSpec stub() {
-    ClipSpec spec;
-    spec.stub = true;
-    return spec;
+ClipPlan stub() {
+    ClipPlan plan;
+    plan.stub = true;
+    return plan;
 }
-ClipSpec damaged(void (*change)(ClipSpec&)) {
-    ClipSpec spec = tiny();
-    change(spec);
-    return spec;
+ClipPlan damaged(void (*change)(ClipPlan&)) {
+    ClipPlan plan = tiny();
+    change(plan);
+    return plan;
 }
 
 Recording recording(FootageTree::Kind kind, const QDateTime& start, int clips = 1, double gap = 60) {
@@ -68,12 +68,12 @@ protected:
     // Writes the camera files "<stamp>-<camera>.mp4" of one minute into `folder` below the root.
     // The stamp is taken as written, also where the local clock never showed it.
     QStringList clip(const QString& folder, const QString& stamp, const QStringList& cameras = {"front"},
-                     ClipSpec spec = tiny()) {
+                     ClipPlan plan = tiny()) {
         QStringList files;
         for (const QString& camera : cameras) {
-            spec.camera = camera;
+            plan.camera = camera;
             files << QDir::cleanPath(path(folder) + u'/' + stamp + u'-' + camera + ".mp4");
-            const FootageResult written = ClipWriter::write(files.back(), spec);
+            const FootageResult written = ClipWriter::write(files.back(), plan);
             EXPECT_TRUE(written.ok()) << written.error.toStdString();
         }
         return files;
@@ -137,11 +137,11 @@ TEST_F(Scan, TheSameMinuteInRecentAndInAnEventAreTwoRecordings) {
 }
 
 TEST_F(Scan, FilesWithoutTheTypeBoxCountAsEncrypted) {
-    clip("a", "2024-03-01_10-00-00", {"front", "back"}, damaged([](ClipSpec& s) { s.breakFileType = true; }));
-    clip("a", "2024-03-01_11-00-00", {"front"}, damaged([](ClipSpec& s) { s.truncateAt = 8; }));  // 8 bytes do
-    clip("a", "2024-03-01_12-00-00", {"front"}, damaged([](ClipSpec& s) { s.truncateAt = 7; }));
+    clip("a", "2024-03-01_10-00-00", {"front", "back"}, damaged([](ClipPlan& s) { s.breakFileType = true; }));
+    clip("a", "2024-03-01_11-00-00", {"front"}, damaged([](ClipPlan& s) { s.truncateAt = 8; }));  // 8 bytes do
+    clip("a", "2024-03-01_12-00-00", {"front"}, damaged([](ClipPlan& s) { s.truncateAt = 7; }));
     // The first file of a camera by path is encrypted, so the second one serves.
-    clip("b1", "2024-03-01_13-00-00", {"front"}, damaged([](ClipSpec& s) { s.breakFileType = true; }));
+    clip("b1", "2024-03-01_13-00-00", {"front"}, damaged([](ClipPlan& s) { s.breakFileType = true; }));
     const QStringList second = clip("b2", "2024-03-01_13-00-00", {"front"});
     const ScanResult result = scan();
     EXPECT_EQ(lines(result), (QStringList{"Clips 2024-03-01 13:00:00 1", "Clips 2024-03-01 11:00:00 1"}));
@@ -171,7 +171,7 @@ TEST_F(Scan, OnlyRegularVisibleFilesAreFound) {
 
 TEST_F(Scan, PlainFilesAreRegularFilesWithTheTypeBox) {
     const QString good = clip({}, "2024-03-01_12-00-00")[0];
-    const QString broken = clip({}, "2024-03-01_12-01-00", {"front"}, damaged([](ClipSpec& s) { s.breakFileType = true; }))[0];
+    const QString broken = clip({}, "2024-03-01_12-01-00", {"front"}, damaged([](ClipPlan& s) { s.breakFileType = true; }))[0];
     QFile::link(good, path("link.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.mp4")).constData(), 0644), 0);
     QDir().mkpath(path("folder.mp4"));
@@ -287,7 +287,7 @@ TEST_F(Scan, CloudPlaceholdersAreKeptUnopened) {
     InstalledCloud installed;
     // A file without the type box would count as encrypted if it were opened.
     const QStringList held = clip("TeslaCam/RecentClips", "2024-03-01_12-00-00", {"front"},
-                                  damaged([](ClipSpec& s) { s.truncateAt = 0; }));
+                                  damaged([](ClipPlan& s) { s.truncateAt = 0; }));
     installed.cloud->dataless << held[0];
     clip("TeslaCam/RecentClips", "2024-03-01_12-01-00", {"front"});
     const ScanResult result = scan();

@@ -69,7 +69,7 @@ TEST_F(ZipImport, EveryImportGetsAFreshFolderNamedAfterTheArchive) {
 
 TEST_F(ZipImport, UnpackedFootageScansLikeAFolder) {
     QTemporaryDir footage;
-    ClipSpec clip;
+    ClipPlan clip;
     clip.seconds = 0.25;
     const FootageResult written = FootageTree::write(footage.path(), FootageTree::sample(QDateTime::currentDateTime(), clip));
     ASSERT_TRUE(written.ok());

@@ -39,30 +39,30 @@ int main(int argc, char** argv) {
     parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, jobs});
     parser.process(app);
 
-    ClipSpec spec;
+    ClipPlan plan;
     const auto wh = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
     bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false;
-    spec.fps = parser.value(fps).toInt(&okFps);
-    spec.seconds = parser.value(seconds).toDouble(&okSeconds);
-    spec.seed = parser.value(seed).toUInt(&okSeed);
-    spec.driveStart = parser.value(start).toDouble(&okStart);
+    plan.fps = parser.value(fps).toInt(&okFps);
+    plan.seconds = parser.value(seconds).toDouble(&okSeconds);
+    plan.seed = parser.value(seed).toUInt(&okSeed);
+    plan.driveStart = parser.value(start).toDouble(&okStart);
     const int jobCount = parser.value(jobs).toInt(&okJobs);
     if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs)
         return fail(QStringLiteral("bad number in the options (see --help)"));
-    spec.width = wh.captured(1).toInt();
-    spec.height = wh.captured(2).toInt();
-    spec.drivingData = !parser.isSet(noData);
+    plan.width = wh.captured(1).toInt();
+    plan.height = wh.captured(2).toInt();
+    plan.drivingData = !parser.isSet(noData);
 
     QElapsedTimer timer;
     timer.start();
     FootageResult result;
     if (parser.isSet(clip)) {
-        spec.camera = parser.value(camera);
-        spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        result = ClipWriter::write(parser.value(clip), spec);
+        plan.camera = parser.value(camera);
+        plan.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        result = ClipWriter::write(parser.value(clip), plan);
     } else if (parser.isSet(tree) && parser.positionalArguments().size() == 1) {
         result = FootageTree::write(parser.positionalArguments().first(),
-                                    FootageTree::sample(QDateTime::currentDateTime(), spec), jobCount);
+                                    FootageTree::sample(QDateTime::currentDateTime(), plan), jobCount);
     } else {
         parser.showHelp(1);
     }
