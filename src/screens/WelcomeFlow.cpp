@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QWidget>
 
+// The car model is among the resources of a static library: registered on first use.
+static void initResources() { Q_INIT_RESOURCE(intro); }
+
 namespace {
 const QString cybertruck = QStringLiteral("cybertruck");
 }
@@ -19,6 +22,7 @@ WelcomeFlow::WelcomeFlow(QWidget* content, QObject* parent) : QObject(parent), c
 }
 
 QString WelcomeFlow::defaultModel() {
+    initResources();
     const QString resource = QStringLiteral(":/public/intro/cybertruck.glb");
     return QFile::exists(resource) ? resource : QString();
 }
