@@ -245,17 +245,21 @@ unsigned SceneRenderer::cubeOf(const QImage& image) {
     return t.id;
 }
 
+void SceneRenderer::allocateSquare(unsigned texture, int internalFormat, int size, unsigned format, unsigned type) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void SceneRenderer::drawShadowMap(const std::vector<Item>& items, const Lights& lights, unsigned target) {
     const SceneLight& light = *lights.shadowNode->light;
     const int size = std::clamp(light.shadowMapSize, 64, 4096);
     if (!shadowFbo_ || shadowSize_ != size) {
         if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        allocateSquare(shadowTexture_, GL_DEPTH_COMPONENT24, size, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT);
         if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
@@ -302,14 +306,7 @@ void SceneRenderer::prefilterShadowMap(const SceneLight& light) {
         glGenFramebuffers(1, &filterFbo_);
         glGenTextures(2, filtered_);
     }
-    for (unsigned t : filtered_) {
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, size, size, 0, GL_RED, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    for (unsigned t : filtered_) allocateSquare(t, GL_R32F, size, GL_RED, GL_FLOAT);
     glBindFramebuffer(GL_FRAMEBUFFER, filterFbo_);
     const GLenum colour = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &colour);

@@ -54,6 +54,8 @@ private:
     unsigned cubeOf(const QImage& equirectangular);
     void drawShadowMap(const std::vector<Item>& items, const Lights& lights, unsigned target);
     void prefilterShadowMap(const SceneLight& light);
+    // A size x size texture of that format, linear filtering, clamped at the edges.
+    void allocateSquare(unsigned texture, int internalFormat, int size, unsigned format, unsigned type);
     void draw(const Item& item, bool backdrop);
     void setFrameUniforms(QOpenGLShaderProgram& program, const Scene& scene, const SceneNode& pov, QSize pixels,
                           double shown, const Lights& lights) const;
