@@ -69,9 +69,7 @@ void Core::setOutDir(const QString& dir) {
 }
 
 std::optional<QJsonObject> Core::readJSON(const QString& path) {
-    // Caches and settings are small; anything far larger is not one of ours.
-    constexpr qint64 limit = 64ll << 20;
-    const auto bytes = CheckedFile::readBytes(path, limit);
+    const auto bytes = CheckedFile::readBytes(path, jsonLimit);
     if (!bytes) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) return std::nullopt;

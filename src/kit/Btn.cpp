@@ -6,6 +6,7 @@
 #include "platform/Notify.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -188,9 +189,14 @@ void Btn::paintEvent(QPaintEvent*) {
         return;
     }
     const QFont font = titleFont();
-    const QSizeF size = Paint::textSize(title_, font);
+    // A button squeezed below its size shows as much of its title as fits, then an ellipsis.
+    const qreal room = w - pad_ - (chevrons_ ? 20 : 0);
+    const QString title = Paint::textSize(title_, font).width() > room + 0.5
+                              ? QFontMetricsF(font).elidedText(title_, Qt::ElideRight, room)
+                              : title_;
+    const QSizeF size = Paint::textSize(title, font);
     if (chevrons_) {
-        Paint::text(p, {12, (h - size.height()) / 2}, title_, font, text);
+        Paint::text(p, {12, (h - size.height()) / 2}, title, font, text);
         // y grows downward here: the upper chevron points down, the lower one up.
         const qreal x = w - 14;
         QPainterPath marks;
@@ -204,7 +210,7 @@ void Btn::paintEvent(QPaintEvent*) {
         return;
     }
     const QColor colour = style_ == Style::plain ? (hover_ ? Theme::accent : Theme::fg) : text;
-    Paint::text(p, {(w - size.width()) / 2, (h - size.height()) / 2}, title_, font, colour);
+    Paint::text(p, {(w - size.width()) / 2, (h - size.height()) / 2}, title, font, colour);
 }
 
 void Btn::drawIcon(QPainter& p, const QColor& colour) const {

@@ -13,11 +13,12 @@ QString av::errorText(int code) {
 
 void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 
-av::Format av::openInput(const QString& path, QString* error) {
+av::Format av::openInput(const QString& path, QString* error, int* code) {
     quietLogs();
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) *error = QStringLiteral("out of memory");
+        if (code) *code = AVERROR(ENOMEM);
         return nullptr;
     }
     AVDictionary* options = nullptr;
@@ -28,16 +29,15 @@ av::Format av::openInput(const QString& path, QString* error) {
     // avformat_open_input frees the context itself when it fails.
     int rc = avformat_open_input(&raw, local.constData(), mp4, &options);
     av_dict_free(&options);
-    if (rc < 0) {
-        if (error) *error = errorText(rc);
+    const auto failed = [&](int why) {
+        if (error) *error = errorText(why);
+        if (code) *code = why;
         return nullptr;
-    }
+    };
+    if (rc < 0) return failed(rc);
     Format format(raw);
     rc = avformat_find_stream_info(format.get(), nullptr);
-    if (rc < 0) {
-        if (error) *error = errorText(rc);
-        return nullptr;
-    }
+    if (rc < 0) return failed(rc);
     return format;
 }
 

@@ -151,6 +151,20 @@ TEST_F(BtnTest, IntrinsicSizes) {
     EXPECT_EQ(b.intrinsicSize(), QSizeF(46, 30));
 }
 
+TEST_F(BtnTest, ASqueezedTitleStopsShortOfTheChevrons) {
+    Host host;
+    // 100 wide: room for 100 - 26 - 20 = 54 of a title far longer than that.
+    Btn* b = make(host, Btn::Style::normal, "Recent clips only (Saved and Sentry show just their flag)");
+    b->setChevrons(true);
+    const QImage image = shot(b);
+    // Between the ellipsis and the chevrons at x = 86 - 3.5 only the body shows.
+    for (int x = 68; x < 81; ++x)
+        for (int y = 6; y < 24; ++y) ASSERT_TRUE(pixelIs(image, x, y, Theme::panel, 40)) << x << ", " << y;
+    bool text = false;
+    for (int x = 12; x < 60 && !text; ++x) text = !near(image.pixelColor(x, 15), Theme::panel, 40);
+    EXPECT_TRUE(text);
+}
+
 TEST_F(BtnTest, KeyBarAndTransportGlyph) {
     Host host;
     Btn* b = make(host, Btn::Style::normal, "");
