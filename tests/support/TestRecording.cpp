@@ -29,6 +29,7 @@ TestRecording::TestRecording(const Plan& plan) {
     recording.clip.seconds = plan.seconds;
     recording.tweak = [&](int clip, const QString& camera, ClipPlan& clipPlan) {
         if (size_t(clip) < plan.driveStarts.size()) clipPlan.driveStart = plan.driveStarts[size_t(clip)];
+        if (size_t(clip) < plan.slotSeconds.size()) clipPlan.seconds = plan.slotSeconds[size_t(clip)];
         return !plan.missing.count({clip, *Cameras::from(camera)});
     };
     const FootageResult written = FootageTree::write(folder, {recording}, 4);

@@ -14,6 +14,7 @@ struct TestRecording {
     struct Plan {
         int slots = 3;
         double seconds = 2;        // each camera file
+        std::vector<double> slotSeconds;  // per slot instead of `seconds`, where given
         int width = 320;
         int height = 208;
         std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
