@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <charconv>
+#include <sys/stat.h>
 
 Core& Core::shared() {
     static Core core;
@@ -145,6 +146,12 @@ QString Core::cacheKey(const QString& path, std::int64_t size, double modified) 
     }
     const QString text = path + QString::number(size) + QString::fromLatin1(time, end - time);
     return sha1Hex(text).left(20);
+}
+
+std::optional<QString> Core::cacheKeyOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return cacheKey(path, st.st_size, double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
 }
 
 QString sha1Hex(const QString& text) {
