@@ -55,15 +55,8 @@ FrameReader::FrameReader(const QString& path, double start, Options options) : s
         error_ = QStringLiteral("not a regular file");
         return;
     }
-    format_ = av::openInput(path, &error_);
+    format_ = av::openVideo(path, &stream_, &error_);
     if (!format_) return;
-    stream_ = av::videoStream(format_.get());
-    if (stream_ < 0) {
-        error_ = QStringLiteral("no video track");
-        return;
-    }
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     const AVStream* stream = format_->streams[stream_];
     tick_ = av_q2d(stream->time_base);
     first_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
