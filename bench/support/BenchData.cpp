@@ -25,8 +25,8 @@ QString benchClip(const QString& name, const ClipSpec& spec) {
     return path;
 }
 
-QString tenMinuteEvent() {
-    const QString folder = benchDataDir() + QStringLiteral("/open-tree");
+QString tenMinuteEvent(const QString& name, std::int64_t bitrate, const QString& preset) {
+    const QString folder = benchDataDir() + u'/' + name;
     const QString marker = folder + QStringLiteral("/complete");
     if (QFile::exists(marker)) return folder;
     std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
@@ -39,6 +39,8 @@ QString tenMinuteEvent() {
     saved.clip.height = 938;
     saved.clip.seconds = 60;
     saved.clip.threads = 2;
+    saved.clip.bitrate = bitrate;
+    saved.clip.preset = preset;
     const FootageResult written = FootageTree::write(folder, {saved}, 6);
     if (!written.ok()) {
         std::fprintf(stderr, "could not generate the recording: %s\n", qPrintable(written.error));

@@ -1,6 +1,7 @@
 #include "support/BenchMeasure.h"
 
 #include <QFile>
+#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,12 @@ double processCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return cpuSeconds(u);
+}
+
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double ffmpegDecodeCpu(const QString& file) {

@@ -13,8 +13,10 @@ namespace {
 constexpr int kAttempts = 24;        // start times tried, kStartStep apart, before a file gives up
 constexpr double kStartStep = 0.5;   // seconds
 
-// Deblocking left on: skipping it saves little here and changes readings (bench/README.md).
-constexpr FrameReader::Options kReading{.threads = 1, .skipLoopFilter = false};
+// One decoder thread, so six players keep their cores. Deblocking is skipped: on the benchmark's
+// deblocked footage that saves a few per cent and moves no reading by more than 0.36 of 255
+// (bench/README.md), far below what scores as movement.
+constexpr FrameReader::Options kReading{.threads = 1, .skipLoopFilter = true};
 
 void report(const char* what, const QString& path) {
     std::fprintf(stderr, "[motion] %s%s\n", what, qPrintable(path));
