@@ -4,16 +4,9 @@
 #include <utility>
 
 ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path) {
-    format_ = av::openInput(path, &error_);
+    format_ = av::openVideo(path, &stream_, &error_);
     if (!format_) return;
-    stream_ = av::videoStream(format_.get());
-    if (stream_ < 0) {
-        error_ = QStringLiteral("no video track");
-        return;
-    }
     AVStream* stream = format_->streams[stream_];
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     codec_ = av::openDecoder(stream, threads, &error_);
 }
 
