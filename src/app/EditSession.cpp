@@ -10,6 +10,7 @@
 #include "platform/Queue.h"
 #include "player/PlaybackEngine.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -55,6 +56,8 @@ EditSession::EditSession(NativeApp& app)
     camBtn_->setChevrons(true);
     snapBtn_->setSelected(Snap::on());
     keptBar_->setTrailingView(keptResetBtn_);
+    auto* incLayout = new QHBoxLayout(incBar_);
+    incLayout->setContentsMargins(0, 0, 0, 0);
     // Hidden until a recording is shown, edit mode, a selection or an edit to reset.
     for (QWidget* view : std::vector<QWidget*>{undoBtn_, redoBtn_, editBtn_, resetBtn_, snapBtn_, loopBtn_,
                                                removeBtn_, keepBtn_, clearBtn_, incBar_, keptBar_})

@@ -1,10 +1,12 @@
 #pragma once
 #include "app/OwnedViews.h"
 #include "core/Camera.h"
+#include "core/MotionModel.h"
 #include "edit/EditModel.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
@@ -96,6 +98,12 @@ public:
     void endHold();
     void commitPick(Camera camera, double t);
     void cutFromNow(Camera camera);
+    // An incident made into an edit that keeps only it: a story follows the action from camera
+    // to camera by itself; a live cut plays it from its start on the front camera and records
+    // the cameras pressed meanwhile, until its end pauses playback (endLive). `n` is the
+    // incident's number as the bar shows it.
+    void buildStory(const MotionModel::Incident& incident, int n);
+    void liveCut(const MotionModel::Incident& incident, int n);
     void endLive();
     std::optional<TimeRange> cutAt(double t) const;
     std::vector<TimeRange> keepRanges() const;
@@ -137,6 +145,8 @@ public:
 
 private:
     void wireControls();
+    // A chip of the incident bar picked: it is chosen and plays from its start.
+    void pickIncident(int i);
     // A state of the history back on the timeline, saved; nothing without one.
     void putBack(const std::optional<EditState>& state);
 
@@ -154,6 +164,7 @@ private:
     Btn* const keepBtn_;
     Btn* const clearBtn_;
     QWidget* const incBar_;
+    QPointer<QWidget> incRow_;  // the incident bar's one row of views
     KeptBar* const keptBar_;
     Btn* const keptResetBtn_;
     const std::vector<QWidget*> editControls_;

@@ -96,7 +96,8 @@ void EditSession::updateKeptBar() {
 
 double EditSession::tlBoxHeight() const {
     const TimelineView& timeline = *app_.screen().timeline();
-    return (timeline.cuts().empty() ? 214 : 256) + (timeline.hasMotion() ? 36 : 0);
+    return (timeline.cuts().empty() ? 214 : 256) + (app_.motion().model().incs().empty() ? 0 : 46) +
+           (timeline.hasMotion() ? 36 : 0);
 }
 
 void EditSession::fitToEdit() {

@@ -14,6 +14,8 @@
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
+#include "player/IncChip.h"
+#include "player/LiveBanner.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
@@ -438,4 +440,125 @@ TEST_F(EditMode, OpeningARecordingLeavesNothingOfThePreviousEdit) {
     EXPECT_EQ(app->chrome().tlHeight(), 214);
     for (Btn* b : {edit().undoBtn(), edit().redoBtn(), edit().resetBtn()}) EXPECT_TRUE(b->isHidden());
     EXPECT_FALSE(app->screen().grid()->quad());
+}
+
+namespace {
+// Quarter-second readings over the whole recording, still in every camera but the left
+// repeater, which moves from 8 to 9 s.
+void movementAt8(MotionModel& model, double total) {
+    const size_t n = size_t(total / MotionModel::sample);
+    std::map<Camera, std::vector<double>> readings;
+    for (Camera camera : Cameras::allCases) readings[camera] = std::vector<double>(n, 0.0);
+    for (size_t j = 0; j < n; ++j) {
+        const double t = double(j + 1) * MotionModel::sample;
+        if (t >= 8 && t <= 9) readings[Camera::leftRepeater][j] = 5;
+    }
+    model.add(0, readings);
+    model.compute(total, 10);
+}
+
+template <class View>
+std::vector<View*> inBar(EditSession& edit) {
+    const QList<View*> views = edit.incBar()->findChildren<View*>();
+    return {views.begin(), views.end()};
+}
+}  // namespace
+
+TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
+    launchOnFootage();
+    open(saved());
+    const double total = engine().totalSec();
+    MotionModel& motion = app->motion().model();
+    movementAt8(motion, total);
+    ASSERT_EQ(motion.incs().size(), 1u);
+    const MotionModel::Incident incident = motion.incs()[0];
+    ASSERT_EQ(incident.cams, std::vector<Camera>{Camera::leftRepeater});
+    edit().renderInc();
+    EXPECT_TRUE(edit().incBar()->isHidden());  // watching
+    EXPECT_EQ(app->chrome().incH(), 0);
+
+    enter();
+    EXPECT_FALSE(edit().incBar()->isHidden());
+    EXPECT_EQ(app->chrome().incH(), 38);
+    EXPECT_EQ(app->chrome().tlHeight(), 214 + 46);
+    ASSERT_EQ(inBar<IncChip>(edit()).size(), 1u);
+    EXPECT_EQ(inBar<IncChip>(edit())[0]->time, TimeText::whole(incident.a));
+    EXPECT_TRUE(inBar<Btn>(edit()).empty());  // nothing chosen yet
+
+    // A chip picked plays its incident and offers the two ways to cut it.
+    edit().setSel(TimeRange{1, 2});
+    QTest::mouseClick(inBar<IncChip>(edit())[0], Qt::LeftButton);
+    QApplication::processEvents();  // the old row goes once its click is over
+    EXPECT_EQ(edit().model().selInc, 0);
+    EXPECT_FALSE(edit().selRange());
+    ASSERT_TRUE(spinUntil([&] { return engine().isPlaying(); }, 10));
+    EXPECT_GE(now(), incident.a - 0.1);
+    ASSERT_EQ(inBar<IncChip>(edit()).size(), 1u);
+    EXPECT_TRUE(inBar<IncChip>(edit())[0]->selected());
+    QStringList labels;
+    for (QLabel* label : inBar<QLabel>(edit())) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Incident 1: %1 - %2 \u00B7 L Repeater")
+                                    .arg(TimeText::whole(incident.a), TimeText::whole(incident.b))))
+        << labels.join(" | ").toStdString();
+    const std::vector<Btn*> buttons = inBar<Btn>(edit());
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->title(), "Auto-build");
+    EXPECT_EQ(buttons[1]->title(), "Cut it live");
+
+    // Auto-build keeps the incident and follows the action.
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(timeline().cuts(), EditModel::cutsAround({incident.a, incident.b}, total));
+    const auto has = [&](Camera camera, double t) {
+        const EventTimeline& tl = engine().timeline();
+        return tl.slots[size_t(tl.slotIndex(t))].urls.count(camera) > 0;
+    };
+    std::vector<Switch> angles;
+    for (const MotionModel::Switch& sw : motion.autoAngles(incident.a, incident.b, has)) angles.push_back({sw.t, sw.cam});
+    EXPECT_EQ(timeline().switches(), angles);
+    ASSERT_EQ(angles.size(), 2u);
+    EXPECT_EQ(angles[1].cam, Camera::leftRepeater);
+    EXPECT_EQ(EditModel::dominant(angles, incident.a, incident.b), Camera::leftRepeater);
+    EXPECT_DOUBLE_EQ(timeline().viewA(), std::max(incident.a - 2, 0.0));
+    EXPECT_EQ(app->chrome().status()->text(),
+              QStringLiteral("Story built from incident 1: %1 following the action. Press Play to watch it. Change any "
+                             "shot by clicking a camera at the playhead, then Export.")
+                  .arg(TimeText::clock(incident.b - incident.a)));
+    EXPECT_EQ(edit().model().mainBase, Camera::front);
+    EXPECT_TRUE(stored(saved()));
+    ASSERT_TRUE(spinUntil([&] { return engine().isPlaying() && now() > angles[1].t + 0.2; }, 15));
+    EXPECT_TRUE(spinUntil([&] { return engine().mainCamera() == Camera::leftRepeater; }, 5));
+    picture("edit-story.png");
+
+    // Cut it live: the incident from its start on the front camera, each camera press a switch
+    // at once, and its end pauses, also after leaving edit mode.
+    QTest::mouseClick(inBar<Btn>(edit())[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(timeline().switches(), std::vector<Switch>{Switch{}});
+    ASSERT_EQ(edit().model().liveEnd, incident.b);
+    EXPECT_FALSE(app->screen().grid()->live->isHidden());
+    EXPECT_EQ(app->chrome().status()->text(),
+              "Incident 1 is playing. Click a camera, or press 1-6, the moment you want to cut to it.");
+    ASSERT_TRUE(spinUntil([&] { return engine().isPlaying(); }, 10));
+    picture("edit-live.png");
+    key(Qt::Key_2);
+    release(Qt::Key_2);
+    EXPECT_FALSE(edit().model().held);
+    EXPECT_EQ(engine().mainCamera(), Camera::back);
+    key(Qt::Key_2);
+    release(Qt::Key_2);
+    ASSERT_EQ(timeline().switches().size(), 3u);  // pressed twice, recorded twice
+    EXPECT_EQ(timeline().switches()[2].cam, Camera::back);
+    EXPECT_LE(timeline().switches()[1].t, timeline().switches()[2].t);
+    QTest::mouseClick(edit().editBtn(), Qt::LeftButton);
+    EXPECT_TRUE(edit().incBar()->isHidden());
+    app->screen().setRate(4);
+    ASSERT_TRUE(spinUntil([&] { return !edit().model().liveEnd; }, 30));
+    EXPECT_TRUE(spinUntil([&] { return !engine().isPlaying() && !engine().isStarting(); }, 5));
+    EXPECT_NEAR(now(), incident.b - 0.05, 0.4);
+    EXPECT_TRUE(app->screen().grid()->live->isHidden());
+    EXPECT_EQ(app->chrome().status()->text(), "That's your cut. Press Play to watch it, fix any shot, then Export.");
+    app->chrome().status()->setText(QString());
+    spinFor(0.3);
+    EXPECT_TRUE(app->chrome().status()->text().isEmpty());  // said once
 }
