@@ -96,7 +96,6 @@ void EditSession::beginRecording() {
     editBtn_->show();
     edit_.reset();
     timeline.setEditState(EditState{});
-    for (Btn* b : {undoBtn_, redoBtn_, resetBtn_}) b->hide();
     loadEdit();
     setSel(std::nullopt);
     edit_.liveEnd.reset();

@@ -37,21 +37,17 @@ void EditSession::setEdit(bool on) {
     chrome.setTlHeight(on ? tlBoxHeight() : 0);
     for (QWidget* view : editControls_) view->setVisible(on);
     showSnap();
-    redoBtn_->setVisible(on && !edit_.redoStack().empty());
-    undoBtn_->setVisible(on && !edit_.history().empty());
     if (!on) {
-        resetBtn_->hide();
         edit_.held.reset();
         if (engine) {
             engine->releaseCutIn();
             engine->setMainCamera(Camera::front);
         }
         if (CamGrid* grid = screen.grid()) grid->setMainCamera(Camera::front);
-    } else {
-        const TimelineView& timeline = *screen.timeline();
-        resetBtn_->setVisible(timeline.switches().size() > 1 || !timeline.cuts().empty());
-        if (engine) engine->setMainCamera(timeline.camAt(engine->currentTime()));
+    } else if (engine) {
+        engine->setMainCamera(screen.timeline()->camAt(engine->currentTime()));
     }
+    // The undo, redo and reset buttons follow the mode there.
     updateEditChrome();
     renderInc();
 }

@@ -252,6 +252,13 @@ TEST_F(EditMode, NumberKeysCutBetweenCamerasWhilePlaying) {
     EXPECT_EQ(edit().camBtn()->title(), "R Pillar");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(timeline().switches(), made);
+
+    // Watching shows the front camera; editing again shows the edit's camera at the playhead.
+    QTest::mouseClick(edit().editBtn(), Qt::LeftButton);
+    EXPECT_EQ(engine().mainCamera(), Camera::front);
+    EXPECT_EQ(app->screen().grid()->mainCamera(), Camera::front);
+    QTest::mouseClick(edit().editBtn(), Qt::LeftButton);
+    EXPECT_EQ(engine().mainCamera(), Camera::back);
 }
 
 TEST_F(EditMode, TheTickPlaysTheEdit) {
