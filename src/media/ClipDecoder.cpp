@@ -1,6 +1,8 @@
 #include "media/ClipDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path) {
@@ -103,8 +105,7 @@ bool ClipDecoder::seekExact(int64_t ticks) {
         }
         const bool tooLate = !shown && next && next->buf[0] && next->best_effort_timestamp > ticks;
         if (tooLate && at > first && attempt + 1 < attempts) {
-            const int64_t keyTime = next->pkt_dts != AV_NOPTS_VALUE ? next->pkt_dts : next->best_effort_timestamp;
-            at = std::min(at, keyTime) - 1;
+            at = std::min(at, next->best_effort_timestamp) - 1;
             continue;
         }
         // Hand out the picture on screen at `ticks`, then the one after it.
@@ -122,14 +123,21 @@ bool ClipDecoder::seekExact(int64_t ticks) {
 bool ClipDecoder::seekNear(int64_t ticks, int64_t before, int64_t after) {
     if (!ok()) return false;
     AVStream* stream = format_->streams[stream_];
-    const AVIndexEntry* best = nullptr;
     const int count = avformat_index_get_entries_count(stream);
+    if (count == 0) return seekExact(ticks);
+    // The index holds decode times, seeks take presentation times. With reordered pictures a key
+    // picture is shown a fixed delay after it is decoded: the first picture's, as the edit list
+    // sets it (x264 with B-frames: two pictures).
+    const int64_t firstShown = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t delay = std::max<int64_t>(0, firstShown - avformat_index_get_entry(stream, 0)->timestamp);
+    std::optional<int64_t> best;
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(stream, i);
         if (!(e->flags & AVINDEX_KEYFRAME)) continue;
-        if (e->timestamp < ticks - before || e->timestamp > ticks + after) continue;
-        if (!best || std::llabs(e->timestamp - ticks) < std::llabs(best->timestamp - ticks)) best = e;
+        const int64_t shown = e->timestamp + delay;
+        if (shown < ticks - before || shown > ticks + after) continue;
+        if (!best || std::llabs(shown - ticks) < std::llabs(*best - ticks)) best = shown;
     }
     if (!best) return seekExact(ticks);
-    return seekTo(best->timestamp);
+    return seekTo(*best);
 }

@@ -40,6 +40,18 @@ bool seekAndWait(Player& player, double t, double tolerance = 0) {
     return finished.value_or(false);
 }
 
+// Three 2 s clips at 30 fps with two B-pictures between references: decode order differs from
+// display order and each file carries an edit list hiding the reorder delay.
+const TestRecording& reordered() {
+    static const TestRecording r([] {
+        TestRecording::Spec spec;
+        spec.fps = 30;
+        spec.bFrames = 2;
+        return spec;
+    }());
+    return r;
+}
+
 MediaTime hostIn(double seconds) {
     return MediaTime(HostClock::nowNanos() + int64_t(seconds * 1e9), 1000000000);
 }
@@ -56,7 +68,8 @@ TEST(Player, BecomesReadyShowingTheFirstPicture) {
 }
 
 TEST(Player, ExactSeekShowsThePictureOnScreenAtThatTime) {
-    const TestRecording& r = TestRecording::standard();
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+    const TestRecording& r = *footage;
     const double slot = r.timeline.slots[1].startSec(), last = r.timeline.slots[2].startSec();
     const double end = r.timeline.totalSec();
     for (Camera camera : {Camera::front, Camera::back}) {
@@ -71,26 +84,32 @@ TEST(Player, ExactSeekShowsThePictureOnScreenAtThatTime) {
         EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(camera, end - 0.001));
         EXPECT_NEAR(player.currentTime().seconds(), end, 1e-6);
     }
+    }
 }
 
+// With B-pictures the file's index gives decode times: the key picture is found by the time it
+// is shown, not one second early.
 TEST(Player, TolerantSeekMayLandOnANearbyKeyFrame) {
-    const TestRecording& r = TestRecording::standard();
-    Player player(compositionOf(r, Camera::front));
-    struct Case { double t, tolerance; };
-    for (const Case& c : {Case{1.2, 0.5}, Case{0.6, 0.5}, Case{4.5, 0.6}}) {
-        ASSERT_TRUE(seekAndWait(player, c.t, c.tolerance));
-        const auto frame = player.currentFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frameNumber(frame) % 36, 0) << c.t;  // a key picture every second
-        // The playhead moved to that key picture: its time in the file, placed on the timeline.
-        const Slot& slot = r.timeline.slots[size_t(r.timeline.slotIndex(c.t))];
-        const double landed = slot.startSec() + frameNumber(frame) / 36.0 - EventLoader::skip().seconds();
-        EXPECT_NEAR(player.currentTime().seconds(), landed, 1e-6) << c.t;
-        EXPECT_LE(std::abs(landed - c.t), c.tolerance + 1e-6) << c.t;
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+        const TestRecording& r = *footage;
+        const int fps = int(r.assets.begin()->frameRate);
+        Player player(compositionOf(r, Camera::front));
+        struct Case { double t, tolerance; };
+        for (const Case& c : {Case{1.2, 0.5}, Case{0.6, 0.5}, Case{4.5, 0.6}}) {
+            ASSERT_TRUE(seekAndWait(player, c.t, c.tolerance));
+            const auto frame = player.currentFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frameNumber(frame) % fps, 0) << fps << " " << c.t;  // a key picture every second
+            // The playhead moved to that key picture: its time in the file, placed on the timeline.
+            const Slot& slot = r.timeline.slots[size_t(r.timeline.slotIndex(c.t))];
+            const double landed = slot.startSec() + frameNumber(frame) / double(fps) - EventLoader::skip().seconds();
+            EXPECT_NEAR(player.currentTime().seconds(), landed, 1e-6) << fps << " " << c.t;
+            EXPECT_LE(std::abs(landed - c.t), c.tolerance + 1e-6) << fps << " " << c.t;
+        }
+        // No key frame within the tolerances: exact.
+        ASSERT_TRUE(seekAndWait(player, 0.7, 0.1));
+        EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, 0.7));
     }
-    // No key frame within the tolerances: exact.
-    ASSERT_TRUE(seekAndWait(player, 0.7, 0.1));
-    EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, 0.7));
 }
 
 TEST(Player, PlaysThroughAnEmptyStretchInBlackKeepingTime) {
@@ -221,3 +240,4 @@ TEST(FrameScaler, ConvertsTheShownPartAtTheShownSize) {
     EXPECT_GT(qGray(left.pixel(2, 2)), 200);
     EXPECT_TRUE(scaler.scale(nullptr, QSize(10, 10)).isNull());
 }
+

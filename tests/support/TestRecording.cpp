@@ -27,6 +27,8 @@ TestRecording::TestRecording(const Spec& spec) {
     recording.clip.width = spec.width;
     recording.clip.height = spec.height;
     recording.clip.seconds = spec.seconds;
+    recording.clip.fps = spec.fps;
+    recording.clip.bFrames = spec.bFrames;
     recording.tweak = [&](int clip, const QString& camera, ClipSpec&) {
         return !spec.missing.count({clip, *Cameras::from(camera)});
     };

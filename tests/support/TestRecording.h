@@ -15,6 +15,8 @@ struct TestRecording {
         double seconds = 2;        // each camera file
         int width = 320;
         int height = 208;
+        int fps = 36;
+        int bFrames = 0;           // B-pictures between references (x264's edit-listed output)
         std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
     };
 
