@@ -129,6 +129,15 @@ double PlaybackEngine::clamp(double t) const {
     return std::max(std::min(t, totalSec() - 0.1), 0.0);
 }
 
+MediaTime PlaybackEngine::mediaTime(double t) const {
+    const auto& slots = timeline_.slots;
+    // The start that `t` was made from may lie on either side of it.
+    const size_t at = size_t(timeline_.slotIndex(t));
+    for (size_t i = at; i < std::min(at + 2, slots.size()); ++i)
+        if (std::abs(slots[i].startSec() - t) < 1e-6) return slots[i].timelineStart;
+    return cm(t);
+}
+
 MediaTime PlaybackEngine::hostTime(double seconds) const {
     return MediaTime(int64_t(std::llround(seconds * 1e9)), 1000000000);
 }
@@ -169,7 +178,7 @@ void PlaybackEngine::startSynchronized(double t, float rate, std::function<void(
         for (AbstractPlayer* p : ready) p->preroll(rate, [done](bool) { done(); });
     };
     const auto sought = afterAll(count, std::move(prerollAll));
-    for (const auto& p : players_) p->seek(cm(target), exact, exact, [sought](bool) { sought(); });
+    for (const auto& p : players_) p->seek(mediaTime(target), exact, exact, [sought](bool) { sought(); });
 }
 
 void PlaybackEngine::seekPausedExact(double t, std::function<void()> completion) {
@@ -182,7 +191,7 @@ void PlaybackEngine::seekPausedExact(double t, std::function<void()> completion)
         self->busy_ = false;
         if (completion) completion();
     });
-    for (const auto& p : players_) p->seek(cm(t), exact, exact, [done](bool) { done(); });
+    for (const auto& p : players_) p->seek(mediaTime(t), exact, exact, [done](bool) { done(); });
 }
 
 void PlaybackEngine::play(std::function<void()> completion) {
@@ -247,7 +256,7 @@ void PlaybackEngine::chase(int i) {
     skimInFlight_[k] = true;
     chased_[k] = skimTarget_;
     const MediaTime tolerance = cm(skimTolerance);
-    players_[k]->seek(cm(skimTarget_), tolerance, tolerance, [weak = weak_from_this(), i](bool) {
+    players_[k]->seek(mediaTime(skimTarget_), tolerance, tolerance, [weak = weak_from_this(), i](bool) {
         const auto self = weak.lock();
         if (!self) return;
         self->skimInFlight_[size_t(i)] = false;

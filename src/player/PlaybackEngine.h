@@ -100,6 +100,9 @@ private:
     void seekPausedExact(double t, std::function<void()> completion);
     void chase(int index);
     double clamp(double t) const;
+    // The players' time for timeline seconds: a clip's exact start where `t` is that start in
+    // seconds (its file's grid is not the 1/600000 s one), else `cm(t)`.
+    MediaTime mediaTime(double t) const;
     MediaTime hostTime(double seconds) const;
 
     static constexpr int count = int(Cameras::allCases.size());

@@ -196,3 +196,34 @@ TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
         EXPECT_TRUE(engine->isPlaying()) << name;
     }
 }
+
+// Clip starts lie on the files' own time grid, which seconds on the 1/600000 grid miss: a seek
+// to a clip's start lands on its first picture, not on the clip before's last, with and without
+// B-pictures.
+TEST(EngineOnFootage, ASeekToAClipsStartShowsItsFirstPicture) {
+    for (int bFrames : {0, 2}) {
+        TestRecording::Spec spec;
+        spec.slots = 10;
+        spec.seconds = 29 / 36.0;  // 29 pictures: clip lengths are not whole 1/600000 s
+        spec.width = 160;
+        spec.height = 104;
+        spec.bFrames = bFrames;
+        const TestRecording r(spec);
+        int missed = 0;  // starts the seconds grid puts before the clip
+        for (const Slot& slot : r.timeline.slots) missed += cm(slot.startSec()) < slot.timelineStart ? 1 : 0;
+        ASSERT_GT(missed, 0);
+        auto engine = readyEngine(r);
+        for (size_t i = 1; i < r.timeline.slots.size(); ++i) {
+            const double start = r.timeline.slots[i].startSec();
+            engine->seek(start);
+            settle(*engine);
+            EXPECT_EQ(shown(*engine), expected(r, start)) << bFrames << " clip " << i;
+        }
+        // Playing from a clip's start begins on its first picture too.
+        const double third = r.timeline.slots[3].startSec();
+        bool started = false;
+        engine->startSynchronized(third, 1, [&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+        EXPECT_EQ(shown(*engine), expected(r, third)) << bFrames;
+    }
+}
