@@ -23,6 +23,14 @@ AVRational ClipDecoder::timeBase() const {
     return ok() ? format_->streams[stream_]->time_base : AVRational{1, 1};
 }
 
+int64_t ClipDecoder::pictureTicks() const {
+    if (!ok()) return 0;
+    const AVStream* stream = format_->streams[stream_];
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) return 0;
+    return av_rescale_q(1, av_inv_q(rate), stream->time_base);
+}
+
 ClipDecoder::Result ClipDecoder::read(av::Frame& out) {
     if (pending_[0]) {
         out = std::move(pending_[0]);
@@ -47,7 +55,7 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
         if (got == AVERROR_EOF) return Result::endOfFile;
         if (got != AVERROR(EAGAIN) && ++errors > 64) {
             error_ = av::errorText(got);
-            return Result::error;
+            return Result::damaged;
         }
         if (draining_) return Result::endOfFile;
         const int rc = av_read_frame(format_.get(), packet_.get());
@@ -65,7 +73,7 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
                 av_packet_unref(packet_.get());
                 error_ = QStringLiteral("the video cannot be decoded");
-                return Result::error;
+                return Result::damaged;
             }
         }
         av_packet_unref(packet_.get());

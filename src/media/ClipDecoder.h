@@ -9,7 +9,9 @@
 // Times are in the stream's own ticks (`timeBase()`).
 class ClipDecoder {
 public:
-    enum class Result { frame, endOfFile, error };
+    // error: the file could not be read (gone, an I/O failure); damaged: what follows cannot be
+    // decoded. Both end what this decoder gives.
+    enum class Result { frame, endOfFile, damaged, error };
 
     // Opens `path` with `threads` decoder threads; check `ok()` and `error()`.
     ClipDecoder(const QString& path, int threads);
@@ -17,6 +19,8 @@ public:
     QString error() const { return error_; }
     const QString& path() const { return path_; }
     AVRational timeBase() const;
+    // One picture's length in ticks from the nominal frame rate; 0 when unknown.
+    int64_t pictureTicks() const;
 
     // Checked between pictures while a seek decodes up to its target; a seek that finds it
     // true gives up and answers false.

@@ -50,6 +50,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     }
     const MediaTime source = s.sourceStart + (time - s.timelineStart);
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
+    pictureTicks_ = clip_->pictureTicks();
     const int64_t at = ticks(source, AV_ROUND_DOWN);
     bool placed;
     if (pinned_) {
@@ -75,7 +76,7 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
         const Composition::Segment& s = segments[size_t(segment_)];
         const double end = s.timelineEnd().seconds();
         if (black_) {
-            Piece piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
+            Piece piece{nullptr, std::max(from_, s.timelineStart.seconds()), end, true};
             advance();
             return piece;
         }
@@ -91,14 +92,36 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
             if (piece) return piece;
             continue;
         }
-        // The segment's piece of the file is over (or the file ended or broke off early):
-        // its last picture stays on screen to the segment's end; black when none decoded.
+        if (r == ClipDecoder::Result::error && !(cancelled_ && cancelled_()))
+            failure_ = s.path + QStringLiteral(": ") + clip_->error();
+        if (r != ClipDecoder::Result::frame) {
+            if (std::optional<Piece> piece = breakOff(end)) return piece;
+            if (black_) continue;
+        }
+        // The segment's piece of the file is over: its last picture stays on screen to the
+        // segment's end; black when none decoded.
         std::optional<Piece> piece = pieceOfHeld(end);
-        if (!piece && !produced_) piece = Piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
+        if (!piece && !produced_) piece = Piece{nullptr, std::max(from_, s.timelineStart.seconds()), end, true};
         advance();
         if (piece) return piece;
     }
     return std::nullopt;
+}
+
+std::optional<CompositionReader::Piece> CompositionReader::breakOff(double segmentEnd) {
+    const double step = double(pictureTicks_) * av_q2d(clip_->timeBase());
+    if (!held_) return std::nullopt;
+    const double lastEnd = timelineSeconds(held_->best_effort_timestamp) + step;
+    // A file that ends within a picture of the segment's end simply ended.
+    if (!(step > 0) || lastEnd + step >= segmentEnd) return std::nullopt;
+    black_ = true;
+    if (lastEnd <= from_) {  // it ended before the position read from
+        held_.reset();
+        return std::nullopt;
+    }
+    std::optional<Piece> piece = pieceOfHeld(lastEnd);
+    from_ = piece->end;
+    return piece;
 }
 
 std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double end) {

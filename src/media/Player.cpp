@@ -117,6 +117,19 @@ std::shared_ptr<const VideoFrame> Player::currentFrame() const {
     return presented_.frame;
 }
 
+bool Player::footageMissing() const {
+    std::lock_guard guard(lock_);
+    return presented_.missing;
+}
+
+QSize Player::presentationSize() const {
+    std::lock_guard guard(lock_);
+    const AVFrame* picture = presented_.frame ? presented_.frame->picture.get() : nullptr;
+    if (!picture || picture->width <= 0 || picture->height <= 0) return composition_.presentationSize();
+    const QSize coded(picture->width, picture->height);
+    return composition_.rotation() % 180 ? coded.transposed() : coded;
+}
+
 Player::Stats Player::stats() const {
     std::lock_guard guard(lock_);
     return stats_;
@@ -185,7 +198,7 @@ void Player::decodeLoop() {
             itemStatus_ = Status::failed;
             itemError_ = failure;
         }
-        if (!piece && first) piece = CompositionReader::Piece{nullptr, wanted.time.seconds(), wanted.time.seconds()};
+        if (!piece && first) piece = CompositionReader::Piece{nullptr, wanted.time.seconds(), wanted.time.seconds(), true};
         if (!piece) {
             decoderAtEnd_ = true;
             checkPrimed();

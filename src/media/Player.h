@@ -46,7 +46,8 @@ public:
     TimeControl timeControlStatus() const override;
     MediaTime currentTime() const override;
     std::shared_ptr<const VideoFrame> currentFrame() const override;
-    QSize presentationSize() const override { return composition_.presentationSize(); }
+    bool footageMissing() const override;
+    QSize presentationSize() const override;
     int rotation() const override { return composition_.rotation(); }
 
     const Composition& composition() const { return composition_; }

@@ -91,6 +91,13 @@ bool PlaybackEngine::isReady(int index) const {
            p.itemStatus() == AbstractPlayer::Status::readyToPlay;
 }
 
+std::vector<Camera> PlaybackEngine::footageGone() const {
+    std::vector<Camera> gone;
+    for (Camera camera : Cameras::allCases)
+        if (player(camera)->itemStatus() == AbstractPlayer::Status::failed) gone.push_back(camera);
+    return gone;
+}
+
 void PlaybackEngine::whenReady(double timeout, std::function<void(std::optional<QString>)> callback) {
     const double start = hostNow_();
     auto poll = std::make_shared<std::function<void()>>();

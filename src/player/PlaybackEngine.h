@@ -46,6 +46,9 @@ public:
 
     // Both the player and its item of camera `index` are ready to play.
     bool isReady(int index) const;
+    // The cameras whose files could no longer be read once opened (a drive pulled while
+    // playing): their items failed. In camera order.
+    std::vector<Camera> footageGone() const;
     // Calls back once on the main thread (possibly before returning): no value when every player
     // and item is ready, else "item failed: ..." or "timeout waiting for readyToPlay".
     void whenReady(double timeout, std::function<void(std::optional<QString>)> callback);

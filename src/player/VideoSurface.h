@@ -29,8 +29,8 @@ public:
     void setOpacity(qreal opacity);
     qreal opacity() const { return opacity_; }
 
-    // A picture is there to show (the player has presented one).
-    bool readyForDisplay() const { return player_ && player_->currentFrame(); }
+    // What the player shows is there: a picture, or a stretch without footage (black).
+    bool readyForDisplay() const { return player_ && (player_->currentFrame() || player_->footageMissing()); }
 
     // Where the whole picture lies in the view (it may reach outside when filling); empty when
     // the player's picture size is unknown.

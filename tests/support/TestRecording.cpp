@@ -29,7 +29,8 @@ TestRecording::TestRecording(const Spec& spec) {
     recording.clip.seconds = spec.seconds;
     recording.clip.fps = spec.fps;
     recording.clip.bFrames = spec.bFrames;
-    recording.tweak = [&](int clip, const QString& camera, ClipSpec&) {
+    recording.tweak = [&](int clip, const QString& camera, ClipSpec& file) {
+        if (spec.vary) spec.vary(clip, *Cameras::from(camera), file);
         return !spec.missing.count({clip, *Cameras::from(camera)});
     };
     const FootageResult written = FootageTree::write(folder, {recording}, 4);
