@@ -67,7 +67,9 @@ void Player::preroll(float, Completion completion) {
 void Player::setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) {
     std::lock_guard guard(lock_);
     const double host = hostTime.seconds();
-    if (time) {
+    if (time && holds(time->seconds())) {
+        anchorTime_ = time->seconds();  // what is decoded is re-timed, not thrown away
+    } else if (time) {
         deliver(seekDone_, false);
         reposition(*time, MediaTime::zero(), MediaTime::zero());
         anchorTime_ = request_.time.seconds();
@@ -133,6 +135,12 @@ QSize Player::presentationSize() const {
 Player::Stats Player::stats() const {
     std::lock_guard guard(lock_);
     return stats_;
+}
+
+bool Player::holds(double time) const {
+    if (landing_) return false;
+    const double end = queue_.empty() ? presented_.end : queue_.back().end;
+    return time >= presented_.time && time < end;
 }
 
 double Player::clockAt(double now) const {
@@ -204,6 +212,12 @@ void Player::decodeLoop() {
             checkPrimed();
             continue;
         }
+        // A starved player catches up: a picture whose successor is already due is never shown.
+        const double now = HostClock::now();
+        if (!first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now)) {
+            if (piece->frame) ++stats_.dropped;
+            continue;
+        }
         const bool tolerant = wanted.before > MediaTime::zero() || wanted.after > MediaTime::zero();
         if (first && tolerant) {  // the clock moves to where it landed
             anchorTime_ = piece->time;
@@ -238,6 +252,14 @@ void Player::presentLoop() {
                 if (running && e.frame) ++stats_.dropped;
                 e = std::move(queue_.front());
                 queue_.pop_front();
+            }
+            // Its successor is due but not decoded yet: a starved player shows the next picture
+            // that is still due rather than one that is past.
+            const bool past = running && !landing_ && e.end <= t && e.end < duration_;
+            if (past && !(queue_.empty() && decoderAtEnd_)) {
+                if (e.frame) ++stats_.dropped;
+                decoderWake_.notify_all();
+                continue;
             }
             if (running && e.frame) {
                 ++stats_.presented;

@@ -22,7 +22,7 @@ public:
     struct Stats {
         int64_t presented = 0;
         int64_t late = 0;     // shown more than half a picture after it was due
-        int64_t dropped = 0;  // never shown, its successor was already due
+        int64_t dropped = 0;  // never shown, its successor was already due (also when decoded late)
     };
     // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
     // a few pictures decoded back to back cost less than the same pictures one wake-up each.
@@ -68,6 +68,8 @@ private:
     void presentLoop();
     // The rest hold lock_.
     double clockAt(double now) const;
+    // The picture on screen or one queued covers `time`, and no seek is landing.
+    bool holds(double time) const;
     double hostAt(double time) const;
     void reposition(MediaTime time, MediaTime before, MediaTime after);
     void checkPrimed();

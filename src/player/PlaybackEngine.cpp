@@ -225,7 +225,14 @@ void PlaybackEngine::setRate(float rate) {
     const bool playing = isPlaying_;
     const double position = masterTime();
     rate_ = rate;
-    if (playing) startSynchronized(position, rate, {});
+    if (!playing) return;
+    // The players keep the pictures they have decoded and re-time them from the playhead at
+    // once; one whose pictures do not cover it seeks there.
+    const double now = hostNow_();
+    anchorTime_ = position;
+    anchorHost_ = now;
+    nudged_.fill(false);
+    for (const auto& p : players_) p->setRate(rate, mediaTime(position), hostTime(now));
 }
 
 void PlaybackEngine::seek(double t, std::function<void()> completion) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +92,8 @@ public:
 
     std::function<void(Camera)> onMainChange;   // every assignment of either camera
     std::function<void()> onEnded;              // playback reached the end and paused
-    std::function<void(const QString&)> log = [](const QString&) {};
+    // Diagnostics (the hard resynchronisations); standard error unless replaced.
+    std::function<void(const QString&)> log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     double skimTolerance = 0.5;                 // before and after each skim seek, seconds
 
     // Run by the sync timer every 0.1 s: ends playback at the end, nudges drifting players,

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <mutex>
 
 namespace {
 const MediaTime zero = MediaTime::zero();
@@ -263,4 +264,67 @@ TEST(FrameScaler, ConvertsACarPictureAtItsOwnSize) {
         ASSERT_EQ(image.size(), size);
         EXPECT_EQ(FrameBarcode::read(image), 0) << size.width();
     }
+}
+
+namespace {
+// The frame numbers a player presents, as it presents them.
+struct Presented {
+    explicit Presented(Player& player) {
+        QObject::connect(&player, &AbstractPlayer::frameChanged, &player, [this, &player] {
+            std::lock_guard guard(lock);
+            frames.push_back(frameNumber(player.currentFrame()));
+        }, Qt::DirectConnection);
+    }
+    std::vector<int> take() {
+        std::lock_guard guard(lock);
+        return std::exchange(frames, {});
+    }
+    std::mutex lock;
+    std::vector<int> frames;
+};
+
+void playFrom(Player& player, double t) {
+    ASSERT_TRUE(seekAndWait(player, t));
+    bool primed = false;
+    player.preroll(1, [&](bool finished) { primed = finished; });
+    ASSERT_TRUE(spinUntil([&] { return primed; }, 20));
+    player.setRate(1, std::nullopt, hostIn(0));
+}
+}  // namespace
+
+// A player whose clock runs ahead of its decoder never shows the pictures that are already past:
+// it drops them, decoded or queued, and shows the one due.
+TEST(Player, FallenBehindItDropsPastPicturesToCatchUp) {
+    const TestRecording& r = TestRecording::standard();
+    Player player(compositionOf(r, Camera::front));
+    playFrom(player, 0.2);
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > 0.4; }, 20));
+    Presented presented(player);
+    const double jump = player.currentTime().seconds() + 1.2;
+    player.setRate(1, std::nullopt, hostIn(-1.2));  // the clock is 1.2 s ahead of the pictures
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > jump + 0.3; }, 20));
+    const std::vector<int> frames = presented.take();
+    ASSERT_FALSE(frames.empty());
+    for (int frame : frames) EXPECT_GE(frame, r.expectedFrame(Camera::front, jump) - 1);
+    EXPECT_GT(player.stats().dropped, 30);
+}
+
+// A new rate from where the player is keeps its decoded pictures: it goes on playing without
+// landing a seek first.
+TEST(Player, ARateChangeAtThePlayheadKeepsTheQueuedPictures) {
+    const TestRecording& r = TestRecording::standard();
+    Player player(compositionOf(r, Camera::front));
+    playFrom(player, 0.2);
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > 0.5; }, 20));
+    const auto shown = player.currentFrame();
+    player.setRate(2, player.currentTime(), hostIn(0));
+    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::playing);
+    EXPECT_TRUE(player.currentFrame() == shown || frameNumber(player.currentFrame()) > frameNumber(shown));
+    const double from = player.currentTime().seconds();
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > from + 0.6; }, 20));
+    EXPECT_EQ(player.rate(), 2.0f);
+    // Far from what it holds, the same call seeks there.
+    player.setRate(1, cm(4.5), hostIn(0));
+    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::waiting);
+    ASSERT_TRUE(spinUntil([&] { return frameNumber(player.currentFrame()) >= r.expectedFrame(Camera::front, 4.5); }, 20));
 }
