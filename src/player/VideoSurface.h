@@ -1,14 +1,15 @@
 #pragma once
 #include "media/AbstractPlayer.h"
 #include "media/ColorCurve.h"
-#include "media/FrameScaler.h"
+#include "player/PictureFeed.h"
 
 #include <QPointer>
 #include <QWidget>
 
 // Paints one player's current picture over black, fitted or filling the view with the overflow
-// clipped. Pictures are converted only at the size shown (device pixels), once per picture
-// shown; several surfaces may show one player.
+// clipped. Pictures are converted at the size shown (device pixels) by the player's
+// `PictureFeed`, off the main thread and once for every surface that shows the same; a hidden
+// surface asks for nothing.
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     static ColorTables identityTables() { return ColorCurve::identity(); }
 
     explicit VideoSurface(QWidget* parent = nullptr);
+    ~VideoSurface() override;
 
     void setPlayer(AbstractPlayer* player);
     AbstractPlayer* player() const { return player_; }
@@ -38,21 +40,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    QImage convert(const VideoFrame& frame, QRectF visible);
+    // What to ask the feed for to paint `visible` of the picture; none when nothing would show.
+    std::optional<PictureFeed::Wish> wishFor(const AVFrame& picture, QRectF visible) const;
 
     QPointer<AbstractPlayer> player_;
+    QPointer<PictureFeed> feed_;
     Gravity gravity_ = Gravity::fit;
     ColorTables tables_ = identityTables();
     bool identity_ = true;
     qreal opacity_ = 1;
-    FrameScaler scaler_;
-    // The last conversion, reused while the same picture is shown at the same place and size.
-    struct Cache {
-        uint64_t frame = 0;
-        QRect source;
-        QSize size;
-        QImage image;
-    } cache_;
 };

@@ -1,6 +1,7 @@
 // The video surface: what it paints of a player's picture, where, and through the colour tables.
 #include "FakePlayer.h"
 #include "media/Player.h"
+#include "player/PictureFeed.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 #include "support/EventLoop.h"
@@ -123,4 +124,47 @@ TEST(VideoSurface, TurnsRotatedPicturesUpright) {
             else EXPECT_FALSE(isBlack(upright.pixel(1, 1))) << rotation;
         }
     }
+}
+
+// Surfaces showing one player at one size share each conversion; a hidden surface asks for
+// nothing, and repainting an unchanged picture converts nothing.
+TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothing) {
+    Shown s = pausedAt(0.3);
+    AbstractPlayer* player = s.engine->player(Camera::front);
+    QWidget host;
+    host.resize(700, 300);
+    VideoSurface big(&host), twin(&host), small(&host);
+    big.setGeometry(0, 0, 320, 208);
+    twin.setGeometry(340, 0, 320, 208);
+    small.setGeometry(0, 220, 80, 52);
+    for (VideoSurface* v : {&big, &twin, &small}) v->setPlayer(player);
+    host.show();
+    spinFor(0.1);
+    PictureFeed* feed = PictureFeed::of(player);
+    feed->takeConversions();
+    for (VideoSurface* v : {&big, &twin, &small}) v->repaint();
+    EXPECT_EQ(feed->takeConversions(), 0);
+
+    int pictures = 0;
+    QObject::connect(player, &AbstractPlayer::frameChanged, &host, [&] { ++pictures; }, Qt::QueuedConnection);
+    auto playFor = [&](double seconds) {
+        pictures = 0;
+        bool started = false;
+        s.engine->play([&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+        spinFor(seconds);
+        s.engine->pause();
+        ASSERT_TRUE(spinUntil([&] { return !s.engine->isStarting(); }, 20));
+        spinFor(0.1);
+    };
+    playFor(0.6);
+    const int both = feed->takeConversions();
+    EXPECT_GT(both, 0);
+    EXPECT_LE(both, 2 * pictures + 2) << pictures;  // two sizes, not three surfaces
+    EXPECT_EQ(FrameBarcode::read(twin.grab().toImage()), frameNumber(player->currentFrame()));
+
+    small.hide();
+    playFor(0.6);
+    EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
+    EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
 }
