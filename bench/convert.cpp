@@ -106,6 +106,8 @@ BENCHMARK(Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Convert)
     ->ArgsProduct({{0}, {1448}, {938}, {0, 1, 2, 3}})
     ->ArgsProduct({{0}, {1004}, {650}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0}, {724}, {469}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0}, {676}, {449}, {0, 1, 2, 3}})
     ->ArgsProduct({{0}, {485}, {314}, {0, 1, 2, 3}})
     ->ArgsProduct({{0}, {159}, {103}, {0, 1, 2, 3}})
     ->ArgsProduct({{1}, {1004}, {650}, {0, 1, 2, 3}})

@@ -76,11 +76,12 @@ void VideoSurface::paintEvent(QPaintEvent*) {
     const QRectF visible = picture.intersected(QRectF(rect()));
     const auto wish = frame && feed_ && !picture.isEmpty() ? wishFor(*frame->picture, visible) : std::nullopt;
     if (feed_) feed_->want(this, wish);
-    if (!wish) return;
-    const QImage image = feed_->picture(this, *wish, frame);
-    if (image.isNull()) return;
+    shown_ = wish ? feed_->picture(this, *wish, frame) : QImage();
+    if (shown_.isNull()) return;
+    if (frame->id != shownFrame_) ++picturesShown_;
+    shownFrame_ = frame->id;
     painter.setOpacity(opacity_);
-    painter.drawImage(visible, image);
+    painter.drawImage(visible, shown_);
 }
 
 std::optional<PictureFeed::Wish> VideoSurface::wishFor(const AVFrame& picture, QRectF visible) const {

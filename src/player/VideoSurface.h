@@ -38,6 +38,11 @@ public:
     // the player's picture size is unknown.
     QRectF pictureRect() const;
 
+    // What the last paint showed: the converted picture (null for black) and how many distinct
+    // decoded pictures it has painted (for benchmarks and tests).
+    const QImage& shownPicture() const { return shown_; }
+    int64_t picturesShown() const { return picturesShown_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -52,4 +57,7 @@ private:
     ColorTables tables_ = identityTables();
     bool identity_ = true;
     qreal opacity_ = 1;
+    QImage shown_;
+    uint64_t shownFrame_ = 0;
+    int64_t picturesShown_ = 0;
 };
