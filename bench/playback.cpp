@@ -252,6 +252,11 @@ int play(QApplication& app, const Run& run) {
     loop.exec();
     const double playCpu = processCpu() - cpuStart, playWall = HostClock::now() - wallStart;
 
+    if (qEnvironmentVariableIsSet("ZT_BENCH_DEBUG"))
+        for (Camera c : Cameras::allCases) {
+            const auto& st = static_cast<const Player&>(*engine->player(c)).stats();
+            std::printf("  %s shown %d player %d presented %lld dropped %lld late %lld\n", qPrintable(Cameras::key(c)), shownFrame(c), frameNumber(*engine->player(c)), (long long)st.presented, (long long)st.dropped, (long long)st.late);
+        }
     Player::Stats sum;
     std::map<const AbstractPlayer*, int64_t> presented;
     for (const auto& p : engine->players()) {
@@ -269,6 +274,7 @@ int play(QApplication& app, const Run& run) {
             const int64_t painted = s->picturesShown() - shownAtStart[s];
             const double reach = double(painted) / double(std::max<int64_t>(1, presented[s->player()]));
             reachLow = std::min(reachLow, reach);
+            if (qEnvironmentVariableIsSet("ZT_BENCH_DEBUG")) std::printf("  surface %s %dx%d painted %lld\n", qPrintable(s->parentWidget()->metaObject()->className()), s->width(), s->height(), (long long)painted);
             reachSum += reach;
             ++surfaces;
         }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path) {
+ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path), threads_(threads), wantedThreads_(threads) {
     format_ = av::openInput(path, &error_);
     if (!format_) return;
     stream_ = av::videoStream(format_.get());
@@ -32,9 +32,9 @@ int64_t ClipDecoder::pictureTicks() const {
 }
 
 ClipDecoder::Result ClipDecoder::read(av::Frame& out) {
-    if (pending_[0]) {
-        out = std::move(pending_[0]);
-        pending_[0] = std::move(pending_[1]);
+    if (!pending_.empty()) {
+        out = std::move(pending_.front());
+        pending_.pop_front();
         return Result::frame;
     }
     return decode(out);
@@ -68,6 +68,11 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             error_ = av::errorText(rc);
             return Result::error;
         }
+        if (packet_->stream_index == stream_ && wantedThreads_ != threads_ && (packet_->flags & AV_PKT_FLAG_KEY) &&
+            !changeThreads()) {
+            av_packet_unref(packet_.get());
+            return Result::error;
+        }
         if (packet_->stream_index == stream_) {
             // A damaged packet is skipped; the decoder conceals what it can of what follows.
             if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
@@ -77,15 +82,34 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             }
         }
         av_packet_unref(packet_.get());
+        if (!pending_.empty()) return read(out);  // the old decoder's last pictures come first
     }
 }
 
+bool ClipDecoder::changeThreads() {
+    avcodec_send_packet(codec_.get(), nullptr);
+    for (;;) {
+        av::Frame frame = av::makeFrame();
+        if (avcodec_receive_frame(codec_.get(), frame.get()) != 0) break;
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) pending_.push_back(std::move(frame));
+    }
+    codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);
+    threads_ = wantedThreads_;
+    return ok();
+}
+
 bool ClipDecoder::seekTo(int64_t ticks) {
-    pending_[0].reset();
-    pending_[1].reset();
+    pending_.clear();
     draining_ = false;
     const int rc = av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec_.get());
+    if (wantedThreads_ != threads_) {
+        codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);
+        threads_ = wantedThreads_;
+        if (!ok()) return false;
+    } else {
+        avcodec_flush_buffers(codec_.get());
+    }
     if (rc < 0) {
         error_ = av::errorText(rc);
         return false;
@@ -117,12 +141,8 @@ bool ClipDecoder::seekExact(int64_t ticks) {
             continue;
         }
         // Hand out the picture on screen at `ticks`, then the one after it.
-        if (shown) {
-            pending_[0] = std::move(shown);
-            if (next && next->buf[0]) pending_[1] = std::move(next);
-        } else if (next && next->buf[0]) {
-            pending_[0] = std::move(next);
-        }
+        if (shown) pending_.push_back(std::move(shown));
+        if (next && next->buf[0]) pending_.push_back(std::move(next));
         return true;
     }
     return true;  // not reached: the last attempt hands out what it found

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 // Decodes the video of one camera file in presentation order. Owned and used by one thread.
@@ -36,9 +37,16 @@ public:
     // The next picture into `out`, its time in `out->best_effort_timestamp`.
     Result read(av::Frame& out);
 
+    // Decodes with `threads` threads from the next key picture on (or the next seek).
+    void setThreads(int threads) { wantedThreads_ = threads; }
+    int threads() const { return threads_; }
+
 private:
     Result decode(av::Frame& out);
     bool seekTo(int64_t ticks);
+    // Before `key` is decoded: the old decoder's last pictures into `pending_`, and a decoder
+    // with the wanted thread count in its place. False when none could be opened.
+    bool changeThreads();
 
     QString path_;
     QString error_;
@@ -48,5 +56,7 @@ private:
     av::Packet packet_ = av::makePacket();
     int stream_ = -1;
     bool draining_ = false;   // end of file reached, the decoder is being flushed
-    av::Frame pending_[2];    // pictures decoded while seeking, handed out first, in order
+    int threads_ = 1;
+    int wantedThreads_ = 1;
+    std::deque<av::Frame> pending_;  // pictures decoded ahead (seeking, changing decoders), handed out first
 };

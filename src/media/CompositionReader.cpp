@@ -148,6 +148,11 @@ void CompositionReader::advance() {
         segment_ = nextIndex;
 }
 
+void CompositionReader::setThreads(int threads) {
+    threads_ = threads;
+    if (clip_) clip_->setThreads(threads);
+}
+
 QString CompositionReader::takeFailure() {
     return std::exchange(failure_, QString());
 }

@@ -28,6 +28,9 @@ public:
     bool start(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter);
     // The next piece; none at the end of the composition.
     std::optional<Piece> next();
+    // Decoders use `threads` from now on, the open one from its next key picture.
+    void setThreads(int threads);
+    int threads() const { return threads_; }
     // Why a file could not be read since the last call (empty when none: damaged pictures are
     // not a failure); its stretch is black.
     QString takeFailure();
@@ -43,7 +46,7 @@ private:
     std::optional<Piece> breakOff(double segmentEnd);
 
     const Composition& composition_;
-    const int threads_;
+    int threads_;
     std::function<bool()> cancelled_;
     std::unique_ptr<ClipDecoder> clip_;  // on the current segment's file
     int segment_ = 0;                    // segments().size() at the end

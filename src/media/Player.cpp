@@ -182,6 +182,8 @@ void Player::decodeLoop() {
     Request wanted;
     bool first = false;  // the next piece is the first of `wanted`
     CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; });
+    int64_t droppedMark = 0;
+    int sinceMark = 0;
     std::unique_lock lock(lock_);
     for (;;) {
         decoderWake_.wait(lock, [&] {
@@ -211,6 +213,17 @@ void Player::decodeLoop() {
             decoderAtEnd_ = true;
             checkPrimed();
             continue;
+        }
+        // A decoder that keeps dropping pictures (several within a second's worth) cannot keep
+        // up on one thread: it gets more, up to maxDecoderThreads.
+        if (++sinceMark >= 36) {
+            sinceMark = 0;
+            droppedMark = stats_.dropped;
+        }
+        if (stats_.dropped - droppedMark >= 4 && reader.threads() < maxDecoderThreads) {
+            reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
+            droppedMark = stats_.dropped;
+            sinceMark = 0;
         }
         // A starved player catches up: a picture whose successor is already due is never shown.
         const double now = HostClock::now();

@@ -28,6 +28,8 @@ public:
     // a few pictures decoded back to back cost less than the same pictures one wake-up each.
     static constexpr size_t queueCapacity = 8;
     static constexpr size_t lowWater = 3;
+    // Threads a decoder may get when one cannot keep up (the newer car's big front above 1x).
+    static constexpr int maxDecoderThreads = 4;
 
     // Starts loading at time 0 at once; the item is ready when the first picture is shown.
     explicit Player(Composition composition, QObject* parent = nullptr);

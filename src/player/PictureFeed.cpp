@@ -43,8 +43,15 @@ void PictureFeed::want(const void* viewer, std::optional<Wish> wish) {
 
 void PictureFeed::takeFrame() {
     auto frame = player_->currentFrame();
-    std::lock_guard guard(lock_);
-    if (!frame || (pending_ && pending_->id == frame->id)) return;
+    std::unique_lock lock(lock_);
+    if (viewers_.empty() || !frame) {
+        // Black, or surfaces that had nothing to show and so asked for nothing: they paint
+        // what there is now (and ask then).
+        lock.unlock();
+        Q_EMIT converted();
+        return;
+    }
+    if (pending_ && pending_->id == frame->id) return;
     pending_ = std::move(frame);
     wake_.notify_all();
 }

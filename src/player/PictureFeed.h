@@ -50,7 +50,8 @@ public:
     int takeConversions();
 
 Q_SIGNALS:
-    // The worker has the pictures of a new frame; delivered on the main thread.
+    // The worker has the pictures of a new frame, or a frame came while no surface asked for
+    // any (those that had nothing to show then paint it); on the main thread.
     void converted();
 
 private:

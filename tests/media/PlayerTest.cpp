@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <mutex>
+#include <numeric>
 
 namespace {
 const MediaTime zero = MediaTime::zero();
@@ -327,4 +328,24 @@ TEST(Player, ARateChangeAtThePlayheadKeepsTheQueuedPictures) {
     player.setRate(1, cm(4.5), hostIn(0));
     EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::waiting);
     ASSERT_TRUE(spinUntil([&] { return frameNumber(player.currentFrame()) >= r.expectedFrame(Camera::front, 4.5); }, 20));
+}
+
+// A decoder that changes its thread count does so at a key picture, handing out every picture
+// once and in order, with and without B-pictures.
+TEST(ClipDecoder, ChangingThreadsLosesNoPicture) {
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+        const QString path = footage->timeline.slots[0].urls.at(Camera::front);
+        ClipDecoder decoder(path, 1);
+        std::vector<int> frames;
+        av::Frame frame;
+        while (decoder.read(frame) == ClipDecoder::Result::frame) {
+            frames.push_back(FrameBarcode::read(frame->data[0], frame->width, frame->height, frame->linesize[0]));
+            if (frames.size() == 10) decoder.setThreads(3);  // from the key picture a second in
+        }
+        std::vector<int> all(frames.size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(frames, all);
+        EXPECT_EQ(int(frames.size()), int(std::lround(2 * footage->assets.begin()->frameRate)));
+        EXPECT_EQ(decoder.threads(), 3);
+    }
 }

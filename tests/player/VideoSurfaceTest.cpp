@@ -168,3 +168,24 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
     EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
 }
+
+// A surface follows its player by itself: shown before the first picture it paints the pictures
+// that come, and black where the camera has no footage, with nothing else repainting it.
+TEST(VideoSurface, FollowsItsPlayerWithoutBeingAskedToRepaint) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = PlaybackEngine::make(r.timeline, r.assets);
+    VideoSurface surface;
+    surface.resize(160, 104);
+    surface.setPlayer(engine->player(Camera::back));
+    surface.show();
+    ASSERT_TRUE(spinUntil([&] { return surface.picturesShown() > 0; }, 20));
+    const double gap = r.timeline.slots[1].startSec();
+    bool done = false;
+    engine->seek(gap - 0.3, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20));
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return engine->currentTime() > gap + 0.2; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return surface.shownPicture().isNull(); }, 5));
+    ASSERT_TRUE(spinUntil([&] { return engine->currentTime() > r.timeline.slots[2].startSec() + 0.2; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return FrameBarcode::read(surface.shownPicture()) > 0; }, 5));
+}
