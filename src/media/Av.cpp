@@ -13,13 +13,14 @@ QString av::errorText(int code) {
 
 void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 
-av::Format av::openInput(const QString& path, QString* error) {
+av::Format av::openInput(const QString& path, QString* error, const AVIOInterruptCB* interrupt) {
     quietLogs();
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         if (error) *error = QStringLiteral("out of memory");
         return nullptr;
     }
+    if (interrupt) raw->interrupt_callback = *interrupt;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);

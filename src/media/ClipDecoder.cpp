@@ -5,8 +5,10 @@
 #include <optional>
 #include <utility>
 
-ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path), threads_(threads), wantedThreads_(threads) {
-    format_ = av::openInput(path, &error_);
+ClipDecoder::ClipDecoder(const QString& path, int threads, std::function<bool()> interrupted)
+    : path_(path), interrupted_(std::move(interrupted)), threads_(threads), wantedThreads_(threads) {
+    const AVIOInterruptCB interrupt{&ClipDecoder::interruptOf, this};
+    format_ = av::openInput(path, &error_, interrupted_ ? &interrupt : nullptr);
     if (!format_) return;
     stream_ = av::videoStream(format_.get());
     if (stream_ < 0) {
@@ -17,6 +19,11 @@ ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path), thread
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     codec_ = av::openDecoder(stream, threads, &error_);
+}
+
+int ClipDecoder::interruptOf(void* decoder) {
+    const auto* self = static_cast<const ClipDecoder*>(decoder);
+    return self->interrupted_() ? 1 : 0;
 }
 
 AVRational ClipDecoder::timeBase() const {

@@ -14,8 +14,11 @@ public:
     // decoded. Both end what this decoder gives.
     enum class Result { frame, endOfFile, damaged, error };
 
-    // Opens `path` with `threads` decoder threads; check `ok()` and `error()`.
-    ClipDecoder(const QString& path, int threads);
+    // Opens `path` with `threads` decoder threads; check `ok()` and `error()`. `interrupted` is
+    // asked between the file's reads whether to give them up (its owner is going away).
+    ClipDecoder(const QString& path, int threads, std::function<bool()> interrupted = {});
+    ClipDecoder(const ClipDecoder&) = delete;  // FFmpeg holds its address for the interrupt
+    ClipDecoder& operator=(const ClipDecoder&) = delete;
     bool ok() const { return codec_ != nullptr; }
     QString error() const { return error_; }
     const QString& path() const { return path_; }
@@ -48,9 +51,12 @@ private:
     // with the wanted thread count in its place. False when none could be opened.
     bool changeThreads();
 
+    static int interruptOf(void* decoder);
+
     QString path_;
     QString error_;
     std::function<bool()> cancelled_;
+    std::function<bool()> interrupted_;
     av::Format format_;
     av::Codec codec_;
     av::Packet packet_ = av::makePacket();

@@ -7,9 +7,10 @@ namespace {
 std::atomic<uint64_t> nextFrameId{1};
 }
 
-CompositionReader::CompositionReader(const Composition& composition, int threads,
-                                     std::function<bool()> cancelled)
-    : composition_(composition), threads_(threads), cancelled_(std::move(cancelled)) {}
+CompositionReader::CompositionReader(const Composition& composition, int threads, std::function<bool()> cancelled,
+                                     std::function<bool()> interrupted)
+    : composition_(composition), threads_(threads), cancelled_(std::move(cancelled)),
+      interrupted_(std::move(interrupted)) {}
 
 bool CompositionReader::start(MediaTime time, MediaTime before, MediaTime after) {
     held_.reset();
@@ -39,7 +40,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
         return true;
     }
     if (!clip_ || clip_->path() != s.path) {
-        clip_ = std::make_unique<ClipDecoder>(s.path, threads_);
+        clip_ = std::make_unique<ClipDecoder>(s.path, threads_, interrupted_);
         clip_->setCancel(cancelled_);
     }
     if (!clip_->ok()) {

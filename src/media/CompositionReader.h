@@ -20,8 +20,10 @@ public:
         bool missing = false;
     };
 
-    // `threads` per decoder; `cancelled` is checked between pictures while a seek decodes.
-    CompositionReader(const Composition& composition, int threads, std::function<bool()> cancelled);
+    // `threads` per decoder; `cancelled` is checked between pictures while a seek decodes;
+    // `interrupted`, between the files' reads (the owner is going away).
+    CompositionReader(const Composition& composition, int threads, std::function<bool()> cancelled,
+                      std::function<bool()> interrupted = {});
 
     // Positions at `time`: exactly on the picture on screen then when both tolerances are zero,
     // else possibly on a key frame within them. False when cancelled.
@@ -48,6 +50,7 @@ private:
     const Composition& composition_;
     int threads_;
     std::function<bool()> cancelled_;
+    std::function<bool()> interrupted_;
     std::unique_ptr<ClipDecoder> clip_;  // on the current segment's file
     int segment_ = 0;                    // segments().size() at the end
     bool black_ = false;                 // the current segment shows black

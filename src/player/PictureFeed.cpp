@@ -66,14 +66,24 @@ QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::sha
         return nullptr;
     };
     if (const Made* m = find()) return m->image;
-    // The worker makes it (it may be at it already): the main thread only waits, a moment.
+    // The worker makes it (it may be at it already).
     const bool coming = working_ == frame->id && std::find(workingOn_.begin(), workingOn_.end(), wish) != workingOn_.end();
     if (!coming && (!pending_ || pending_->id != frame->id)) {
         pending_ = frame;
         wake_.notify_all();
     }
-    if (done_.wait_for(lock, std::chrono::milliseconds(200), [&] { return abort_ || find(); }) && find())
-        return find()->image;
+    // Playing, the main thread paints what is ready and the new picture when it is; paused (or
+    // with nothing ready at all) it waits a moment for the picture on screen.
+    if (player_->rate() > 0) {
+        const Made* newest = nullptr;
+        for (const Made& m : made_)
+            if (m.wish == wish && (!newest || m.frame > newest->frame)) newest = &m;
+        if (newest) return newest->image;
+    }
+    const auto settled = [&] {
+        return abort_ || find() || (working_ != frame->id && (!pending_ || pending_->id != frame->id));
+    };
+    if (done_.wait_for(lock, std::chrono::milliseconds(200), settled) && find()) return find()->image;
     lock.unlock();
     QImage image = convert(*frame, wish);  // no answer from the worker: made here
     lock.lock();
@@ -92,15 +102,16 @@ void PictureFeed::work() {
         wake_.wait(lock, [&] { return abort_ || pending_; });
         if (abort_) return;
         const std::shared_ptr<const VideoFrame> frame = std::exchange(pending_, nullptr);
-        if (!made_.empty() && made_.front().frame != frame->id) made_.clear();
+        forgetBefore(frame->id);
         // One conversion per distinct wish of the surfaces that painted the last picture given
         // them, and that this frame was not converted for yet.
         std::vector<Wish> wishes;
         for (auto& [viewer, v] : viewers_) {
-            if (!v.painted) continue;
-            v.painted = false;
-            const bool made = std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.wish == v.wish; });
-            if (!made && std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
+            const bool made = std::any_of(made_.begin(), made_.end(),
+                                          [&](const Made& m) { return m.frame == frame->id && m.wish == v.wish; });
+            if (!v.painted || made) continue;
+            v.painted = false;  // until it paints what is made for it now
+            if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
         }
         if (wishes.empty()) continue;
         working_ = frame->id;
@@ -110,13 +121,21 @@ void PictureFeed::work() {
         for (const Wish& wish : wishes) made.push_back({wish, frame->id, convert(*frame, wish)});
         lock.lock();
         conversions_ += int(made.size());
-        if (!made_.empty() && made_.front().frame != frame->id) made_.clear();
+        forgetBefore(frame->id);
         for (Made& m : made) made_.push_back(std::move(m));
         working_ = 0;
         workingOn_.clear();
         done_.notify_all();
         QMetaObject::invokeMethod(this, &PictureFeed::converted, Qt::QueuedConnection);
     }
+}
+
+void PictureFeed::forgetBefore(uint64_t frame) {
+    // The pictures of the frame before stay too: a paint may still be on its way for them.
+    uint64_t previous = 0;
+    for (const Made& m : made_)
+        if (m.frame != frame) previous = std::max(previous, m.frame);
+    std::erase_if(made_, [&](const Made& m) { return m.frame != frame && m.frame != previous; });
 }
 
 QImage PictureFeed::convert(const VideoFrame& frame, const Wish& wish) {

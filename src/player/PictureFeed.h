@@ -42,8 +42,10 @@ public:
     // What `viewer` (any key unique to a surface, usually the surface) would paint; none while it
     // is hidden or gone. Main thread.
     void want(const void* viewer, std::optional<Wish> wish);
-    // `frame` converted for `wish`: the worker's picture when it has made it (waiting for it when
-    // it is at work on it), else converted here. Null for a null frame. Main thread.
+    // `frame` converted for `wish` by the worker. While the player plays and the worker is still
+    // at it, the newest picture ready for `wish` instead (`converted` follows); paused, or with
+    // none ready, it waits a moment for the worker, and converts here if the worker does not
+    // answer. Null for a null frame. Main thread.
     QImage picture(const void* viewer, const Wish& wish, const std::shared_ptr<const VideoFrame>& frame);
 
     // How many pictures were converted since the last call (for benchmarks and tests).
@@ -59,6 +61,8 @@ private:
     void takeFrame();
     void work();
     static QImage convert(const VideoFrame& frame, const Wish& wish);
+    // Holds lock_: drops the pictures of frames older than `frame` and the one before it.
+    void forgetBefore(uint64_t frame);
 
     AbstractPlayer* const player_;
 
@@ -73,7 +77,7 @@ private:
     std::map<const void*, Viewer> viewers_;
     // lock_ (main thread to worker): the newest frame to convert.
     std::shared_ptr<const VideoFrame> pending_;
-    // lock_ (worker, and the main thread when it converts itself): the pictures of the last frame.
+    // lock_ (worker): the pictures of the last two frames converted.
     struct Made {
         Wish wish;
         uint64_t frame = 0;

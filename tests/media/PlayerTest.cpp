@@ -14,7 +14,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
 #include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <numeric>
 
 namespace {
@@ -348,4 +353,35 @@ TEST(ClipDecoder, ChangingThreadsLosesNoPicture) {
         EXPECT_EQ(int(frames.size()), int(std::lround(2 * footage->assets.begin()->frameRate)));
         EXPECT_EQ(decoder.threads(), 3);
     }
+}
+
+// Closing a player never waits for a read that does not return (a drive that stopped
+// answering): a pipe that gives a clip's first bytes and then nothing stands in for one.
+TEST(Player, ClosingDoesNotWaitForAStalledRead) {
+    const TestRecording& r = TestRecording::standard();
+    const QString original = r.timeline.slots[0].urls.at(Camera::front);
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4096);
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath("stalled.mp4"));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    std::promise<void> release;
+    std::thread writer([&, done = release.get_future()] {
+        const int fd = ::open(pipe.constData(), O_WRONLY);
+        EXPECT_EQ(::write(fd, head.constData(), size_t(head.size())), head.size());
+        done.wait_for(std::chrono::seconds(10));  // a broken close lets go after a while
+        ::close(fd);
+    });
+    Asset asset = r.assets[original];
+    asset.path = QFile::decodeName(pipe);
+    Composition composition;
+    ASSERT_TRUE(composition.appendRange(asset, asset.start + EventLoader::skip(), cm(1)));
+    auto player = std::make_unique<Player>(composition);
+    spinFor(0.3);  // its decoder is in the read that does not return
+    const double from = HostClock::now();
+    player.reset();
+    EXPECT_LT(HostClock::now() - from, 5.0);
+    release.set_value();
+    writer.join();
 }
