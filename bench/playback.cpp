@@ -333,6 +333,10 @@ int memory(QApplication& app) {
         }
         spin(app, 0.2);
         after.push_back(residentMB());
+        if (qEnvironmentVariableIsSet("ZT_BENCH_TRIM")) {
+            malloc_trim(0);
+            std::printf("  after close %d: %.0f MB, trimmed %.0f MB\n", i + 1, after.back(), residentMB());
+        }
     }
     std::printf("== memory: resident MB before %.0f, after each close:", before);
     for (double mb : after) std::printf(" %.0f", mb);

@@ -199,8 +199,7 @@ void Player::State::decodeLoop() {
     bool first = false;  // the next piece is the first of `wanted`
     CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; },
                              [this] { return abort_.load(); });
-    int64_t droppedMark = 0;
-    int sinceMark = 0;
+    double busy = 0;  // share of a picture's time spent decoding it, averaged
     std::unique_lock lock(lock_);
     for (;;) {
         decoderWake_.wait(lock, [&] {
@@ -221,7 +220,9 @@ void Player::State::decodeLoop() {
             continue;
         }
         lock.unlock();
+        const double started = HostClock::now();
         std::optional<CompositionReader::Piece> piece = reader.next();
+        const double took = HostClock::now() - started;
         const QString failure = reader.takeFailure();
         lock.lock();
         if (request_.serial != working) continue;  // superseded: what was read is dropped
@@ -235,16 +236,14 @@ void Player::State::decodeLoop() {
             checkPrimed();
             continue;
         }
-        // A decoder that keeps dropping pictures (several within a second's worth) cannot keep
-        // up on one thread: it gets more, up to maxDecoderThreads.
-        if (++sinceMark >= 36) {
-            sinceMark = 0;
-            droppedMark = stats_.dropped;
-        }
-        if (stats_.dropped - droppedMark >= 4 && reader.threads() < maxDecoderThreads) {
-            reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
-            droppedMark = stats_.dropped;
-            sinceMark = 0;
+        // A decoder that spends most of each picture's time on screen decoding it (a moving
+        // average above 70 %) cannot keep up: it gets twice the threads, up to maxDecoderThreads.
+        if (!first && piece->frame && rate_ > 0 && piece->end > piece->time) {
+            busy = 0.9 * busy + 0.1 * took * double(rate_) / (piece->end - piece->time);
+            if (busy > 0.7 && reader.threads() < maxDecoderThreads) {
+                reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
+                busy = 0;
+            }
         }
         // A starved player catches up: a picture whose successor is already due is never shown.
         const double now = HostClock::now();

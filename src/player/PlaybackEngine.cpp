@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 namespace {
 // A callback to call once per completion of `count` operations; `then` runs after the last
@@ -30,6 +31,10 @@ const MediaTime exact = MediaTime::zero();
 
 std::shared_ptr<PlaybackEngine> PlaybackEngine::make(EventTimeline timeline, const AssetMap& assets,
                                                      Backend backend) {
+    // Eighteen threads a recording would each get an arena of their own; a few shared ones
+    // fragment less and give back more when the recording closes (bench_playback memory).
+    static const bool arenas = mallopt(M_ARENA_MAX, 4);
+    (void)arenas;
     std::shared_ptr<PlaybackEngine> engine(new PlaybackEngine(std::move(timeline), assets, std::move(backend)));
     engine->syncTimer_ = std::make_unique<QTimer>();
     engine->syncTimer_->setTimerType(Qt::PreciseTimer);
@@ -63,7 +68,12 @@ PlaybackEngine::PlaybackEngine(EventTimeline timeline, const AssetMap& assets, B
     }
 }
 
-PlaybackEngine::~PlaybackEngine() = default;
+PlaybackEngine::~PlaybackEngine() {
+    players_.clear();
+    // The players' threads leave their freed pictures in the allocator's arenas: give the
+    // pages back, or a closed recording keeps about 100 MB.
+    malloc_trim(0);
+}
 
 Composition PlaybackEngine::buildComposition(Camera camera, const EventTimeline& timeline, const AssetMap& assets) {
     Composition composition;
