@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -252,11 +251,6 @@ int play(QApplication& app, const Run& run) {
     loop.exec();
     const double playCpu = processCpu() - cpuStart, playWall = HostClock::now() - wallStart;
 
-    if (qEnvironmentVariableIsSet("ZT_BENCH_DEBUG"))
-        for (Camera c : Cameras::allCases) {
-            const auto& st = static_cast<const Player&>(*engine->player(c)).stats();
-            std::printf("  %s shown %d player %d presented %lld dropped %lld late %lld\n", qPrintable(Cameras::key(c)), shownFrame(c), frameNumber(*engine->player(c)), (long long)st.presented, (long long)st.dropped, (long long)st.late);
-        }
     Player::Stats sum;
     std::map<const AbstractPlayer*, int64_t> presented;
     for (const auto& p : engine->players()) {
@@ -274,7 +268,6 @@ int play(QApplication& app, const Run& run) {
             const int64_t painted = s->picturesShown() - shownAtStart[s];
             const double reach = double(painted) / double(std::max<int64_t>(1, presented[s->player()]));
             reachLow = std::min(reachLow, reach);
-            if (qEnvironmentVariableIsSet("ZT_BENCH_DEBUG")) std::printf("  surface %s %dx%d painted %lld\n", qPrintable(s->parentWidget()->metaObject()->className()), s->width(), s->height(), (long long)painted);
             reachSum += reach;
             ++surfaces;
         }
@@ -300,7 +293,6 @@ int play(QApplication& app, const Run& run) {
     std::printf("  pictures presented        %lld\n", static_cast<long long>(sum.presented));
     std::printf("  late (> half a picture)   %lld\n", static_cast<long long>(sum.late));
     std::printf("  dropped                   %lld\n", static_cast<long long>(sum.dropped));
-    std::printf("  surfaces shown            %d\n", surfaces);
     if (surfaces) std::printf("  surfaces' share painted   %.3f lowest, %.3f mean of %d\n", reachLow, reachSum / surfaces, surfaces);
     if (!rateDelays.empty()) std::printf("  rate change to picture    %.1f ms\n", rateDelays.front() * 1000);
     std::printf("  ticks after settling      %d (%d unread pictures)\n", ticks, unread);
@@ -333,10 +325,6 @@ int memory(QApplication& app) {
         }
         spin(app, 0.2);
         after.push_back(residentMB());
-        if (qEnvironmentVariableIsSet("ZT_BENCH_TRIM")) {
-            malloc_trim(0);
-            std::printf("  after close %d: %.0f MB, trimmed %.0f MB\n", i + 1, after.back(), residentMB());
-        }
     }
     std::printf("== memory: resident MB before %.0f, after each close:", before);
     for (double mb : after) std::printf(" %.0f", mb);
