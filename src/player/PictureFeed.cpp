@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 PictureFeed* PictureFeed::of(AbstractPlayer* player) {
     if (!player) return nullptr;
@@ -18,6 +21,9 @@ PictureFeed::PictureFeed(AbstractPlayer* player) : QObject(player), player_(play
     connect(player, &AbstractPlayer::frameChanged, this, &PictureFeed::takeFrame, Qt::QueuedConnection);
     worker_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "zt-convert");
+        // When the processor is short, the decoders keep the cameras in time and the views
+        // skip pictures, not the other way round.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 4);
         work();
     });
 }
