@@ -320,12 +320,14 @@ TEST(Player, FallenBehindItDropsPastPicturesToCatchUp) {
 TEST(Player, ARateChangeAtThePlayheadKeepsTheQueuedPictures) {
     const TestRecording& r = TestRecording::standard();
     Player player(compositionOf(r, Camera::front));
-    playFrom(player, 0.2);
-    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > 0.5; }, 20));
+    ASSERT_TRUE(seekAndWait(player, 0.5));
+    bool primed = false;
+    player.preroll(2, [&](bool finished) { primed = finished; });  // the queue is full
+    ASSERT_TRUE(spinUntil([&] { return primed; }, 20));
     const auto shown = player.currentFrame();
-    player.setRate(2, player.currentTime(), hostIn(0));
-    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::playing);
-    EXPECT_TRUE(player.currentFrame() == shown || frameNumber(player.currentFrame()) > frameNumber(shown));
+    player.setRate(2, cm(0.5), hostIn(0));
+    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::playing);  // no seek to land
+    EXPECT_EQ(player.currentFrame(), shown);
     const double from = player.currentTime().seconds();
     ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > from + 0.6; }, 20));
     EXPECT_EQ(player.rate(), 2.0f);
