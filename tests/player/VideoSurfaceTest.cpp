@@ -167,6 +167,17 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     playFor(0.6);
     EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
     EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
+
+    // Covered by an opaque sheet, as the loading view covers the wall: nothing is converted.
+    QWidget cover(&host);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(host.rect());
+    cover.show();
+    cover.raise();
+    spinFor(0.1);
+    feed->takeConversions();
+    playFor(0.6);
+    EXPECT_LE(feed->takeConversions(), 2) << pictures;
 }
 
 // A surface follows its player by itself: shown before the first picture it paints the pictures
