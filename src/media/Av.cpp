@@ -60,7 +60,7 @@ QString av::errorText(int code) {
 
 void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 
-av::Format av::openInput(const QString& path, QString* error, int* code) {
+av::Format av::openInput(const QString& path, QString* error, int* code, const AVIOInterruptCB* interrupt) {
     quietLogs();
     const QByteArray local = QFile::encodeName(path);
     const int checked = openFitting(local, error, code);
@@ -74,6 +74,7 @@ av::Format av::openInput(const QString& path, QString* error, int* code) {
         if (code) *code = AVERROR(ENOMEM);
         return nullptr;
     }
+    if (interrupt) raw->interrupt_callback = *interrupt;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);

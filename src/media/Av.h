@@ -42,8 +42,10 @@ void quietLogs();
 QString errorText(int code);
 
 // Opens a local MP4-family file for demuxing, with the file protocol and the MP4 demuxer only,
-// and reads its stream info. Null with `error` (and FFmpeg's `code`) set on failure.
-Format openInput(const QString& path, QString* error = nullptr, int* code = nullptr);
+// and reads its stream info. Null with `error` (and FFmpeg's `code`) set on failure. `interrupt`,
+// when given, is asked between reads whether to give up (the owner is going away).
+Format openInput(const QString& path, QString* error = nullptr, int* code = nullptr,
+                 const AVIOInterruptCB* interrupt = nullptr);
 
 // The index of the first video stream, or -1.
 int videoStream(const AVFormatContext* format);
