@@ -137,13 +137,11 @@ void label(QPainter& p, const VellItem& item, double opacity, const VellRender::
 }
 
 void zoom(QPainter& p, const VellItem& item, double opacity, const VellRender::Moment& m) {
-    const VellRender::Box b = VellRender::box(item);
-    const double sw = std::min(std::max(2.4 * b.rx, 2.4 * b.ry * 360 / 230), 200.0);
-    const double sh = sw * 230 / 360;
-    const QRectF source(b.c.x() - sw / 2, b.c.y() - sh / 2, sw, sh);
+    const QRectF source = VellRender::zoomSource(item);
+    const double sw = source.width();
     const QRectF inset(item.bx - 180, item.by - 115 + (1 - opacity) * 12, 360, 230);
     const QColor ink = VellRender::color(item.color);
-    const bool right = item.bx > b.c.x();
+    const bool right = item.bx > source.center().x();
     const double from = right ? source.right() : source.left();
     const double to = right ? inset.left() : inset.right();
 
@@ -185,6 +183,13 @@ QColor VellRender::color(std::int64_t index) { return colors()[size_t((index % 4
 VellRender::Box VellRender::box(const VellItem& item) {
     return {QPointF((item.x + item.x2) / 2, (item.y + item.y2) / 2), std::max(std::abs(item.x2 - item.x) / 2, 12.0),
             std::max(std::abs(item.y2 - item.y) / 2, 10.0)};
+}
+
+QRectF VellRender::zoomSource(const VellItem& item) {
+    const Box b = box(item);
+    const double sw = std::min(std::max(2.4 * b.rx, 2.4 * b.ry * 360 / 230), 200.0);
+    const double sh = sw * 230 / 360;
+    return {b.c.x() - sw / 2, b.c.y() - sh / 2, sw, sh};
 }
 
 QFont VellRender::labelFont(const VellItem& item) { return Theme::head(27 * item.size, QStringLiteral("SemiBold")); }

@@ -38,6 +38,9 @@ struct VellRender {
         double rx = 0, ry = 0;
     };
     static Box box(const VellItem& item);
+    // The part of the picture a zoom inset magnifies: of the inset's 360 : 230 aspect, covering
+    // the box at 2.4 times its half extents, at most 200 wide, centred on the box.
+    static QRectF zoomSource(const VellItem& item);
     // Label and tag text: the heading face at 27 x size, semibold.
     static QFont labelFont(const VellItem& item);
     // A text tag's size: the text (or "Type here") rounded up, plus 38 x size; 52 x size high.
