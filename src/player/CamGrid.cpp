@@ -131,6 +131,17 @@ std::vector<Camera> CamGrid::order() const {
     return cameras;
 }
 
+std::optional<int> CamGrid::numberOf(Camera camera) const {
+    const std::vector<Camera> shown = order();
+    const auto at = std::find(shown.begin(), shown.end(), camera);
+    return at == shown.end() ? std::nullopt : std::optional<int>(int(at - shown.begin()) + 1);
+}
+
+std::optional<Camera> CamGrid::cameraNumbered(int n) const {
+    const std::vector<Camera> shown = order();
+    return n >= 1 && n <= int(shown.size()) ? std::optional<Camera>(shown[size_t(n - 1)]) : std::nullopt;
+}
+
 std::vector<Camera> CamGrid::quadCams() const {
     const std::vector<Camera> shown = order();
     std::vector<Camera> cameras;
@@ -195,9 +206,10 @@ void CamGrid::relayout() {
 
     for (CamView* tile : tileViews) tile->setVisible(holds(shown, tile->camera));
     for (size_t i = 0; i < shown.size(); ++i) {
-        CamView* tile = tileViews[size_t(Cameras::raw(shown[i]))];
-        tile->setNumber(int(i) + 1);
-        tile->setGeometry(viewRect(g.tiles[i], H));
+        const size_t c = size_t(Cameras::raw(shown[i]));
+        tileViews[c]->setNumber(numberOf(shown[i]));
+        bigViews[c]->setNumber(numberOf(shown[i]));
+        tileViews[c]->setGeometry(viewRect(g.tiles[i], H));
     }
     fourTile->setVisible(g.fourShown);
     fourTile->setCams(g.fourShown ? quadList : std::vector<Camera>());

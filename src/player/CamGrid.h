@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,11 @@ public:
 
     // The visible cameras in camera order.
     std::vector<Camera> order() const;
+    // The number a camera goes by on this wall, on its chips and tooltips and for the number
+    // keys: its place in order(), from 1; none for a camera not shown.
+    std::optional<int> numberOf(Camera camera) const;
+    // The visible camera that goes by number `n`; none past the last.
+    std::optional<Camera> cameraNumbered(int n) const;
     // The cameras of quad mode in slot order: the visible picks, then other visible cameras in
     // camera order, up to four.
     std::vector<Camera> quadCams() const;

@@ -66,14 +66,6 @@ VellRender::Moment at(std::vector<VellItem> items, double time, bool settled = t
 
 int alpha(const QImage& image, double x, double y) { return qAlpha(image.pixel(int(x), int(y))); }
 
-// The box of pixels whose alpha passes 2.
-QRect painted(const QImage& image) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 2) box |= QRect(x, y, 1, 1);
-    return box;
-}
 }  // namespace
 
 TEST(VellRender, OpacityFadesInAndOutAtTheEndsOfTheSpan) {
@@ -159,11 +151,11 @@ TEST(VellRender, ItemsShowInTheirSpanUnlessHidden) {
     VellItem hidden = frame;
     hidden.hidden = true;
     editing.items = {hidden};
-    EXPECT_TRUE(painted(drawn(editing)).isEmpty());  // hidden: never, not even while edited
+    EXPECT_TRUE(paintedBox(drawn(editing)).isEmpty());  // hidden: never, not even while edited
 
     // Fading in, a frame starts 28 outside its box and closes to 10 outside.
     const QImage half = drawn(at({frame}, 2.125, false));
-    EXPECT_LT(painted(half).left(), painted(drawn(at({frame}, 3))).left() - 5);
+    EXPECT_LT(paintedBox(half).left(), paintedBox(drawn(at({frame}, 3))).left() - 5);
 }
 
 TEST(VellRender, SpotlightsCutHolesInOneDarkening) {
@@ -184,7 +176,7 @@ TEST(VellRender, TheChevronsOfTheFirstTurnUnderwaySitInTheMiddleOfTheEditorSpace
     VellRender::Moment m = at({}, 10);
     m.turns = {{9, 11, -1}, {9.5, 12, 1}};
     const QImage both = drawn(m);
-    const QRect left = painted(both);
+    const QRect left = paintedBox(both);
     ASSERT_FALSE(left.isEmpty());
     VellRender::Moment first = m, second = m;
     first.turns = {m.turns[0]};
@@ -192,10 +184,10 @@ TEST(VellRender, TheChevronsOfTheFirstTurnUnderwaySitInTheMiddleOfTheEditorSpace
     EXPECT_EQ(both, drawn(first));  // only the first turn's set: the left one
     EXPECT_NE(both, drawn(second));
     m.height = 1086;
-    const QRect taller = painted(drawn(m, 1086));
+    const QRect taller = paintedBox(drawn(m, 1086));
     EXPECT_EQ(taller.top() - left.top(), 74);
     m.turns = {{11, 12, -1}};
-    EXPECT_TRUE(painted(drawn(m, 1086)).isEmpty());
+    EXPECT_TRUE(paintedBox(drawn(m, 1086)).isEmpty());
 }
 
 TEST(VellRender, AZoomInsetMagnifiesItsPictureAndStaysBlackWhereThereIsNone) {

@@ -3,6 +3,7 @@
 #include "annotate/VellRender.h"
 
 #include "support/OutputDir.h"
+#include "support/Pictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -41,13 +42,6 @@ QImage marked(QSize size, const VellMark& mark, const QImage& picture, QColor gr
     return image;
 }
 
-QRect painted(const QImage& image) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 2) box |= QRect(x, y, 1, 1);
-    return box;
-}
 }  // namespace
 
 TEST(VellWatermark, LogosSitInTheirCornerScaledWithThePicture) {
@@ -75,7 +69,7 @@ TEST(VellWatermark, LogosSitInTheirCornerScaledWithThePicture) {
         mark.corner = c.corner;
         mark.size = c.size;
         mark.strength = 1;
-        const QRect box = painted(marked(c.picture, mark, wide));
+        const QRect box = paintedBox(marked(c.picture, mark, wide));
         const QRect expected = c.rect.toAlignedRect();
         EXPECT_LE(std::abs(box.left() - expected.left()), 1) << c.corner.toStdString() << " " << c.picture.height();
         EXPECT_LE(std::abs(box.top() - expected.top()), 1) << c.corner.toStdString() << " " << c.picture.height();
@@ -93,17 +87,17 @@ TEST(VellWatermark, ATextTooWideIsFittedBetweenTheMargins) {
     VellMark mark;
     mark.mode = "text";
     mark.corner = "tl";
-    const QRect box = painted(marked({1920, 1080}, mark, QImage()));
+    const QRect box = paintedBox(marked({1920, 1080}, mark, QImage()));
     EXPECT_NEAR(box.left(), 28, 6);  // the glyphs' side bearing and the shadow blur
     EXPECT_NEAR(box.top(), 28, 12);
     mark.text = QString("@a-very-long-handle-that-goes-on").repeated(3);
     mark.size = 3;
-    const QRect fitted = painted(marked({1920, 1080}, mark, QImage()));
+    const QRect fitted = paintedBox(marked({1920, 1080}, mark, QImage()));
     EXPECT_GE(fitted.left(), 28 - 6);
     EXPECT_LE(fitted.right(), 1920 - 28 + 6);
     EXPECT_GT(fitted.width(), 1920 - 2 * 28 - 40);  // spans the width between them
     mark.corner = "br";
-    const QRect corner = painted(marked({1920, 1080}, mark, QImage()));
+    const QRect corner = paintedBox(marked({1920, 1080}, mark, QImage()));
     EXPECT_LE(corner.right(), 1920 - 28 + 6);
     EXPECT_LE(corner.bottom(), 1080 - 28 + 6);
 }

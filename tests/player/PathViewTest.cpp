@@ -107,8 +107,11 @@ TEST_F(PathLive, AsksForThePitchOnlyWhereThereIsARibbonAndRedrawsWithIt) {
     spinFor(0.5);
     EXPECT_EQ(changes, 0);
     feed(true, false, clip);
-    EXPECT_TRUE(drawn());
+    // Drawn at once without the lift: the measurement's notice needs the event loop, which may
+    // bring it as soon as it runs.
+    view->refresh();
     const int before = view->picture().draws();
+    EXPECT_TRUE(drawn());
     ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 30));
     const double lift = PitchStore::shared().offset(clip, time + 0.05);
     // The notification redraws the ribbon at the measured lift.

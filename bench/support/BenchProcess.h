@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The one-minute load average: the machine is shared, and the figures move with it.
+QString loadAverage();
+
+// Runs a program (looked up on PATH) to its end and answers its wall and CPU seconds (user and
+// system, of the child); negative seconds when it could not run or failed.
+struct ToolRun {
+    double wall = -1;
+    double cpu = -1;
+};
+ToolRun runTool(const QStringList& argv);
+
+// The CPU seconds (user and system) this process has used so far, all its threads.
+double processCpu();
