@@ -2,7 +2,9 @@
 
 #include "kit/Paint.h"
 #include "kit/Theme.h"
+#include "layers/Layer.h"
 #include "platform/CheckedFile.h"
+#include "render/Hud.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,9 +16,8 @@
 namespace {
 constexpr qint64 kLogoLimit = 10ll << 20;
 
-// The renderer's product mark, drawn where it draws it. Stands in as nothing until the export
-// renderer's mark (Hud::watermark) is part of the program.
-void productMark(QPainter&, QSizeF) {}
+// The export's own product mark, in its corner at its scale and opacity.
+void productMark(QPainter& p, QSizeF size) { Layer::draw(p, *Hud::watermark(size), 0, size.height()); }
 
 double deviceScale(const QPainter& p) {
     const QTransform& t = p.worldTransform();

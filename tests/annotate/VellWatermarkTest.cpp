@@ -102,6 +102,29 @@ TEST(VellWatermark, ATextTooWideIsFittedBetweenTheMargins) {
     EXPECT_LE(corner.bottom(), 1080 - 28 + 6);
 }
 
+TEST(VellWatermark, OtherwiseTheProductMarkInItsOwnCorner) {
+    VellMark app;
+    app.corner = "tl";  // the product mark keeps its own corner, scale and opacity
+    VellMark noLogo = app;
+    noLogo.mode = "img";
+    VellMark noText = app;
+    noText.mode = "text";
+    noText.text.clear();
+    VellMark odd = app;
+    odd.mode = "sticker";
+    for (const VellMark& mark : {app, noLogo, noText, odd}) {
+        const QImage image = marked({1920, 1080}, mark, QImage());
+        const QRect box = paintedBox(image, 2);
+        EXPECT_NEAR(box.right(), 1920 - 28, 3) << mark.mode.toStdString();
+        EXPECT_NEAR(box.bottom(), 1080 - 28, 4) << mark.mode.toStdString();
+        EXPECT_LT(box.top(), 1080 - 28 - 30) << mark.mode.toStdString();
+        EXPECT_EQ(image, marked({1920, 1080}, app, QImage())) << mark.mode.toStdString();
+    }
+    const QRect small = paintedBox(marked({1280, 720}, app, QImage()), 2);
+    EXPECT_NEAR(small.right(), 1280 - 19.6, 5);  // at 0.7 below 756 high: 19.6 in, less the name's side bearing
+    EXPECT_NEAR(small.bottom(), 720 - 19.6, 4);
+}
+
 TEST(VellWatermark, LogoBytesReadAsImagesWithinTheirLimits) {
     const QImage picture = logo({64, 32});
     for (const char* format : {"png", "jpg", "tiff"}) {
