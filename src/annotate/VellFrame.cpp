@@ -34,7 +34,6 @@ void VellController::layout(CamGrid& grid) {
         delete canvas_;  // one of another wall, still alive
         canvas_ = new VellCanvas(grid.bigBox);
         if (QWidget* next = above(grid.chevrons, canvas_)) canvas_->stackUnder(next);
-        canvas_->show();
     }
     canvas_->setGeometry(grid.chevrons->parentWidget() ? grid.chevrons->geometry() : grid.bigBox->rect());
     if (grid.mainCamera() != lastCam_) {
