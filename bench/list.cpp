@@ -123,45 +123,60 @@ int main(int argc, char** argv) {
     Theme::registerFonts();
     NativeApp app;
     app.applicationDidFinishLaunching();
-    spin(qapp, [] { return false; }, 0.5);
+    spin(
+        qapp, [] { return false; }, 0.5);
 
     const int runs = 7;
     std::printf("recordings list of a big drive (offscreen window, medians of %d runs)\n", runs);
 
     // Opening: the scan on its pool, then the result taken in on the main thread.
     const double t0 = HostClock::now();
-    app.openFolder(root);
-    const double openBlock = spin(qapp, [&] { return !app.rows.empty(); });
+    app.folders().openFolder(root);
+    const double openBlock = spin(qapp, [&] { return !app.panel().rows().empty(); });
     const double openTotal = (HostClock::now() - t0) * 1000;
-    const size_t recordings = app.allEvents.size();
+    const size_t recordings = app.panel().allEvents().size();
     size_t clips = 0;
-    for (const EventRecord& r : app.allEvents) clips += r.clips.size();
-    std::printf("  %zu recordings, %zu clips, %zu rows\n", recordings, clips, app.rows.size());
+    for (const EventRecord& r : app.panel().allEvents()) clips += r.clips.size();
+    std::printf("  %zu recordings, %zu clips, %zu rows\n", recordings, clips, app.panel().rows().size());
     if (recordings != size_t(days * (drivesPerDay + eventsPerDay) + 2)) {
         std::printf("unexpected scan of %s\n", qPrintable(root));
         return 1;
     }
     line("open the folder: scan and list, from the call", openTotal);
     line("open the folder: longest main-thread pass", openBlock);
-    spin(qapp, [] { return false; }, 1);
+    spin(
+        qapp, [] { return false; }, 1);
 
     // The rebuild and its parts.
-    line("length probe started (the records copied for it)", timed(qapp, runs, [&](int) { app.computeDurations(); }));
-    spin(qapp, [] { return false; }, 2);  // the last probe finds no lengths in the stubs
-    line("rebuildList (keeping the current recording)", timed(qapp, runs, [&](int) { app.rebuildList(app.currentEventID); }));
-    line("  tabs counted", timed(qapp, runs, [&](int) { RecordingList::tabs(app.allEvents, app.filter); }));
+    line("length probe started (the records copied for it)",
+         timed(qapp, runs, [&](int) { app.panel().computeDurations(); }));
+    spin(
+        qapp, [] { return false; }, 2);  // the last probe finds no lengths in the stubs
+    line("rebuildList (keeping the current recording)",
+         timed(qapp, runs, [&](int) { app.panel().rebuildList(app.screen().currentEventID()); }));
+    line("  tabs counted",
+         timed(qapp, runs, [&](int) { RecordingList::tabs(app.panel().allEvents(), app.panel().filter()); }));
     line("  tab buttons replaced", timed(qapp, runs, [&](int) {
-             RecordingList::fillTabs(*app.tabsStack, RecordingList::tabs(app.allEvents, app.filter), [](const QString&) {});
+             RecordingList::fillTabs(*app.panel().tabsStack(),
+                                     RecordingList::tabs(app.panel().allEvents(), app.panel().filter()),
+                                     [](const QString&) {});
          }));
-    line("  calendar counts", timed(qapp, runs, [&](int) { app.calendar->setDays(RecordingList::dayCounts(app.allEvents, app.filter)); }));
-    line("  days-with-FSD start (grouping unchanged)", timed(qapp, runs, [&](int) { app.fsdScan.start(app.allEvents); }));
+    line("  calendar counts", timed(qapp, runs, [&](int) {
+             app.panel().calendar()->setDays(RecordingList::dayCounts(app.panel().allEvents(), app.panel().filter()));
+         }));
+    FSDDays days;
+    days.start(app.panel().allEvents());  // as the list's scan, which has grouped these records already
+    line("  days-with-FSD start (grouping unchanged)",
+         timed(qapp, runs, [&](int) { days.start(app.panel().allEvents()); }));
     line("  rows built", timed(qapp, runs, [&](int) {
-             RecordingList::rows(app.allEvents, app.filter, app.calendar->selected(), app.expanded, app.expandedClips);
+             RecordingList::rows(app.panel().allEvents(), app.panel().filter(), app.panel().calendar()->selected(), {},
+                                 {});
          }));
-    line("  table reloaded", timed(qapp, runs, [&](int) { app.table->reloadData(); }));
+    line("  table reloaded", timed(qapp, runs, [&](int) { app.panel().table()->reloadData(); }));
     int made = 0;
-    for (int row = 0; row < app.table->numberOfRows(); ++row) made += app.table->rowView(row) != nullptr;
-    std::printf("  row views made after a reload: %d of %d\n", made, app.table->numberOfRows());
+    for (int row = 0; row < app.panel().table()->numberOfRows(); ++row)
+        made += app.panel().table()->rowView(row) != nullptr;
+    std::printf("  row views made after a reload: %d of %d\n", made, app.panel().table()->numberOfRows());
 
     // The length probe's flushes, as the probe sends them: 25 recordings at a time.
     {
@@ -169,10 +184,10 @@ int main(int argc, char** argv) {
         for (size_t first = 0; first < recordings; first += DurationProbe::batchSize) {
             DurationProbe::Batch batch;
             for (size_t i = first; i < std::min(recordings, first + DurationProbe::batchSize); ++i)
-                batch.push_back({i, 60.0 * double(app.allEvents[i].clips.size()),
-                                 std::vector<double>(app.allEvents[i].clips.size(), 60.0)});
+                batch.push_back({i, 60.0 * double(app.panel().allEvents()[i].clips.size()),
+                                 std::vector<double>(app.panel().allEvents()[i].clips.size(), 60.0)});
             const double t = HostClock::now();
-            app.durations.onFlush(batch);
+            app.panel().durationsMeasured(batch);
             qapp.sendPostedEvents();
             ms.push_back((HostClock::now() - t) * 1000);
         }
@@ -185,38 +200,43 @@ int main(int argc, char** argv) {
 
     // Tabs, favourites and calendar days.
     const QStringList tabs{"Sentry", "Saved", "Recent", "all"};
-    const QString favId = app.allEvents[recordings / 2].id;
-    line("tab switch", timed(qapp, 8, [&](int run) { app.setFilter(tabs[run % tabs.size()]); }));
+    const QString favId = app.panel().allEvents()[recordings / 2].id;
+    line("tab switch", timed(qapp, 8, [&](int run) { app.panel().setFilter(tabs[run % tabs.size()]); }));
     line("  favourite stored alone", timed(qapp, 8, [&](int run) { RecordingList::storeFav(favId, run % 2 == 0); }));
-    line("favourite toggled", timed(qapp, 8, [&](int run) { app.setFav(favId, run % 2 == 0); }));
-    app.setFilter("all");
-    const QString dayKey = app.allEvents[recordings / 3].date;
+    line("favourite toggled", timed(qapp, 8, [&](int run) { app.panel().setFav(favId, run % 2 == 0); }));
+    app.panel().setFilter("all");
+    const QString dayKey = app.panel().allEvents()[recordings / 3].date;
     line("calendar day picked and cleared", timed(qapp, 8, [&](int run) {
-             if (run % 2 == 0) app.calendar->select({dayKey});
-             else app.calendar->clearSelection();
+             if (run % 2 == 0)
+                 app.panel().calendar()->select({dayKey});
+             else
+                 app.panel().calendar()->clearSelection();
          }));
 
     // Expanding the hour-long drive, then one of its clips, and the day-long one.
     auto withClips = [&](int n) {
-        return std::find_if(app.allEvents.begin(), app.allEvents.end(),
-                            [n](const EventRecord& r) { return r.clips.size() == size_t(n); })->id;
+        return std::find_if(app.panel().allEvents().begin(), app.panel().allEvents().end(),
+                            [n](const EventRecord& r) { return r.clips.size() == size_t(n); })
+            ->id;
     };
     const QString hour = withClips(longDrive), allDay = withClips(dayDrive);
-    auto expand = [&](const QString& id) { return [&app, id](int) { app.toggleExpand(id); }; };
-    auto fold = [&](const QString& id) { return [&app, id] { app.toggleExpand(id); }; };
+    auto expand = [&](const QString& id) { return [&app, id](int) { app.panel().toggleExpand(id); }; };
+    auto fold = [&](const QString& id) { return [&app, id] { app.panel().toggleExpand(id); }; };
     line("60-clip recording expanded", timed(qapp, runs, expand(hour), fold(hour)));
-    app.toggleExpand(hour);
+    app.panel().toggleExpand(hour);
     const QString key = clipKey(hour, 0);
-    line("  one of its clips expanded to its cameras", timed(qapp, runs, [&](int) { app.toggleClip(key); },
-                                                              [&] { app.toggleClip(key); }));
-    app.toggleExpand(hour);
+    line("  one of its clips expanded to its cameras",
+         timed(
+             qapp, runs, [&](int) { app.panel().toggleClip(key); }, [&] { app.panel().toggleClip(key); }));
+    app.panel().toggleExpand(hour);
     line("1440-clip recording expanded", timed(qapp, runs, expand(allDay), fold(allDay)));
-    app.toggleExpand(allDay);
-    line("  rebuildList while it is expanded", timed(qapp, runs, [&](int) { app.rebuildList(app.currentEventID); }));
-    app.toggleExpand(allDay);
+    app.panel().toggleExpand(allDay);
+    line("  rebuildList while it is expanded",
+         timed(qapp, runs, [&](int) { app.panel().rebuildList(app.screen().currentEventID()); }));
+    app.panel().toggleExpand(allDay);
 
     // Scrolling the table: views are made as rows come into view.
-    QScrollBar* bar = app.listScroll->verticalScrollBar();
+    QScrollBar* bar = app.panel().listScroll()->verticalScrollBar();
     line("table scrolled to its end and back", timed(qapp, runs, [&](int) {
              bar->setValue(bar->maximum());
              qapp.processEvents();
@@ -224,17 +244,18 @@ int main(int argc, char** argv) {
          }));
     line("table scrolled one page", timed(qapp, runs, [&](int run) { bar->setValue((run + 1) * bar->pageStep()); }));
     made = 0;
-    for (int row = 0; row < app.table->numberOfRows(); ++row) made += app.table->rowView(row) != nullptr;
-    std::printf("  row views made after scrolling: %d of %d\n", made, app.table->numberOfRows());
+    for (int row = 0; row < app.panel().table()->numberOfRows(); ++row)
+        made += app.panel().table()->rowView(row) != nullptr;
+    std::printf("  row views made after scrolling: %d of %d\n", made, app.panel().table()->numberOfRows());
 
     // Self-driving found in every other recording, one report at a time as the scan sends them.
     {
         QSet<QString> found, events;
         const double t = HostClock::now();
         for (size_t i = 0; i < recordings; i += 2) {
-            found.insert(app.allEvents[i].date);
-            events.insert(app.allEvents[i].id);
-            app.fsdChanged(found, events);
+            found.insert(app.panel().allEvents()[i].date);
+            events.insert(app.panel().allEvents()[i].id);
+            app.panel().fsdChanged(found, events);
         }
         qapp.processEvents();
         line("self-driving reports for every other recording, together", (HostClock::now() - t) * 1000);

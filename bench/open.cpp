@@ -3,7 +3,7 @@
 // clips), with the phases on the way: the timeline built, every camera ready, playing at the
 // start position (8 s before the trigger, which the car puts near the end).
 #include "support/BenchData.h"
-#include "support/BenchMeasure.h"
+#include "support/BenchProcess.h"
 #include "support/BenchWindow.h"
 
 #include "app/NativeApp.h"
@@ -27,10 +27,12 @@
 namespace {
 // Every visible camera's view (the big one for the main camera) has a picture.
 bool allPainted(const NativeApp& app) {
-    if (!app.grid) return false;
-    for (Camera camera : app.grid->order()) {
+    const CamGrid* wall = app.screen().grid();
+    if (!wall) return false;
+    const CamGrid& grid = *wall;
+    for (Camera camera : grid.order()) {
         const size_t i = size_t(Cameras::raw(camera));
-        const CamView* view = camera == app.grid->mainCamera() ? app.grid->bigViews[i] : app.grid->tileViews[i];
+        const CamView* view = camera == grid.mainCamera() ? grid.bigViews[i] : grid.tileViews[i];
         if (!view->noFootage() && !view->playerLayer->readyForDisplay()) return false;
     }
     return true;
@@ -54,7 +56,11 @@ int main(int argc, char** argv) {
     Theme::registerFonts();
     NativeApp app;
     app.applicationDidFinishLaunching();
-    app.allEvents = scan.events;
+    // Listed as a scan would list it; its clip lengths are measured before the first pick.
+    app.panel().setAllEvents(scan.events);
+    const double measured = HostClock::now() + 30;
+    while (!app.panel().allEvents().front().dur && HostClock::now() < measured)
+        qapp.processEvents(QEventLoop::AllEvents, 10);
 
     const int runs = 7;
     const QString loadBefore = loadAverage();
@@ -63,8 +69,7 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("  run   built   ready  first pictures  playing   (seconds from the pick)\n");
     for (int run = 0; run < runs; ++run) {
-        const PlaybackEngine* before = app.engine.get();
-        app.currentEventID = event.id;
+        const PlaybackEngine* before = app.screen().engine().get();
         const double t0 = HostClock::now();
         app.load(event);
         double tBuilt = -1, tReady = -1, tPainted = -1, tPlaying = -1;
@@ -72,15 +77,16 @@ int main(int argc, char** argv) {
             qapp.processEvents(QEventLoop::AllEvents, 1);
             const double now = HostClock::now() - t0;
             if (now > 60) {
-                std::printf("gave up after 60 s: %s\n", qPrintable(app.status->text()));
+                std::printf("gave up after 60 s: %s\n", qPrintable(app.chrome().status()->text()));
                 return 1;
             }
-            if (tBuilt < 0 && app.engine && app.engine.get() != before) tBuilt = now;
+            if (tBuilt < 0 && app.screen().engine() && app.screen().engine().get() != before) tBuilt = now;
             if (tBuilt < 0) continue;
-            if (tReady < 0 && app.status->text() != QLatin1String("Getting the cameras ready...")) tReady = now;
+            if (tReady < 0 && app.chrome().status()->text() != QLatin1String("Getting the cameras ready..."))
+                tReady = now;
             if (tReady < 0) continue;
             if (tPainted < 0 && allPainted(app)) tPainted = now;
-            if (tPlaying < 0 && app.engine->isPlaying()) tPlaying = now;
+            if (tPlaying < 0 && app.screen().engine()->isPlaying()) tPlaying = now;
         }
         std::printf("  %3d  %6.3f  %6.3f  %14.3f  %7.3f%s\n", run + 1, tBuilt, tReady, tPainted, tPlaying,
                     run == 0 ? "   (under the loading view)" : "");
@@ -88,12 +94,14 @@ int main(int argc, char** argv) {
         ready.push_back(tReady);
         painted.push_back(tPainted);
         playing.push_back(tPlaying);
-        app.engine->pause();
+        app.screen().engine()->pause();
         const double rest = HostClock::now() + 0.5;
         while (HostClock::now() < rest) qapp.processEvents(QEventLoop::AllEvents, 10);
     }
-    std::printf("  median %6.3f  %6.3f  %14.3f  %7.3f\n", median(built), median(ready), median(painted), median(playing));
-    std::printf("  start position %.2f s of %.2f s\n", app.engine->currentTime(), app.engine->totalSec());
+    std::printf("  median %6.3f  %6.3f  %14.3f  %7.3f\n", median(built), median(ready), median(painted),
+                median(playing));
+    std::printf("  start position %.2f s of %.2f s\n", app.screen().engine()->currentTime(),
+                app.screen().engine()->totalSec());
     std::printf("load average before / after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     return 0;
 }

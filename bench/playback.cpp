@@ -2,7 +2,7 @@
 // players and reports late pictures, how far apart the cameras' pictures are at every 0.1 s
 // tick, hard resynchronisations and the CPU time used; then decodes the same six files with
 // the ffmpeg tool, one thread, one after another, as the floor to compare with.
-#include "support/BenchMeasure.h"
+#include "support/BenchProcess.h"
 #include "support/BenchPlayback.h"
 
 #include "platform/HostClock.h"

@@ -15,14 +15,14 @@ namespace {
 // A front clip at the car's own rate (about 4.5 Mbit/s), or at constant quality, which the
 // generator's smooth picture turns into a file a third that size.
 QString clip(bool carRate) {
-    ClipSpec spec;
-    spec.width = 1448;
-    spec.height = 938;
-    spec.seconds = 60;
-    spec.threads = 0;
-    spec.bitrate = carRate ? 4'500'000 : 0;
+    ClipPlan plan;
+    plan.width = 1448;
+    plan.height = 938;
+    plan.seconds = 60;
+    plan.threads = 0;
+    plan.bitrate = carRate ? 4'500'000 : 0;
     return benchClip(carRate ? QStringLiteral("front-60s-1448x938-car-rate.mp4")
-                             : QStringLiteral("front-60s-1448x938-crf.mp4"), spec);
+                             : QStringLiteral("front-60s-1448x938-crf.mp4"), plan);
 }
 
 void ReadDrivingData(benchmark::State& state) {

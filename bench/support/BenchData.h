@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Footage for benchmarks, generated once into build/bench-data and reused by later runs.
-QString benchClip(const QString& name, const ClipSpec& spec);
+QString benchClip(const QString& name, const ClipPlan& plan);
 // The folder benchmarks keep their generated footage in.
 QString benchDataDir();
 // A 10-minute Saved event (ten one-minute clips of six 1448 x 938 cameras at 36 fps, the car's

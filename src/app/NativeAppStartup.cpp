@@ -2,7 +2,11 @@
 #include "app/NativeApp.h"
 
 #include "browser/EmptyCard.h"
+#include "browser/MiniCalendar.h"
+#include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/Scrub.h"
+#include "kit/TabsFlow.h"
 #include "kit/Theme.h"
 #include "platform/Account.h"
 #include "platform/Defaults.h"
@@ -16,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPalette>
 #include <QRegularExpression>
@@ -71,6 +76,29 @@ QString frameText(const QRect& r) {
     return QStringLiteral("(%1, %2, %3, %4)")
         .arg(Text::real(r.x()), Text::real(r.y()), Text::real(r.width()), Text::real(r.height()));
 }
+
+// What each part hands the window's frame, by where it goes.
+WindowChrome::Pieces windowPieces(NativeApp& app) {
+    RecordingScreen& screen = app.screen();
+    EditSession& edit = app.edit();
+    WindowChrome::Pieces pieces;
+    pieces.header = {edit.undoBtn(), edit.redoBtn(), edit.editBtn(), app.sheets().exportBtn()};
+    pieces.tabs = app.panel().tabsStack();
+    pieces.calendar = app.panel().calendar();
+    pieces.list = app.panel().listScroll();
+    pieces.emptyCard = app.folders().emptyCard();
+    pieces.dropCard = app.folders().dropCard();
+    pieces.bar = {screen.backBtn(), screen.playBtn(),     screen.forwardBtn(), screen.timeLabel(),
+                  screen.scrub(),   app.motion().pmBtn(), app.motion().nmBtn()};
+    pieces.bar.insert(pieces.bar.end(), edit.editControls().begin(), edit.editControls().end());
+    pieces.bar.insert(pieces.bar.end(), {screen.skimBtn(), screen.momentBtn(), screen.rateBtn()});
+    pieces.barStretch = screen.scrub();
+    pieces.incBar = edit.incBar();
+    pieces.selTools = {edit.snapBtn(),   screen.jumpBtn(), edit.loopBtn(),
+                       edit.removeBtn(), edit.keepBtn(),   edit.clearBtn()};
+    pieces.timeline = screen.timeline();
+    return pieces;
+}
 }  // namespace
 
 void NativeApp::applicationDidFinishLaunching() {
@@ -78,29 +106,23 @@ void NativeApp::applicationDidFinishLaunching() {
     darkAppearance();
     if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(markIcon());
 
-    window = std::make_unique<KeyWindow>();
-    window->setWindowTitle(QStringLiteral("Zentrel"));
+    chrome_.makeWindow();
     buildMenu();
-    buildLayout();
-    // The content rectangle: 1480 x 900 at (80, 80) below the menu bar, never under 1000 x 620.
-    window->contentView()->setMinimumSize(1000, 620);
-    const int menuHeight = window->menuBar() ? window->menuBar()->sizeHint().height() : 0;
-    window->setGeometry(80, 80, 1480, 900 + menuHeight);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    chrome_.buildLayout(windowPieces(*this));
+    chrome_.showWindow();
 
     const QPointer<NativeApp> self(this);
-    window->onKeyDown = [self](QKeyEvent* event) { return self && self->keyDown(event); };
-    window->onKeyUp = [self](QKeyEvent* event) { return self && self->keyUp(event); };
+    chrome_.window()->onKeyDown = [self](QKeyEvent* event) { return self && self->keyDown(event); };
+    chrome_.window()->onKeyUp = [self](QKeyEvent* event) { return self && self->keyUp(event); };
 
-    watchDrives();
+    folders_.watchDrives();
     Queue::after(1.5, this, [self] {
         if (self) self->maybeShowWhatsNew();
     });
     startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
     scheduleDevHooks();
-    if (const std::optional<QString> folder = startFolder()) openFolder(*folder);
+    chrome_.applyGlass();
+    if (const std::optional<QString> folder = startFolder()) folders_.openFolder(*folder);
 }
 
 void NativeApp::scheduleDevHooks() {
@@ -111,49 +133,53 @@ void NativeApp::scheduleDevHooks() {
             if (self) hook(*self);
         });
     };
-    if (Env::get("ZENTREL_EDIT") == QStringLiteral("1")) at(7, [](NativeApp& a) { a.setEdit(true); });
+    if (Env::get("ZENTREL_EDIT") == QStringLiteral("1")) at(7, [](NativeApp& a) { a.edit().setEdit(true); });
 
     const std::optional<QString> sheet = Env::get("ZENTREL_SHEET");
-    if (sheet == QStringLiteral("settings")) at(4, [](NativeApp& a) { a.openSettings(); });
-    else if (sheet == QStringLiteral("1") || sheet == QStringLiteral("2")) at(11, [](NativeApp& a) { a.openExport(); });
+    if (sheet == QStringLiteral("settings"))
+        at(4, [](NativeApp& a) { a.sheets().openSettings(); });
+    else if (sheet == QStringLiteral("1") || sheet == QStringLiteral("2"))
+        at(11, [](NativeApp& a) { a.openExport(); });
 
     const std::optional<QString> test = Env::get("ZENTREL_TEST");
     if (test == QStringLiteral("cut")) {
         at(10, [](NativeApp& a) {
-            a.setEdit(true);
-            a.setSel(TimeRange{60, 120});
-            a.removeSel();
-            a.setSel(TimeRange{200, 330});
-            a.keepSel();
+            EditSession& edit = a.edit();
+            edit.setEdit(true);
+            edit.setSel(TimeRange{60, 120});
+            edit.removeSel();
+            edit.setSel(TimeRange{200, 330});
+            edit.keepSel();
         });
     } else if (test == QStringLiteral("cutexport")) {
         at(10, [self](NativeApp& a) {
-            a.setEdit(true);
-            a.setSel(TimeRange{200, 230});
-            a.keepSel();
+            EditSession& edit = a.edit();
+            edit.setEdit(true);
+            edit.setSel(TimeRange{200, 230});
+            edit.keepSel();
             Queue::after(1, &a, [self] {
                 if (self) self->openExport();
             });
         });
     } else if (test == QStringLiteral("motion")) {
-        at(9, [](NativeApp& a) { a.setEdit(true); });
+        at(9, [](NativeApp& a) { a.edit().setEdit(true); });
     } else if (test == QStringLiteral("menu")) {
         at(9, [](NativeApp& a) {
-            a.setEdit(true);
-            a.pickRate();
+            a.edit().setEdit(true);
+            a.screen().pickRate();
         });
     } else if (test == QStringLiteral("folder")) {
-        at(9, [](NativeApp& a) { a.chooseFolder(); });
+        at(9, [](NativeApp& a) { a.folders().chooseFolder(); });
     }
 
-    if (Env::has("ZENTREL_DEBUG"))
-        at(4, [](NativeApp& a) { std::fputs(a.debugLine().toUtf8().constData(), stderr); });
+    if (Env::has("ZENTREL_DEBUG")) at(4, [](NativeApp& a) { std::fputs(a.debugLine().toUtf8().constData(), stderr); });
 }
 
 QString NativeApp::debugLine() const {
+    const EmptyCard* card = folders_.emptyCard();
     return QStringLiteral("[dbg] empty hidden=%1 frame=%2 box=%3 holder=%4 title=%5\n")
-        .arg(emptyCard->isHidden() ? QStringLiteral("true") : QStringLiteral("false"), frameText(emptyCard->geometry()),
-             frameText(emptyCard->box->geometry()), frameText(holder->geometry()), emptyCard->title->text());
+        .arg(card->isHidden() ? QStringLiteral("true") : QStringLiteral("false"), frameText(card->geometry()),
+             frameText(card->box->geometry()), frameText(chrome_.holder()->geometry()), card->title->text());
 }
 
 std::optional<QString> NativeApp::startFolder() { return startFolder(Volumes::mounted()); }

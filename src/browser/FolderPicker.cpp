@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -100,6 +101,8 @@ std::vector<FolderPicker::Entry> FolderPicker::places(const QStringList& drives)
     }
     for (const QString& point : drives)
         if (!exists(point + QStringLiteral("/TeslaCam"))) list.push_back(entry(lastComponent(point), point, false, QStringLiteral("Drive")));
+    // The system disk: footage copied anywhere outside the home folder and the drives.
+    list.push_back(entry(QStringLiteral("Computer"), QStringLiteral("/"), false, QStringLiteral("Drive")));
     for (const char* name : {"Videos", "Desktop", "Downloads", "Documents"}) {
         const QString path = home() + u'/' + QLatin1String(name);
         if (exists(path)) list.push_back(entry(QLatin1String(name), path, false, std::nullopt));
@@ -224,6 +227,8 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     main->addLayout(buttons);
     framed->setMinimumHeight(340);
 
+    panel->installEventFilter(this);  // Escape, from whichever of its widgets has the focus
+
     if (sidebar_) fillSide();
     if (start && exists(*start) && (!sidebar_ || !inTemp(*start))) go(QUrl::fromLocalFile(*start));
     else goPlaces();
@@ -269,6 +274,11 @@ void FolderPicker::placeHint() {
 
 bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_ && event->type() == QEvent::Resize) placeHint();
+    if (watched == sheet_->panel() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();  // as Cancel
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

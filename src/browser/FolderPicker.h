@@ -19,8 +19,8 @@ class Sheet;
 class WrapLabel;
 
 // The program's own folder chooser, a sheet over the host window: places (drives with car
-// footage, recent folders, the other drives, a few home folders, Home) in a sidebar and in the
-// list, browsing into sub-folders, and a drop target. A pick is remembered among the recent
+// footage, recent folders, the other drives, the computer's own disk, a few home folders, Home)
+// in a sidebar and in the list, browsing into sub-folders, and a drop target. A pick is remembered among the recent
 // folders (user default "recentFolders", at most 5, newest first), closes the sheet and is
 // reported through onPick. One picker serves one choice. File-system reads run on the main
 // thread whenever the list changes. Main thread only.
@@ -49,7 +49,7 @@ public:
     std::function<void(const QString& path)> onPick;
 
     void show();
-    // Closes without a pick; onPick is not called.
+    // Closes without a pick; onPick is not called. Cancel and Escape do this.
     void close();
     // Picks a dropped folder, or the folder of a dropped file.
     void drop(const QUrl& url);
@@ -80,7 +80,7 @@ public:
     // the program's own.
     static QStringList drives(const QStringList& mountPoints);
     // The places for these drives: drives with footage, recent folders, the other drives, the
-    // home folders that exist, Home.
+    // computer's file system ("/"), the home folders that exist, Home.
     static std::vector<Entry> places(const QStringList& drives);
     // Whether Back from a folder shows the places: from "/", Home and a drive's top folder.
     static bool backToPlaces(const QString& path, const QStringList& drives);

@@ -6,56 +6,25 @@
 #include "kit/Btn.h"
 #include "kit/TabsFlow.h"
 #include "platform/Defaults.h"
+#include "platform/TimeOfDay.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QLocale>
 #include <QTime>
 #include <cmath>
 
 namespace {
 const QString middleDot = QStringLiteral(" \u00B7 ");
 
-}  // namespace
-
-// The short time with seconds added after the minutes: hours as the locale writes them,
-// minutes and seconds, no zone.
-QString RecordingList::clockFormat(const QLocale& locale) {
-    const QString fallback = QStringLiteral("h:mm:ss AP");
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (format.isEmpty()) return fallback;
-    bool quoted = false;
-    for (qsizetype i = 0; i + 1 < format.size(); ++i) {
-        if (format[i] == u'\'') quoted = !quoted;
-        if (quoted || format[i] != u'm' || format[i + 1] != u'm') continue;
-        if (format.contains(QStringLiteral("ss"))) return format;
-        const QChar before = i > 0 ? format[i - 1] : QChar(u':');
-        const QChar separator = before.isLetterOrNumber() || before == u'\'' ? QChar(u':') : before;
-        return format.insert(i + 2, QString(separator) + QStringLiteral("ss"));
-    }
-    return fallback;
+// "HH:mm:ss" exactly, as a time of day.
+std::optional<QTime> parseClock(const QString& text) {
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':') return std::nullopt;
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (!text[i].isDigit() || text[i].unicode() > u'9') return std::nullopt;
+    const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid()) return std::nullopt;
+    return time;
 }
-
-namespace {
-// The clock formatters of the list, made once.
-struct Clock {
-    QLocale locale;
-    QString show = RecordingList::clockFormat(locale);
-
-    static const Clock& shared() {
-        static const Clock clock;
-        return clock;
-    }
-    // "HH:mm:ss" exactly, as a time of day.
-    static std::optional<QTime> parse(const QString& text) {
-        if (text.size() != 8 || text[2] != u':' || text[5] != u':') return std::nullopt;
-        for (int i : {0, 1, 3, 4, 6, 7})
-            if (!text[i].isDigit() || text[i].unicode() > u'9') return std::nullopt;
-        const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-        if (!time.isValid()) return std::nullopt;
-        return time;
-    }
-};
 
 // The end of the footage as "HH:mm:ss", once the clips are measured; else the last clip's time.
 QString endTime(const EventRecord& record) {
@@ -275,15 +244,14 @@ std::set<Camera> RecordingList::camerasIn(const EventRecord& record, std::option
 }
 
 QString RecordingList::clockText(const QString& time) {
-    const auto parsed = Clock::parse(time);
+    const auto parsed = parseClock(time);
     if (!parsed) return time;
     // Writing a time through a format costs microseconds and every rebuild of a big list asks
     // for thousands; a day has at most 86,400 of them. One memo per thread keeps this pure.
     thread_local QHash<QString, QString> written;
     const auto known = written.constFind(time);
     if (known != written.constEnd()) return *known;
-    const Clock& clock = Clock::shared();
-    return *written.insert(time, clock.locale.toString(*parsed, clock.show));
+    return *written.insert(time, TimeOfDay::text(*parsed));
 }
 
 std::optional<int> RecordingList::firstSelectable(const std::vector<Row>& rows) {

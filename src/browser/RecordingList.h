@@ -3,7 +3,6 @@
 #include "core/EventRecord.h"
 
 #include <QColor>
-#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -76,10 +75,9 @@ public:
     // The cameras with a file in one clip, or in any clip when `clip` is absent; an index
     // outside the clips gives none.
     static std::set<Camera> camerasIn(const EventRecord& record, std::optional<int> clip);
-    // "HH:mm:ss" shown in the user's locale ("12:30:05 PM"); any other text unchanged.
+    // "HH:mm:ss" shown as the user's locale writes a time of day (`TimeOfDay`, "12:30:05 PM");
+    // any other text unchanged.
     static QString clockText(const QString& time);
-    // The clock format of a locale: its short time with seconds ("h:mm:ss AP", "HH:mm:ss").
-    static QString clockFormat(const QLocale& locale);
 
     // The first row that is not a day header (what the list selects after an open).
     static std::optional<int> firstSelectable(const std::vector<Row>& rows);

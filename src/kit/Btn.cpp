@@ -6,6 +6,7 @@
 #include "platform/Notify.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -164,7 +165,7 @@ void Btn::paintEvent(QPaintEvent*) {
         break;
     }
     if (body) p.fillPath(cutBezier(b, 7), *body);
-    if (edge) p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.414), QPen(*edge, 1));
+    if (edge) p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.414), QPen(*edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 
     if (keyColor_) p.fillRect(QRectF(8, h - 5, w - 16, 2), *keyColor_);
 
@@ -188,9 +189,14 @@ void Btn::paintEvent(QPaintEvent*) {
         return;
     }
     const QFont font = titleFont();
-    const QSizeF size = Paint::textSize(title_, font);
+    // A button squeezed below its size shows as much of its title as fits, then an ellipsis.
+    const qreal room = w - pad_ - (chevrons_ ? 20 : 0);
+    const QString title = Paint::textSize(title_, font).width() > room + 0.5
+                              ? QFontMetricsF(font).elidedText(title_, Qt::ElideRight, room)
+                              : title_;
+    const QSizeF size = Paint::textSize(title, font);
     if (chevrons_) {
-        Paint::text(p, {12, (h - size.height()) / 2}, title_, font, text);
+        Paint::text(p, {12, (h - size.height()) / 2}, title, font, text);
         // y grows downward here: the upper chevron points down, the lower one up.
         const qreal x = w - 14;
         QPainterPath marks;
@@ -204,7 +210,7 @@ void Btn::paintEvent(QPaintEvent*) {
         return;
     }
     const QColor colour = style_ == Style::plain ? (hover_ ? Theme::accent : Theme::fg) : text;
-    Paint::text(p, {(w - size.width()) / 2, (h - size.height()) / 2}, title_, font, colour);
+    Paint::text(p, {(w - size.width()) / 2, (h - size.height()) / 2}, title, font, colour);
 }
 
 void Btn::drawIcon(QPainter& p, const QColor& colour) const {
@@ -233,7 +239,7 @@ void Btn::drawIcon(QPainter& p, const QColor& colour) const {
         magnet.cubicTo(at(-5, -4.3), at(-2.8, -6.2), at(0, -6.2));
         magnet.cubicTo(at(2.8, -6.2), at(5, -4.3), at(5, -1.5));
         magnet.lineTo(at(5, 3));
-        const QPen pen(colour, 3.6);  // default caps and joins
+        const QPen pen(colour, 3.6, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);  // the pole tips stand apart
         p.strokePath(magnet, pen);
         p.strokePath(poly({{-5, 4.6}, {-5, 7}}), pen);
         p.strokePath(poly({{5, 4.6}, {5, 7}}), pen);

@@ -46,7 +46,9 @@ void WrapLabel::setCentred(bool on) {
 qreal WrapLabel::layOut(qreal width, QTextLayout& layout) const {
     QTextOption option(centred_ ? Qt::AlignHCenter : Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setText(text_);
+    // Line breaks in the text break lines, as the platform's labels do; the layout itself only
+    // breaks at the Unicode line separator.
+    layout.setText(QString(text_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QChar::LineSeparator));
     layout.setFont(font());
     layout.setTextOption(option);
     layout.beginLayout();

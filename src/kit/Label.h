@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // Text that wraps within its width, at word boundaries where it can and anywhere inside a word
-// too long for a line (a long path), as the platform's wrapping labels do. Its height follows
-// its width; `preferredMaxWidth` is the width it asks for and never exceeds.
+// too long for a line (a long path), as the platform's wrapping labels do; a line break in the
+// text starts a new line. Its height follows its width; `preferredMaxWidth` is the width it
+// asks for and never exceeds.
 class WrapLabel : public QWidget {
     Q_OBJECT
 public:

@@ -94,12 +94,15 @@ QImage Paint::blurredSilhouette(const QImage& image, qreal blur, const QColor& c
 }
 
 namespace {
-// Paints the blurred, tinted silhouette of what `draw` paints inside `bounds`.
+// Paints the blurred, tinted silhouette of what `draw` paints inside `bounds`. A wide blur is
+// worked at a fraction of the resolution (its deviation stays at three pixels or more there)
+// and scaled back up smoothly: the result looks the same and costs the square of that less.
 void castShadow(QPainter& p, const QRectF& bounds, const Paint::Shadow& s,
                 const std::function<void(QPainter&)>& draw) {
     if (s.color.alpha() == 0 || bounds.isEmpty()) return;
-    const qreal px = deviceScale(p);
-    const int pad = int(std::ceil(1.5 * s.blur)) + 1;  // three deviations, in device pixels
+    const int reduce = std::clamp(int(s.blur / 6), 1, 8);
+    const qreal px = deviceScale(p) / reduce, blur = s.blur / reduce;
+    const int pad = int(std::ceil(1.5 * blur)) + 1;  // three deviations
     const QSize size(int(std::ceil(bounds.width() * px)) + 2 * pad,
                      int(std::ceil(bounds.height() * px)) + 2 * pad);
     QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
@@ -112,9 +115,13 @@ void castShadow(QPainter& p, const QRectF& bounds, const Paint::Shadow& s,
         q.translate(-bounds.topLeft());
         draw(q);
     }
-    QImage shade = Paint::blurredSilhouette(silhouette, s.blur, s.color);
-    shade.setDevicePixelRatio(px);
-    p.drawImage(bounds.topLeft() + s.offset - QPointF(pad / px, pad / px), shade);
+    const QImage shade = Paint::blurredSilhouette(silhouette, blur, s.color);
+    // Placed by its rectangle: an image's own pixel ratio below 1 is not honoured everywhere.
+    const QRectF target(bounds.topLeft() + s.offset - QPointF(pad / px, pad / px), QSizeF(shade.size()) / px);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, shade);
+    p.restore();
 }
 }  // namespace
 

@@ -128,18 +128,18 @@ QPointer<PopMenu> PopMenu::show(std::vector<PopItem> items, QWidget* under, std:
     menu->card_ = view->card = QRect(kMargin, kMargin, width, height);
     const QSize size(width + 2 * kMargin, height + 2 * kMargin);
 
-    QPoint origin;
+    // Under the control (the card's top 4 above its bottom) or from the point, or above either
+    // when the window has no room below; always inside the window.
+    const QSize cardSize = view->card.size();
+    QRect placed;
     if (under) {
         const QRect r(under->mapTo(host, QPoint(0, 0)), under->size());
-        origin = QPoint(r.x() - kMargin, r.y() + r.height() - 4 - kMargin);
-    } else if (at) {
-        origin = host->mapFromGlobal(*at) - QPoint(kMargin, kMargin);
+        placed = Overlay::place(cardSize, r.x(), r.y() + r.height() - 4, r.y() + 4, host->rect());
+    } else {
+        const QPoint p = at ? host->mapFromGlobal(*at) : QPoint();
+        placed = Overlay::place(cardSize, p.x(), p.y(), p.y(), host->rect());
     }
-    // Keep the card inside the window on the left, right and bottom; the top is not checked.
-    const QRect visible = host->rect();
-    origin.setX(std::max(origin.x(), visible.x() - kMargin));
-    origin.setX(std::min(visible.x() + visible.width() - size.width() + kMargin, origin.x()));
-    origin.setY(std::min(origin.y(), visible.y() + visible.height() - size.height() + kMargin));
+    const QPoint origin = placed.topLeft() - QPoint(kMargin, kMargin);
     view->setGeometry(QRect(origin, size));
     view->show();
     view->raise();

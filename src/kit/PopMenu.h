@@ -30,7 +30,9 @@ public:
     // Closes any open menu and opens `items` under `under` (its left edge on the control's,
     // its top 4 pixels above the control's bottom) or, without a control, with the card's
     // top-left corner at the global point `at`. The card is at least 200 wide, as wide as the
-    // control and `minWidth`. The result turns null once the menu has closed.
+    // control and `minWidth`. Where the window has no room for it there, it opens above the
+    // control or the point, and it is moved left to stay inside the window
+    // (`Overlay::place`). The result turns null once the menu has closed.
     static QPointer<PopMenu> show(std::vector<PopItem> items, QWidget* under,
                                   std::optional<QPoint> at = std::nullopt, int minWidth = 0);
     static PopMenu* current();

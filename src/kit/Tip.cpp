@@ -28,7 +28,8 @@ void Tip::show(const QString& text, QPoint near, const QWidget* source) {
     label->setPalette(palette);
     const QSize fitted = label->sizeHint();
     label->setGeometry(QRect(QPoint(10, 6), fitted));
-    box->setGeometry(QRect(host->mapFromGlobal(near) + QPoint(12, 6), fitted + QSize(20, 12)));
+    const QPoint p = host->mapFromGlobal(near);
+    box->setGeometry(Overlay::place(fitted + QSize(20, 12), p.x() + 12, p.y() + 6, p.y() - 6, host->rect()));
     box->show();
     box->raise();
     shown = box;

@@ -10,7 +10,8 @@ class QWidget;
 class Tip {
 public:
     // `near` is in global coordinates, normally the pointer: the tooltip's left edge lies 12 to
-    // its right and its top edge 6 below it, unclamped.
+    // its right and its top edge 6 below it; near the window's edges it moves left, or goes
+    // above the point, so that it stays inside the window (`Overlay::place`).
     static void show(const QString& text, QPoint near, const QWidget* source = nullptr);
     static void hide();
     // The tooltip now shown, or null.

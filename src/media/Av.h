@@ -42,8 +42,8 @@ void quietLogs();
 QString errorText(int code);
 
 // Opens a local MP4-family file for demuxing, with the file protocol and the MP4 demuxer only,
-// and reads its stream info. Null with `error` set on failure.
-Format openInput(const QString& path, QString* error = nullptr);
+// and reads its stream info. Null with `error` (and FFmpeg's `code`) set on failure.
+Format openInput(const QString& path, QString* error = nullptr, int* code = nullptr);
 
 // The index of the first video stream, or -1.
 int videoStream(const AVFormatContext* format);

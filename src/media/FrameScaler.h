@@ -14,6 +14,9 @@ public:
     // The whole picture at `size`.
     QImage scale(const AVFrame* frame, QSize size);
 
+    // An image of `size` that swscale may write into: room past each row and after the last.
+    static QImage paddedImage(QSize size);
+
 private:
     av::Sws sws_;
     struct Shape {

@@ -4,7 +4,13 @@
 #include "kit/CutBox.h"
 #include "kit/Theme.h"
 #include "player/CamView.h"
+#include "player/ChevronView.h"
+#include "player/CompassView.h"
 #include "player/FourTile.h"
+#include "player/HudView.h"
+#include "player/LiveBanner.h"
+#include "player/OnVideoMenu.h"
+#include "player/PathView.h"
 #include "player/ViewRect.h"
 
 #include <QCoreApplication>
@@ -45,6 +51,12 @@ CamGrid::CamGrid(const std::vector<std::unique_ptr<AbstractPlayer>>& players, QW
       buf(new CutBox(bigBox)),
       bufText(new QLabel(QStringLiteral("Loading..."), buf)),
       tileViews(makeViews(players, this)),
+      hud(new HudView(bigBox)),
+      compass(new CompassView(bigBox)),
+      chevrons(new ChevronView(bigBox)),
+      fsdPath(new PathView(bigBox)),
+      live(new LiveBanner(bigBox)),
+      onVideo(new OnVideoMenu(this)),
       visible_(Cameras::allCases.begin(), Cameras::allCases.end()) {
     setClipTips();
     bigBox->setFill(Qt::black);
@@ -58,6 +70,14 @@ CamGrid::CamGrid(const std::vector<std::unique_ptr<AbstractPlayer>>& players, QW
             if (self && self->quad_ && self->onBig) self->onBig(camera);
         };
     }
+
+    // The overlays below the clip row, in this order from the bottom.
+    for (QWidget* overlay : std::initializer_list<QWidget*>{fsdPath, chevrons, hud, compass}) overlay->stackUnder(prevBtn);
+    compass->onPick = [self](Camera camera) {
+        if (self && self->onPick) self->onPick(camera);
+    };
+    live->hide();
+    onVideo->attach(this);
 
     clipInfo->setFont(Theme::body(13));
     setTextColor(clipInfo, Theme::dim);
@@ -111,6 +131,17 @@ std::vector<Camera> CamGrid::order() const {
     return cameras;
 }
 
+std::optional<int> CamGrid::numberOf(Camera camera) const {
+    const std::vector<Camera> shown = order();
+    const auto at = std::find(shown.begin(), shown.end(), camera);
+    return at == shown.end() ? std::nullopt : std::optional<int>(int(at - shown.begin()) + 1);
+}
+
+std::optional<Camera> CamGrid::cameraNumbered(int n) const {
+    const std::vector<Camera> shown = order();
+    return n >= 1 && n <= int(shown.size()) ? std::optional<Camera>(shown[size_t(n - 1)]) : std::nullopt;
+}
+
 std::vector<Camera> CamGrid::quadCams() const {
     const std::vector<Camera> shown = order();
     std::vector<Camera> cameras;
@@ -144,6 +175,11 @@ void CamGrid::arrange() {
         bigViews[index]->setVisible(quad_ ? holds(quadList, camera) : camera == main_);
         tileViews[index]->setDimmed(!quad_ && camera == main_);
     }
+    const OverlayRules rules = overlayRules();
+    chevrons->setVisible(rules.linesAlpha > 0);
+    fsdPath->setVisible(rules.linesAlpha > 0);
+    compass->setVisible(!rules.compassHidden);
+    compass->setActive(rules.compassActive);
     setNeedsLayout();
 }
 
@@ -170,9 +206,10 @@ void CamGrid::relayout() {
 
     for (CamView* tile : tileViews) tile->setVisible(holds(shown, tile->camera));
     for (size_t i = 0; i < shown.size(); ++i) {
-        CamView* tile = tileViews[size_t(Cameras::raw(shown[i]))];
-        tile->setNumber(int(i) + 1);
-        tile->setGeometry(viewRect(g.tiles[i], H));
+        const size_t c = size_t(Cameras::raw(shown[i]));
+        tileViews[c]->setNumber(numberOf(shown[i]));
+        bigViews[c]->setNumber(numberOf(shown[i]));
+        tileViews[c]->setGeometry(viewRect(g.tiles[i], H));
     }
     fourTile->setVisible(g.fourShown);
     fourTile->setCams(g.fourShown ? quadList : std::vector<Camera>());
@@ -186,6 +223,14 @@ void CamGrid::layoutOverlays() {
     const WallGeometry& g = geometry_;
     const qreal bh = g.box.height();
 
+    const QRect area = viewRect(g.videoArea, bh);
+    chevrons->setGeometry(area);
+    fsdPath->setGeometry(area);
+    hud->setScale(g.overlayScale);
+    hud->setGeometry(viewRect(g.card, bh));
+    compass->setScale(g.overlayScale);
+    compass->setGeometry(viewRect(g.compass, bh));
+
     bufText->adjustSize();
     const QSizeF text = bufText->size();
     buf->setGeometry(viewRect(g.bufferBox(text), bh));
@@ -197,6 +242,9 @@ void CamGrid::layoutOverlays() {
     prevBtn->setGeometry(viewRect(row.prev, bh));
     clipInfo->setGeometry(viewRect(row.info, bh));
     nextBtn->setGeometry(viewRect(row.next, bh));
+
+    live->move(viewRect(g.liveBanner(live->size()), bh).topLeft());
+    onVideo->layout(g.buttonLine);
 }
 
 void CamGrid::setNeedsLayout() { QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest)); }

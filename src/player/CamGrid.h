@@ -5,14 +5,21 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 class AbstractPlayer;
 class Btn;
 class CamView;
+class ChevronView;
+class CompassView;
 class CutBox;
 class FourTile;
+class HudView;
+class LiveBanner;
+class OnVideoMenu;
+class PathView;
 class QLabel;
 
 // The camera wall: on the left the big-picture box with the main camera big (or four cameras in
@@ -26,10 +33,9 @@ class QLabel;
 // turn-signal chevrons (frames: the video area A; the annotation canvas goes directly above the
 // chevrons); the driving-data card (`WallGeometry::card`, scale `overlayScale`); the compass
 // (`WallGeometry::compass`); `prevBtn`, `nextBtn`, `clipInfo`; `buf`; the live-cut banner
-// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). Of the overlays
-// made elsewhere, the path, chevrons, card and compass join the box below `prevBtn`
-// (`stackUnder`), the live banner and the Display button above `buf`; all take their frames from
-// `wallGeometry()` through `viewRect` with the box's height.
+// (`WallGeometry::liveBanner`); the Display button (placed from `buttonLine`). All take their
+// frames from `wallGeometry()` through `viewRect` with the box's height. In quad mode the path
+// and chevrons are hidden, and so is the compass there or with fewer than six cameras.
 class CamGrid : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +57,13 @@ public:
     CutBox* const buf;                      // the buffering box, hidden until the owner shows it
     QLabel* const bufText;
     const std::vector<CamView*> tileViews;  // by camera value
+    // The live overlays over the big picture; the owner feeds them.
+    HudView* const hud;
+    CompassView* const compass;             // its picks reach onPick
+    ChevronView* const chevrons;
+    PathView* const fsdPath;
+    LiveBanner* const live;                 // hidden until the owner shows it
+    OnVideoMenu* const onVideo;
 
     std::function<void(Camera)> onBig;      // a big view was pressed in quad mode
     std::function<void(Camera)> onPick;     // a strip tile (or a compass camera) was pressed
@@ -70,6 +83,11 @@ public:
 
     // The visible cameras in camera order.
     std::vector<Camera> order() const;
+    // The number a camera goes by on this wall, on its chips and tooltips and for the number
+    // keys: its place in order(), from 1; none for a camera not shown.
+    std::optional<int> numberOf(Camera camera) const;
+    // The visible camera that goes by number `n`; none past the last.
+    std::optional<Camera> cameraNumbered(int n) const;
     // The cameras of quad mode in slot order: the visible picks, then other visible cameras in
     // camera order, up to four.
     std::vector<Camera> quadCams() const;

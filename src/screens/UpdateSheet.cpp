@@ -1,26 +1,19 @@
 #include "screens/UpdateSheet.h"
 
 #include "kit/Btn.h"
-#include "kit/Label.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
 #include "platform/Desktop.h"
+#include "screens/SheetParts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-WrapLabel* rowText(const QString& text, const QFont& font, const QColor& colour) {
-    auto* label = new WrapLabel(text, font, colour);
-    label->setPreferredMaxWidth(340);
-    label->setCentred(true);
-    return label;
-}
-}  // namespace
+using SheetParts::centred;
 
 UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObject* parent)
-    : QObject(parent), sheet_(new Sheet(host, this)) {
-    QWidget* content = sheet_->panel();
+    : Sheet(host, parent) {
+    QWidget* content = panel();
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(40, 36, 40, 40);
     stack->setSpacing(16);
@@ -31,22 +24,22 @@ UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObje
     using Kind = UpdateCheck::Result::Kind;
     switch (result.kind) {
     case Kind::current:
-        stack->addWidget(rowText(QStringLiteral("Zentrel is up to date."), Theme::head(20), Theme::fg), 0, Qt::AlignHCenter);
-        stack->addWidget(rowText(QStringLiteral("Version ") + UpdateCheck::myVersion(), Theme::body(12), Theme::dim), 0,
+        stack->addWidget(centred(QStringLiteral("Zentrel is up to date."), Theme::head(20), Theme::fg), 0, Qt::AlignHCenter);
+        stack->addWidget(centred(QStringLiteral("Version ") + UpdateCheck::myVersion(), Theme::body(12), Theme::dim), 0,
                          Qt::AlignHCenter);
         stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
         break;
     case Kind::failed:
-        stack->addWidget(rowText(QStringLiteral("Couldn't check for updates. Try again later."), Theme::head(18), Theme::fg),
+        stack->addWidget(centred(QStringLiteral("Couldn't check for updates. Try again later."), Theme::head(18), Theme::fg),
                          0, Qt::AlignHCenter);
         stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
         break;
     case Kind::newer: {
-        stack->addWidget(rowText(QStringLiteral("Zentrel ") + result.version + QStringLiteral(" is ready"), Theme::head(20),
+        stack->addWidget(centred(QStringLiteral("Zentrel ") + result.version + QStringLiteral(" is ready"), Theme::head(20),
                                  Theme::fg),
                          0, Qt::AlignHCenter);
         const QString notes = result.notes.isEmpty() ? QStringLiteral("A new version is available.") : result.notes;
-        stack->addWidget(rowText(notes, Theme::body(13), Theme::dim), 0, Qt::AlignHCenter);
+        stack->addWidget(centred(notes, Theme::body(13), Theme::dim), 0, Qt::AlignHCenter);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         buttons->addWidget(new Btn(QStringLiteral("Later"), Btn::Style::normal, done));
@@ -69,9 +62,3 @@ UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObje
     }
     content->setFixedSize(420, stack->heightForWidth(420));
 }
-
-QWidget* UpdateSheet::panel() const { return sheet_->panel(); }
-
-void UpdateSheet::show() { sheet_->show(); }
-
-void UpdateSheet::close() { sheet_->close(); }

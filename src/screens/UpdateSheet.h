@@ -1,28 +1,16 @@
 #pragma once
+#include "kit/Sheet.h"
 #include "screens/UpdateCheck.h"
 
-#include <QObject>
-#include <QPointer>
 #include <functional>
-
-class QWidget;
-class Sheet;
 
 // The sheet that tells the outcome of an update check: up to date, failed, or a newer version
 // with its notes, "Later", "Download" and "Release notes". Main thread only.
-class UpdateSheet : public QObject {
+class UpdateSheet : public Sheet {
     Q_OBJECT
 public:
     UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObject* parent = nullptr);
 
     // Called after the sheet has closed when the user asks for the release notes.
     std::function<void()> onNotes;
-
-    QWidget* panel() const;
-    Sheet* sheet() const { return sheet_; }
-    void show();
-    void close();
-
-private:
-    Sheet* sheet_;
 };

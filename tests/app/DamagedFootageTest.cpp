@@ -1,5 +1,5 @@
 // Recordings of a drive with damaged clips, opened and driven in the window.
-#include "WindowFixture.h"
+#include "ListFixture.h"
 
 #include "FootageTree.h"
 #include "edit/TimelineView.h"
@@ -12,7 +12,7 @@
 namespace {
 // Two minutes of RecentClips whose second front file was cut short while being copied.
 QString writeCutFront(const QString& root) {
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 160;
     clip.height = 104;
     clip.seconds = 3;
@@ -21,8 +21,8 @@ QString writeCutFront(const QString& root) {
     recent.start = QDateTime(QDate(2024, 5, 1), QTime(14, 0));
     recent.clips = 2;
     recent.clip = clip;
-    recent.tweak = [](int c, const QString& camera, ClipSpec& spec) {
-        if (c == 1 && camera == "front") spec.truncateAt = 4000;
+    recent.tweak = [](int c, const QString& camera, ClipPlan& plan) {
+        if (c == 1 && camera == "front") plan.truncateAt = 4000;
         return true;
     };
     const FootageResult written = FootageTree::write(root, {recent});
@@ -38,15 +38,13 @@ TEST_F(DamagedFootage, TheSelfDrivingBandIsDoneWhenAFrontFileCannotBeRead) {
     QTemporaryDir dir;
     ASSERT_EQ(writeCutFront(dir.path()), QString());
     launch();
-    app->openFolder(dir.path());
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 1; }, 20));
-    const EventRecord recording = app->allEvents.front();
-    app->currentEventID = recording.id;
+    app->folders().openFolder(dir.path());
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
+    const EventRecord recording = app->panel().allEvents().front();
     app->load(recording);
-    ASSERT_TRUE(spinUntil([&] { return app->loadedID == recording.id && app->engine && app->engine->isPlaying(); }, 30))
-        << app->status->text().toStdString();
-    ASSERT_EQ(app->engine->timeline().slots.size(), 2u);
+    ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+    ASSERT_EQ(app->screen().engine()->timeline().slots.size(), 2u);
 
-    ASSERT_TRUE(spinUntil([&] { return app->timeline->fsdDone(); }, 30));
-    EXPECT_FALSE(app->timeline->fsdReading());
+    ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->fsdDone(); }, 30));
+    EXPECT_FALSE(app->screen().timeline()->fsdReading());
 }

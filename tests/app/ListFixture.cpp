@@ -32,7 +32,7 @@ void ListTest::SetUpTestSuite() {
     if (!root.isEmpty()) return;
     static QTemporaryDir dir;  // lives for the program
     root = dir.filePath("TeslaCam");
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 160;
     clip.height = 104;
     clip.seconds = 1;
@@ -72,20 +72,20 @@ void ListTest::TearDown() {
 void ListTest::launchOnList() {
     setenv("ZENTREL_FOLDER", root.toLocal8Bit().constData(), 1);
     launch();
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 3; }, 20));
-    ASSERT_TRUE(waitPlaying(*app, app->allEvents.front().id)) << app->status->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
+    ASSERT_TRUE(waitPlaying(*app, app->panel().allEvents().front().id)) << app->chrome().status()->text().toStdString();
     ASSERT_TRUE(waitUncovered(*app));
 }
 
 const EventRecord& ListTest::record(const QString& kind) const {
-    for (const EventRecord& e : app->allEvents)
+    for (const EventRecord& e : app->panel().allEvents())
         if (e.kind == kind) return e;
     throw std::runtime_error(("no " + kind + " recording").toStdString());
 }
 
 int rowOf(const NativeApp& app, const QString& id, std::optional<int> clip, std::optional<Camera> camera) {
-    for (size_t i = 0; i < app.rows.size(); ++i) {
-        const Row& row = app.rows[i];
+    for (size_t i = 0; i < app.panel().rows().size(); ++i) {
+        const Row& row = app.panel().rows()[i];
         if (row.id == id && row.child == clip && row.angle == camera) return int(i);
     }
     return -1;
@@ -93,19 +93,21 @@ int rowOf(const NativeApp& app, const QString& id, std::optional<int> clip, std:
 
 void clickRow(NativeApp& app, int row) {
     ASSERT_GE(row, 0);
-    app.table->scrollRowToVisible(row);
-    QTest::mouseClick(app.table, Qt::LeftButton, {}, app.table->rectOfRow(row).center());
+    app.panel().table()->scrollRowToVisible(row);
+    QTest::mouseClick(app.panel().table(), Qt::LeftButton, {}, app.panel().table()->rectOfRow(row).center());
 }
 
 bool waitPlaying(NativeApp& app, const QString& id, double seconds) {
-    return spinUntil([&] { return app.loadedID == id && app.engine && app.engine->isPlaying(); }, seconds);
+    return spinUntil(
+        [&] { return app.screen().loadedID() == id && app.screen().engine() && app.screen().engine()->isPlaying(); },
+        seconds);
 }
 
 bool waitUncovered(NativeApp& app) {
     // The view fades out after the controller has let go of it.
     return spinUntil(
         [&] {
-            for (const LoadingView* view : app.window->findChildren<LoadingView*>())
+            for (const LoadingView* view : app.chrome().window()->findChildren<LoadingView*>())
                 if (view->isVisible()) return false;
             return true;
         },

@@ -66,48 +66,48 @@ struct SlowStart {
 TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
     SlowStart slow("1.5");
     launchOnFootage();
-    app->currentEventID = saved().id;
     app->load(saved());
-    const QPointer<LoadingView> view = app->loadingView;
+    const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->status, "Opening the recording");
-    EXPECT_EQ(view->geometry().top(), app->sideView->geometry().top() - 10);
+    EXPECT_EQ(view->geometry().top(), app->chrome().sideView()->geometry().top() - 10);
     EXPECT_EQ(view->geometry().bottom(), content()->rect().bottom());
-    for (QWidget* part : app->chromeParts()) EXPECT_EQ(Alpha::of(part), 0);
+    for (QWidget* part : app->chrome().chromeParts()) EXPECT_EQ(Alpha::of(part), 0);
 
     // Shown but held back: the wall is hidden with the chrome, the cameras come up evenly.
-    ASSERT_TRUE(spinUntil([&] { return app->engine != nullptr; }, 20));
-    EXPECT_EQ(Alpha::of(app->grid), 0);
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
+    EXPECT_EQ(Alpha::of(app->screen().grid()), 0);
     ASSERT_TRUE(view->present());
     EXPECT_EQ(view->present()->size(), 6u);
     spinFor(0.9);
     const int partway = view->cameras();
     EXPECT_GT(partway, 0);
     EXPECT_LT(partway, 6);
-    app->window->grab().save(testOutputDir() + "/window-loading.png");
+    app->chrome().window()->grab().save(testOutputDir() + "/window-loading.png");
 
     // Then playback starts, the view dissolves and the chrome fades in.
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 20));
     ASSERT_TRUE(spinUntil([&] { return !view; }, 10));
-    EXPECT_FALSE(app->loadingView);
-    ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->grid) == 1 && Alpha::of(app->sideView) == 1; }, 5));
-    EXPECT_EQ(app->grid->graphicsEffect(), nullptr);  // an opaque wall paints directly
+    EXPECT_FALSE(app->screen().loadingView());
+    ASSERT_TRUE(
+        spinUntil([&] { return Alpha::of(app->screen().grid()) == 1 && Alpha::of(app->chrome().sideView()) == 1; }, 5));
+    EXPECT_EQ(app->screen().grid()->graphicsEffect(), nullptr);  // an opaque wall paints directly
 
     // Later opens go without it.
     open(following());
-    EXPECT_FALSE(app->loadingView);
+    EXPECT_FALSE(app->screen().loadingView());
 }
 
 TEST_F(PlaybackTest, ACameraThatShowsNoPictureHoldsTheLoadingViewForAtMostTwoAndAHalfSeconds) {
     SlowStart slow("0.5");  // keeps the start back until the surface below is unhooked
     launchOnFootage();
-    app->currentEventID = saved().id;
     app->load(saved());
-    const QPointer<LoadingView> view = app->loadingView;
-    ASSERT_TRUE(spinUntil([&] { return app->engine != nullptr; }, 20));
-    app->grid->tileViews[size_t(Cameras::raw(Camera::back))]->playerLayer->setPlayer(nullptr);
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying() || app->engine->isStarting(); }, 20));
+    const QPointer<LoadingView> view = app->screen().loadingView();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
+    app->screen().grid()->tileViews[size_t(Cameras::raw(Camera::back))]->playerLayer->setPlayer(nullptr);
+    ASSERT_TRUE(
+        spinUntil([&] { return app->screen().engine()->isPlaying() || app->screen().engine()->isStarting(); }, 20));
     const double started = HostClock::now();
     ASSERT_TRUE(spinUntil([&] { return !view || view->stage() == "Ready"; }, 10));
     EXPECT_GE(HostClock::now() - started, 2.0);
@@ -118,9 +118,8 @@ TEST_F(PlaybackTest, TheFirstOpenWaitsForCloudPlaceholdersAndShowsTheirProgress)
     const QStringList away = frontFiles(saved());
     auto cloud = std::make_shared<FakeCloud>(away);
     Cloud::install(cloud);
-    app->currentEventID = saved().id;
     app->load(saved());
-    const QPointer<LoadingView> view = app->loadingView;
+    const QPointer<LoadingView> view = app->screen().loadingView();
     EXPECT_EQ(cloud->asked(), away);
     ASSERT_TRUE(spinUntil([&] { return view->cloud().has_value(); }, 5));
     EXPECT_EQ(view->cloud()->files, 0);
@@ -130,47 +129,45 @@ TEST_F(PlaybackTest, TheFirstOpenWaitsForCloudPlaceholdersAndShowsTheirProgress)
     cloud->arrive(away[0]);
     ASSERT_TRUE(spinUntil([&] { return view->cloud() && view->cloud()->files == 1; }, 5));
     EXPECT_GT(view->cloud()->bytes, 0);
-    EXPECT_FALSE(app->engine);  // nothing is built before every file is there
+    EXPECT_FALSE(app->screen().engine());  // nothing is built before every file is there
     cloud->arrive(away[1]);
     cloud->arrive(away[2]);
     ASSERT_TRUE(spinUntil([&] { return !view || !view->cloud(); }, 5));
-    EXPECT_FALSE(app->cloudTimer);
-    ASSERT_TRUE(spinUntil([&] { return app->engine && app->engine->isPlaying(); }, 30));
+    EXPECT_FALSE(app->screen().cloudWaiting());
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().engine()->isPlaying(); }, 30));
     Cloud::install(nullptr);
 }
 
 TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecordingCarriesOn) {
     SlowStart slow("2");  // the first recording is shown, its loading view still up
     launchOnFootage();
-    app->currentEventID = saved().id;
     app->load(saved());
-    ASSERT_TRUE(spinUntil([&] { return app->engine != nullptr; }, 20));
-    PlaybackEngine* const shown = app->engine.get();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
+    PlaybackEngine* const shown = app->screen().engine().get();
 
     auto cloud = std::make_shared<FakeCloud>(frontFiles(following()));
     Cloud::install(cloud);
-    app->currentEventID = following().id;
     app->load(following());
-    const QPointer<LoadingView> view = app->loadingView;
+    const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
     ASSERT_TRUE(spinUntil([&] { return view->cloud().has_value(); }, 5));
-    EXPECT_FALSE(app->uiTimer);
-    const int token = app->loadToken;
+    EXPECT_FALSE(app->screen().ticking());
+    const int token = app->screen().loadToken();
     key(Qt::Key_Escape);
-    EXPECT_FALSE(app->loadingView);
+    EXPECT_FALSE(app->screen().loadingView());
     EXPECT_TRUE(spinUntil([&] { return !view; }, 2));
-    EXPECT_EQ(app->loadToken, token + 1);
-    EXPECT_EQ(app->status->text(), "Download cancelled. Pick a recording to try again.");
-    EXPECT_FALSE(app->cloudTimer);
+    EXPECT_EQ(app->screen().loadToken(), token + 1);
+    EXPECT_EQ(app->chrome().status()->text(), "Download cancelled. Pick a recording to try again.");
+    EXPECT_FALSE(app->screen().cloudWaiting());
     // The recording on screen is the current one again, and it ticks and plays.
-    EXPECT_EQ(app->engine.get(), shown);
-    EXPECT_EQ(app->currentEvent->id, saved().id);
-    EXPECT_EQ(app->loadedID, saved().id);
-    EXPECT_TRUE(app->uiTimer);
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 20));
-    ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->grid) == 1; }, 5));
+    EXPECT_EQ(app->screen().engine().get(), shown);
+    EXPECT_EQ(app->screen().currentEvent()->id, saved().id);
+    EXPECT_EQ(app->screen().loadedID(), saved().id);
+    EXPECT_TRUE(app->screen().ticking());
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 20));
+    ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->screen().grid()) == 1; }, 5));
     spinFor(0.8);
-    EXPECT_GT(app->scrub->value(), 0.3);
-    EXPECT_TRUE(app->playBtn->enabled());
+    EXPECT_GT(app->screen().scrub()->value(), 0.3);
+    EXPECT_TRUE(app->screen().playBtn()->enabled());
     Cloud::install(nullptr);
 }

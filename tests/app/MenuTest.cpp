@@ -26,7 +26,7 @@ QAction* action(QMenuBar* bar, const QString& title) {
 
 TEST_F(WindowTest, MenusItemsAndKeyEquivalents) {
     launch();
-    QMenuBar* bar = app->window->menuBar();
+    QMenuBar* bar = app->chrome().window()->menuBar();
     ASSERT_NE(bar, nullptr);
     using K = QKeySequence;
     const std::vector<Item> expected{
@@ -65,8 +65,8 @@ TEST_F(WindowTest, MenusItemsAndKeyEquivalents) {
 
 TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
     launch();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window.get()));
-    QMenuBar* bar = app->window->menuBar();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->chrome().window()));
+    QMenuBar* bar = app->chrome().window()->menuBar();
     struct Press {
         QString title;
         Qt::Key key;
@@ -78,24 +78,29 @@ TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
                                Press{"Settings...", Qt::Key_Comma, Qt::ControlModifier},
                                Press{"Shortcuts", Qt::Key_Slash, Qt::ControlModifier}}) {
         QSignalSpy triggered(action(bar, press.title), &QAction::triggered);
-        QTest::keyClick(app->window.get(), press.key, press.modifiers);
+        QTest::keyClick(app->chrome().window(), press.key, press.modifiers);
         EXPECT_EQ(triggered.count(), 1) << press.title.toStdString();
     }
     // The window's own commands act on the window.
-    QTest::keyClick(app->window.get(), Qt::Key_F11);
-    EXPECT_TRUE(app->window->windowState() & Qt::WindowFullScreen);
-    QTest::keyClick(app->window.get(), Qt::Key_F11);
-    EXPECT_FALSE(app->window->windowState() & Qt::WindowFullScreen);
+    // The full-screen item says what it will do.
+    QAction* fullScreen = action(bar, "Enter Full Screen");
+    ASSERT_TRUE(fullScreen);
+    QTest::keyClick(app->chrome().window(), Qt::Key_F11);
+    EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(fullScreen->text(), "Exit Full Screen");
+    QTest::keyClick(app->chrome().window(), Qt::Key_F11);
+    EXPECT_FALSE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(fullScreen->text(), "Enter Full Screen");
     action(bar, "Zoom")->trigger();
-    EXPECT_TRUE(app->window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowMaximized);
     action(bar, "Zoom")->trigger();
-    EXPECT_FALSE(app->window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(app->chrome().window()->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(WindowTest, SupportOpensTheSupportPage) {
     launch();
     UrlCatcher catcher;
-    action(app->window->menuBar(), "Support and feedback")->trigger();
+    action(app->chrome().window()->menuBar(), "Support and feedback")->trigger();
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], NativeApp::supportPage());
     EXPECT_EQ(catcher.opened[0].scheme(), "https");

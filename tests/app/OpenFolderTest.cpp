@@ -35,10 +35,10 @@
 namespace {
 // The car's sample folder of three recordings, as stub clips that only a scan reads.
 QString sampleFootage(const QTemporaryDir& dir) {
-    ClipSpec spec;
-    spec.stub = true;
+    ClipPlan plan;
+    plan.stub = true;
     const QString root = dir.filePath("TeslaCam");
-    EXPECT_TRUE(FootageTree::write(root, FootageTree::sample(QDateTime::currentDateTime(), spec)).ok());
+    EXPECT_TRUE(FootageTree::write(root, FootageTree::sample(QDateTime::currentDateTime(), plan)).ok());
     return root;
 }
 
@@ -61,20 +61,20 @@ TEST_F(WindowTest, AQuickScanListsItsRecordingsWithoutTheBusySheet) {
     const QString root = sampleFootage(dir);
     launch();
     bool sheetSeen = false;
-    app->openFolder(root);
+    app->folders().openFolder(root);
     EXPECT_EQ(stored(), root);
-    EXPECT_EQ(app->emptyCard->title->text(), "Opening folder...");
-    EXPECT_TRUE(app->emptyCard->isVisible());
+    EXPECT_EQ(app->folders().emptyCard()->title->text(), "Opening folder...");
+    EXPECT_TRUE(app->folders().emptyCard()->isVisible());
     ASSERT_TRUE(spinUntil([&] {
-        sheetSeen |= app->busy != nullptr;
-        return !app->allEvents.empty();
+        sheetSeen |= app->folders().busy() != nullptr;
+        return !app->panel().allEvents().empty();
     }));
-    spinFor(NativeApp::busyDelay + 0.2);  // the timer, stopped, never fires
-    EXPECT_FALSE(sheetSeen || app->busy);
-    EXPECT_EQ(app->allEvents.size(), 3u);
-    EXPECT_FALSE(app->emptyCard->isVisible());
+    spinFor(FolderOpener::busyDelay + 0.2);  // the timer, stopped, never fires
+    EXPECT_FALSE(sheetSeen || app->folders().busy());
+    EXPECT_EQ(app->panel().allEvents().size(), 3u);
+    EXPECT_FALSE(app->folders().emptyCard()->isVisible());
     // The newest recording is picked, and opened (its stub clips then fail to build).
-    EXPECT_EQ(app->currentEventID, app->allEvents.front().id);
+    EXPECT_EQ(app->screen().currentEventID(), app->panel().allEvents().front().id);
 }
 
 TEST_F(WindowTest, StartUpOpensTheStartFolder) {
@@ -82,19 +82,49 @@ TEST_F(WindowTest, StartUpOpensTheStartFolder) {
     const QString root = sampleFootage(dir);
     setenv("ZENTREL_FOLDER", root.toLocal8Bit().constData(), 1);
     launch();
-    EXPECT_EQ(app->emptyCard->title->text(), "Opening folder...");
-    ASSERT_TRUE(spinUntil([&] { return !app->allEvents.empty(); }));
+    EXPECT_EQ(app->folders().emptyCard()->title->text(), "Opening folder...");
+    ASSERT_TRUE(spinUntil([&] { return !app->panel().allEvents().empty(); }));
     EXPECT_EQ(stored(), root);
 }
 
-TEST_F(WindowTest, AFolderWithoutClipsShowsTheDropCardAndSaysSo) {
-    QTemporaryDir dir;
+TEST_F(WindowTest, AFolderWithoutFootageShowsTheDropCardAndSaysWhatItFound) {
+    // Clip files that are not footage: damaged ones (no file-type box) and empty ones.
+    const auto damaged = [](const QString& folder, int cameras) {
+        FootageTree::Recording loose;
+        loose.kind = FootageTree::Kind::Loose;
+        loose.start = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        loose.cameras = ClipWriter::cameras().mid(0, cameras);
+        loose.clip.breakFileType = true;
+        EXPECT_TRUE(FootageTree::write(folder, {loose}).ok());
+    };
+    const auto empty = [](const QString& folder) {
+        QFile file(folder + "/2024-05-01_10-00-00-front.mp4");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    struct Case {
+        std::function<void(const QString&)> write;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {[](const QString&) {}, "No clips found in that folder."},
+        {empty, "1 clip file was found in that folder but could not be read."},
+        {[&](const QString& folder) {
+             damaged(folder, 2);
+             empty(folder);
+         },
+         "3 clip files were found in that folder but could not be read."},
+    };
     launch();
-    app->openFolder(dir.path());
-    ASSERT_TRUE(spinUntil([&] { return !app->status->text().isEmpty(); }));
-    EXPECT_EQ(app->status->text(), "No clips found in that folder.");
-    EXPECT_TRUE(app->emptyCard->isVisible());
-    EXPECT_EQ(app->emptyCard->title->text(), "Drop clips here");
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        c.write(dir.path());
+        app->folders().openFolder(dir.path());
+        ASSERT_TRUE(spinUntil([&] { return !app->chrome().status()->text().isEmpty(); }));
+        EXPECT_EQ(app->chrome().status()->text(), c.said);
+        EXPECT_TRUE(app->panel().allEvents().empty());
+        EXPECT_TRUE(app->folders().emptyCard()->isVisible());
+        EXPECT_EQ(app->folders().emptyCard()->title->text(), "Drop clips here");
+    }
 }
 
 TEST_F(WindowTest, ALongScanShowsTheBusySheetAfterItsDelayAndCancelStopsIt) {
@@ -107,49 +137,50 @@ TEST_F(WindowTest, ALongScanShowsTheBusySheetAfterItsDelayAndCancelStopsIt) {
     HeldScan held([&](const QString& path) { return QFileInfo(path).path() == folder; });
     launch();
     const double opened = HostClock::now();
-    app->openFolder(folder);
+    app->folders().openFolder(folder);
     ASSERT_TRUE(spinUntil([&] { return held.reached(); }));
-    spinUntil([&] { return app->busy != nullptr; }, NativeApp::busyDelay - 0.15);
-    EXPECT_EQ(app->busy, nullptr) << "shown after " << HostClock::now() - opened << " s";
-    ASSERT_TRUE(spinUntil([&] { return app->busy != nullptr; }, 1));
-    EXPECT_GE(HostClock::now() - opened, NativeApp::busyDelay - 0.05);
-    const QPointer<BusySheet> sheet = app->busy;
+    spinUntil([&] { return app->folders().busy() != nullptr; }, FolderOpener::busyDelay - 0.15);
+    EXPECT_EQ(app->folders().busy(), nullptr) << "shown after " << HostClock::now() - opened << " s";
+    ASSERT_TRUE(spinUntil([&] { return app->folders().busy() != nullptr; }, 1));
+    EXPECT_GE(HostClock::now() - opened, FolderOpener::busyDelay - 0.05);
+    const QPointer<BusySheet> sheet = app->folders().busy();
 
     // Its poll reads the scan's counters.
     EXPECT_EQ(sheet->msg->text(), "Reading the folder...");
-    ASSERT_TRUE(spinUntil([&] { return sheet->msg->text() == "Checking 25 of 840 clips"; }, 1)) << sheet->msg->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return sheet->msg->text() == "Checking 25 of 840 clips"; }, 1))
+        << sheet->msg->text().toStdString();
     EXPECT_DOUBLE_EQ(sheet->bar->value(), 25.0 / 840.0);
-    EXPECT_TRUE(app->emptyCard->isVisible());
-    EXPECT_EQ(app->emptyCard->body->text(), folder);
-    app->window->grab().save(testOutputDir() + "/window-busy.png");
+    EXPECT_TRUE(app->folders().emptyCard()->isVisible());
+    EXPECT_EQ(app->folders().emptyCard()->body->text(), folder);
+    app->chrome().window()->grab().save(testOutputDir() + "/window-busy.png");
 
     // Cancel takes the sheet down at once; the scan's cancelled result then restores the card.
     QTest::mouseClick(sheet->cancelBtn(), Qt::LeftButton);
-    EXPECT_EQ(app->busy, nullptr);
+    EXPECT_EQ(app->folders().busy(), nullptr);
     EXPECT_TRUE(!sheet || !sheet->panel()->isVisible());
     held.release();
-    ASSERT_TRUE(spinUntil([&] { return app->emptyCard->title->text() == "Drop clips here"; }));
-    EXPECT_TRUE(app->allEvents.empty());
-    EXPECT_EQ(app->status->text(), "");
+    ASSERT_TRUE(spinUntil([&] { return app->folders().emptyCard()->title->text() == "Drop clips here"; }));
+    EXPECT_TRUE(app->panel().allEvents().empty());
+    EXPECT_EQ(app->chrome().status()->text(), "");
 }
 
 TEST_F(WindowTest, ACancelledScanLeavesTheListAsItWas) {
     QTemporaryDir dir;
     const QString root = sampleFootage(dir);
     launch();
-    app->openFolder(root);
-    ASSERT_TRUE(spinUntil([&] { return !app->allEvents.empty(); }));
+    app->folders().openFolder(root);
+    ASSERT_TRUE(spinUntil([&] { return !app->panel().allEvents().empty(); }));
     const QString other = dir.filePath("other");
     writeClipNames(other, 60);
     HeldScan held;
-    app->openFolder(other);
-    EXPECT_FALSE(app->emptyCard->isVisible());  // the list stays while the scan runs
-    ASSERT_TRUE(spinUntil([&] { return app->busy != nullptr; }, 2));
-    app->busy->cancel();
+    app->folders().openFolder(other);
+    EXPECT_FALSE(app->folders().emptyCard()->isVisible());  // the list stays while the scan runs
+    ASSERT_TRUE(spinUntil([&] { return app->folders().busy() != nullptr; }, 2));
+    app->folders().busy()->cancel();
     held.release();
     spinFor(0.3);
-    EXPECT_EQ(app->allEvents.size(), 3u);
-    EXPECT_FALSE(app->emptyCard->isVisible());
+    EXPECT_EQ(app->panel().allEvents().size(), 3u);
+    EXPECT_FALSE(app->folders().emptyCard()->isVisible());
 }
 
 TEST_F(WindowTest, ADropOpensItsFirstItemOrTheFolderOfAFile) {
@@ -161,16 +192,16 @@ TEST_F(WindowTest, ADropOpensItsFirstItemOrTheFolderOfAFile) {
     ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
     clip.close();
     launch();
-    app->dropped({});
+    app->folders().dropped({});
     EXPECT_EQ(stored(), "");
-    app->dropped({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    app->folders().dropped({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
     EXPECT_EQ(stored(), a);
-    app->dropped({QUrl::fromLocalFile(clip.fileName()), QUrl::fromLocalFile(a)});
+    app->folders().dropped({QUrl::fromLocalFile(clip.fileName()), QUrl::fromLocalFile(a)});
     EXPECT_EQ(stored(), b);
     // A path that is gone counts as a file: its folder opens.
-    app->dropped({QUrl::fromLocalFile(a + "/gone.txt")});
+    app->folders().dropped({QUrl::fromLocalFile(a + "/gone.txt")});
     EXPECT_EQ(stored(), a);
-    spinUntil([&] { return !app->status->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
 }
 
 namespace {
@@ -178,13 +209,13 @@ namespace {
 // "TeslaCam/".
 std::vector<ZipBytes::Entry> zippedFootage() {
     QTemporaryDir dir;
-    ClipSpec spec;
-    spec.stub = true;
+    ClipPlan plan;
+    plan.stub = true;
     FootageTree::Recording saved;
     saved.kind = FootageTree::Kind::Saved;
     saved.start = QDateTime(QDate(2024, 4, 12), QTime(7, 30));
     saved.clips = 2;
-    saved.clip = spec;
+    saved.clip = plan;
     const FootageResult written = FootageTree::write(dir.filePath("TeslaCam"), {saved});
     EXPECT_TRUE(written.ok());
     std::vector<ZipBytes::Entry> entries;
@@ -208,28 +239,43 @@ TEST_F(WindowTest, DropsListAFolderAZipArchiveAndTheFolderOfAClip) {
     launch();
 
     // A folder: its recordings are listed and the newest is picked.
-    app->dropped({QUrl::fromLocalFile(root)});
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 3; }));
-    EXPECT_EQ(app->table->selectedRow(), 1);
-    EXPECT_EQ(app->currentEventID, app->allEvents.front().id);
+    app->folders().dropped({QUrl::fromLocalFile(root)});
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }));
+    EXPECT_EQ(app->panel().table()->selectedRow(), 1);
+    EXPECT_EQ(app->screen().currentEventID(), app->panel().allEvents().front().id);
 
     // An archive, its extension in capitals, unpacks into the library and opens there. Its
     // newest recording sits in the same row the last folder's did, and is picked all the same.
-    app->dropped({QUrl::fromLocalFile(archive)});
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 1; }, 10)) << stored().toStdString();
+    app->folders().dropped({QUrl::fromLocalFile(archive)});
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 10)) << stored().toStdString();
     EXPECT_EQ(stored(), Core::shared().defaultOut() + "/Library/Trip");
-    EXPECT_EQ(app->allEvents[0].date, "2024-04-12");
-    EXPECT_EQ(app->table->selectedRow(), 1);
-    EXPECT_EQ(app->currentEventID, app->allEvents[0].id);
+    EXPECT_EQ(app->panel().allEvents()[0].date, "2024-04-12");
+    EXPECT_EQ(app->panel().table()->selectedRow(), 1);
+    EXPECT_EQ(app->screen().currentEventID(), app->panel().allEvents()[0].id);
 
     // A clip opens the folder that holds it.
-    const QString clip = app->allEvents[0].clips[0].files.at("front");
-    spinUntil([&] { return !app->status->text().startsWith("Opening"); });
-    app->dropped({QUrl::fromLocalFile(clip)});
+    const QString clip = app->panel().allEvents()[0].clips[0].files.at("front");
+    spinUntil([&] { return !app->chrome().status()->text().startsWith("Opening"); });
+    app->folders().dropped({QUrl::fromLocalFile(clip)});
     EXPECT_EQ(stored(), QFileInfo(clip).path());
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 1 && app->allEvents[0].clips.size() == 2 &&
-                                       app->allEvents[0].folder == QFileInfo(clip).path(); }))
-        << app->allEvents.size();
+    ASSERT_TRUE(spinUntil([&] {
+        return app->panel().allEvents().size() == 1 && app->panel().allEvents()[0].clips.size() == 2 &&
+               app->panel().allEvents()[0].folder == QFileInfo(clip).path();
+    })) << app->panel().allEvents().size();
+
+    // An archive that cannot be opened says so, in the importer's words, and the list stays.
+    const QString broken = dir.filePath("Broken.zip");
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really an archive");
+    junk.close();
+    const QString why = Core::shared().importZip(broken).error;
+    ASSERT_FALSE(why.isEmpty());
+    app->folders().dropped({QUrl::fromLocalFile(broken)});
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == why; }, 10))
+        << app->chrome().status()->text().toStdString();
+    EXPECT_EQ(app->panel().allEvents().size(), 1u);
+    EXPECT_EQ(stored(), QFileInfo(clip).path());
 }
 
 TEST_F(WindowTest, ASecondOpenSupersedesAScanStillRunning) {
@@ -264,33 +310,33 @@ TEST_F(WindowTest, ASecondOpenSupersedesAScanStillRunning) {
     const std::unique_ptr<Hold, void (*)(Hold*)> letGo(hold.get(), [](Hold* h) { h->release(); });
 
     launch();
-    app->openFolder(first);
+    app->folders().openFolder(first);
     ASSERT_TRUE(spinUntil([&] { return hold->reached.load(); }));
-    ASSERT_TRUE(spinUntil([&] { return app->busy != nullptr; }, 2));
-    const QPointer<BusySheet> sheet = app->busy;
+    ASSERT_TRUE(spinUntil([&] { return app->folders().busy() != nullptr; }, 2));
+    const QPointer<BusySheet> sheet = app->folders().busy();
 
     // The sheet already up serves the second open: no second sheet comes after its delay.
-    app->openFolder(second);
+    app->folders().openFolder(second);
     ASSERT_TRUE(spinUntil([&] { return held.reached(); }));
-    spinFor(NativeApp::busyDelay + 0.2);
-    EXPECT_EQ(app->busy, sheet);
-    EXPECT_EQ(app->findChildren<BusySheet*>().size(), 1);
+    spinFor(FolderOpener::busyDelay + 0.2);
+    EXPECT_EQ(app->folders().busy(), sheet);
+    EXPECT_EQ(app->folders().findChildren<BusySheet*>().size(), 1);
 
     // The first scan now ends, superseded; its result changes nothing.
     hold->release();
     spinFor(0.5);
-    ASSERT_EQ(app->busy, sheet);
+    ASSERT_EQ(app->folders().busy(), sheet);
     EXPECT_TRUE(sheet->panel()->isVisible());
-    EXPECT_EQ(app->emptyCard->title->text(), "Opening folder...");
-    EXPECT_EQ(app->emptyCard->body->text(), second);
-    EXPECT_TRUE(app->allEvents.empty());
+    EXPECT_EQ(app->folders().emptyCard()->title->text(), "Opening folder...");
+    EXPECT_EQ(app->folders().emptyCard()->body->text(), second);
+    EXPECT_TRUE(app->panel().allEvents().empty());
 
     // Its Cancel stops the second scan.
     QTest::mouseClick(sheet->cancelBtn(), Qt::LeftButton);
-    EXPECT_EQ(app->busy, nullptr);
+    EXPECT_EQ(app->folders().busy(), nullptr);
     held.release();
-    ASSERT_TRUE(spinUntil([&] { return app->emptyCard->title->text() == "Drop clips here"; }));
-    EXPECT_TRUE(app->allEvents.empty());
+    ASSERT_TRUE(spinUntil([&] { return app->folders().emptyCard()->title->text() == "Drop clips here"; }));
+    EXPECT_TRUE(app->panel().allEvents().empty());
     EXPECT_EQ(stored(), second);
 }
 
@@ -302,40 +348,40 @@ TEST_F(WindowTest, ThePickerOpensItsPickAndRemembersFiveFolders) {
         QDir().mkpath(folders.back());
     }
     launch();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->chrome().window()));
     // Ctrl+O, the brand row's button and the empty card's each open a new picker.
     Btn* brandButton = nullptr;
     for (Btn* b : content()->findChildren<Btn*>())
         if (b->title() == "Open TeslaCam folder") brandButton = b;
     ASSERT_TRUE(brandButton);
     for (const std::function<void()>& open : std::vector<std::function<void()>>{
-             [&] { QTest::keyClick(app->window.get(), Qt::Key_O, Qt::ControlModifier); },
+             [&] { QTest::keyClick(app->chrome().window(), Qt::Key_O, Qt::ControlModifier); },
              [&] { QTest::mouseClick(brandButton, Qt::LeftButton); },
-             [&] { QTest::mouseClick(app->emptyCard->openBtn, Qt::LeftButton); }}) {
-        const QPointer<FolderPicker> before = app->picker;
+             [&] { QTest::mouseClick(app->folders().emptyCard()->openBtn, Qt::LeftButton); }}) {
+        const QPointer<FolderPicker> before = app->folders().picker();
         open();
-        ASSERT_TRUE(app->picker && app->picker != before);
-        EXPECT_TRUE(app->picker->sheet()->shown());
-        app->picker->close();
+        ASSERT_TRUE(app->folders().picker() && app->folders().picker() != before);
+        EXPECT_TRUE(app->folders().picker()->sheet()->shown());
+        app->folders().picker()->close();
     }
 
     for (const QString& folder : folders + QStringList{folders[2]}) {
-        app->chooseFolder();
-        ASSERT_TRUE(app->picker && app->picker->sheet()->shown());
-        app->picker->drop(QUrl::fromLocalFile(folder));
-        EXPECT_FALSE(app->picker->sheet()->shown());
+        app->folders().chooseFolder();
+        ASSERT_TRUE(app->folders().picker() && app->folders().picker()->sheet()->shown());
+        app->folders().picker()->drop(QUrl::fromLocalFile(folder));
+        EXPECT_FALSE(app->folders().picker()->sheet()->shown());
         EXPECT_EQ(stored(), folder);
     }
     EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()),
               (QStringList{folders[2], folders[5], folders[4], folders[3], folders[1]}));
 
     // Cancel opens nothing and remembers nothing.
-    app->chooseFolder();
-    QTest::mouseClick(app->picker->cancelBtn(), Qt::LeftButton);
-    EXPECT_FALSE(app->picker->sheet()->shown());
+    app->folders().chooseFolder();
+    QTest::mouseClick(app->folders().picker()->cancelBtn(), Qt::LeftButton);
+    EXPECT_FALSE(app->folders().picker()->sheet()->shown());
     EXPECT_EQ(stored(), folders[2]);
     EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()).size(), 5);
-    spinUntil([&] { return !app->status->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
 }
 
 TEST_F(WindowTest, CarFoldersStillInTheCloudAreNamedOnABanner) {
@@ -354,25 +400,25 @@ TEST_F(WindowTest, CarFoldersStillInTheCloudAreNamedOnABanner) {
     QPointer<CutBox> first;
     for (const Case& c : cases) {
         Cloud::install(std::make_shared<AwayFolders>(c.away));
-        const QPointer<CutBox> before = app->noteBar;
-        app->openFolder(root);
-        ASSERT_TRUE(spinUntil([&] { return app->noteBar && app->noteBar != before; }));
+        const QPointer<CutBox> before = app->folders().noteBar();
+        app->folders().openFolder(root);
+        ASSERT_TRUE(spinUntil([&] { return app->folders().noteBar() && app->folders().noteBar() != before; }));
         Cloud::install(nullptr);
-        const QList<QLabel*> labels = app->noteBar->findChildren<QLabel*>();
+        const QList<QLabel*> labels = app->folders().noteBar()->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0]->text(), c.text);
-        if (&c == &cases.front()) first = app->noteBar;
+        if (&c == &cases.front()) first = app->folders().noteBar();
     }
     // The second banner replaced the first (hidden at once, if not deleted yet); its button opens
     // the folder that was scanned.
-    EXPECT_TRUE(app->noteBar->isVisible());
+    EXPECT_TRUE(app->folders().noteBar()->isVisible());
     EXPECT_FALSE(first && first->isVisible());
     UrlCatcher files(QStringLiteral("file"));
     Btn* show = nullptr;
-    for (Btn* b : app->noteBar->findChildren<Btn*>())
+    for (Btn* b : app->folders().noteBar()->findChildren<Btn*>())
         if (b->title() == "Show in Folder") show = b;
     ASSERT_TRUE(show);
     QTest::mouseClick(show, Qt::LeftButton);
     EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(root)});
-    EXPECT_FALSE(app->noteBar);
+    EXPECT_FALSE(app->folders().noteBar());
 }

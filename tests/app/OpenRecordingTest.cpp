@@ -10,10 +10,12 @@
 #include "kit/Scrub.h"
 #include "player/CamGrid.h"
 #include "platform/HostClock.h"
+#include "platform/TimeOfDay.h"
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/StreamCapture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,114 +26,127 @@ TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFoo
     launchOnFootage();
     open(saved());
     // Its 3 clips and the 2 recent ones after it, each 4 s less the 0.05 s skip.
-    EXPECT_EQ(app->engine->timeline().slots.size(), 5u);
-    EXPECT_NEAR(app->engine->totalSec(), 5 * 3.95, 0.01);
-    ASSERT_TRUE(app->trigT);
-    EXPECT_NEAR(*app->trigT, 3.95 + 1, 0.01);
-    EXPECT_EQ(app->status->text().toStdString(),
-              (app->timeline->trigLabel + ". Starting 8 seconds before it. Then 2 more clips of footage that carries on "
-                                          "from it.").toStdString());
-    EXPECT_TRUE(app->tlInfo->text().startsWith("Saved: "));
-    EXPECT_TRUE(app->tlInfo->text().endsWith(" · University Ave, Palo Alto · " + TimeText::clock(*app->trigT)));
-    EXPECT_EQ(app->timeline->trigLabel, app->tlInfo->text().section(" · ", 0, -2));
-    EXPECT_EQ(app->timeline->bounds().size(), 4u);
-    EXPECT_EQ(app->scrub->flag(), app->trigT);
-    EXPECT_TRUE(app->jumpBtn->isVisibleTo(app->jumpBtn->parentWidget()));
-    EXPECT_TRUE(app->momentBtn->isVisibleTo(app->barStack));
+    EXPECT_EQ(app->screen().engine()->timeline().slots.size(), 5u);
+    EXPECT_NEAR(app->screen().engine()->totalSec(), 5 * 3.95, 0.01);
+    ASSERT_TRUE(app->screen().trigT());
+    EXPECT_NEAR(*app->screen().trigT(), 3.95 + 1, 0.01);
+    EXPECT_EQ(app->chrome().status()->text().toStdString(),
+              (app->screen().timeline()->trigLabel +
+               ". Starting 8 seconds before it. Then 2 more clips of footage that carries on "
+               "from it.")
+                  .toStdString());
+    EXPECT_TRUE(app->chrome().tlInfo()->text().startsWith("Saved: "));
+    EXPECT_TRUE(app->chrome().tlInfo()->text().endsWith(" · University Ave, Palo Alto · " +
+                                                        TimeText::clock(*app->screen().trigT())));
+    EXPECT_EQ(app->screen().timeline()->trigLabel, app->chrome().tlInfo()->text().section(" · ", 0, -2));
+    EXPECT_EQ(app->screen().timeline()->bounds().size(), 4u);
+    EXPECT_EQ(app->screen().scrub()->flag(), app->screen().trigT());
+    EXPECT_TRUE(app->screen().jumpBtn()->isVisibleTo(app->screen().jumpBtn()->parentWidget()));
+    EXPECT_TRUE(app->screen().momentBtn()->isVisibleTo(app->chrome().barStack()));
 
     // Two seconds of playing move the playhead, the scrub bar and the readout with it.
-    const double t0 = app->engine->currentTime(), since = HostClock::now();
+    const double t0 = app->screen().engine()->currentTime(), since = HostClock::now();
     spinFor(2);
-    const double moved = app->engine->currentTime() - t0;
+    const double moved = app->screen().engine()->currentTime() - t0;
     EXPECT_GE(moved, 1.0);
     EXPECT_LE(moved, HostClock::now() - since + 0.1);  // never ahead of the clock
     spinFor(0.2);
-    EXPECT_GT(app->scrub->value(), 1.0);
-    EXPECT_TRUE(app->timeLabel->text().contains(TimeText::clock(app->engine->totalSec())));
-    EXPECT_EQ(app->playBtn->title(), "Pause");
+    EXPECT_GT(app->screen().scrub()->value(), 1.0);
+    EXPECT_TRUE(app->screen().timeLabel()->text().contains(TimeText::clock(app->screen().engine()->totalSec())));
+    EXPECT_EQ(app->screen().playBtn()->title(), "Pause");
     // A loaded machine may have played on into the second clip by now.
-    EXPECT_LE(app->shownClip, 1);
-    EXPECT_TRUE(app->grid->clipInfo->text().startsWith(QStringLiteral("Clip %1 of 5  ·  ").arg(app->shownClip + 1)))
-        << app->grid->clipInfo->text().toStdString();
-    app->window->grab().save(testOutputDir() + "/window-playing.png");
+    EXPECT_LE(app->panel().shownClip(), 1);
+    // The clip line names the clip shown and its start in the one time-of-day text.
+    const QString line = app->screen().grid()->clipInfo->text();
+    const int clip = line.section(' ', 1, 1).toInt();
+    ASSERT_TRUE(clip == 1 || clip == 2) << line.toStdString();
+    const QDateTime start = app->screen().engine()->timeline().slots[size_t(clip - 1)].wallStart;
+    EXPECT_EQ(line, QStringLiteral("Clip %1 of 5  ·  ").arg(clip) + TimeOfDay::text(start.toLocalTime().time()));
+    app->chrome().window()->grab().save(testOutputDir() + "/window-playing.png");
 }
 
 TEST_F(PlaybackTest, ATriggerNearTheEndStartsNearTheEndAndAClipRowStartsAtItsClip) {
     launchOnFootage();
     open(late());
     // The clip without a front camera is left out: 3 slots, the trigger 3 s into the last.
-    ASSERT_EQ(app->engine->timeline().slots.size(), 3u);
-    ASSERT_TRUE(app->trigT);
-    EXPECT_NEAR(*app->trigT, 2 * 3.95 + 3, 0.01);
-    EXPECT_TRUE(app->status->text().endsWith(". The footage ends right after it, so this starts near the end."))
-        << app->status->text().toStdString();
+    ASSERT_EQ(app->screen().engine()->timeline().slots.size(), 3u);
+    ASSERT_TRUE(app->screen().trigT());
+    EXPECT_NEAR(*app->screen().trigT(), 2 * 3.95 + 3, 0.01);
+    EXPECT_TRUE(
+        app->chrome().status()->text().endsWith(". The footage ends right after it, so this starts near the end."))
+        << app->chrome().status()->text().toStdString();
     EXPECT_LT(startedAt, 1.5);
 
     // The third clip of the record is the second slot: the row seeks by the clip's start.
-    const double slot1 = app->engine->timeline().slots[1].startSec();
+    const double slot1 = app->screen().engine()->timeline().slots[1].startSec();
     open(late(), 2, Camera::back);
     EXPECT_GE(startedAt, slot1 - 0.05);
     EXPECT_LT(startedAt, slot1 + 1);
-    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
-    EXPECT_EQ(app->status->text(), "");
-    EXPECT_FALSE(app->pendingClip);
-    EXPECT_FALSE(app->pendingCam);
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
+    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_FALSE(app->screen().pendingClip());
+    EXPECT_FALSE(app->screen().pendingCam());
 
     // A dropped clip names no slot: the trigger rule applies and the request stays.
     open(late(), 0);
-    EXPECT_TRUE(app->status->text().endsWith("starts near the end.")) << app->status->text().toStdString();
-    EXPECT_EQ(app->pendingClip, 0);
+    EXPECT_TRUE(app->chrome().status()->text().endsWith("starts near the end."))
+        << app->chrome().status()->text().toStdString();
+    EXPECT_EQ(app->screen().pendingClip(), 0);
 }
 
 TEST_F(PlaybackTest, ARecordingWithoutATriggerStartsAtItsBeginningWithoutTriggerControls) {
     launchOnFootage();
     open(following());
-    EXPECT_FALSE(app->trigT);
-    EXPECT_EQ(app->status->text(), "");
-    EXPECT_EQ(app->tlInfo->text(), "");
-    EXPECT_FALSE(app->scrub->flag());
-    EXPECT_FALSE(app->momentBtn->isVisibleTo(app->barStack));
+    EXPECT_FALSE(app->screen().trigT());
+    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().tlInfo()->text(), "");
+    EXPECT_FALSE(app->screen().scrub()->flag());
+    EXPECT_FALSE(app->screen().momentBtn()->isVisibleTo(app->chrome().barStack()));
     EXPECT_LT(startedAt, 0.5);
     // Every camera has a file somewhere, so the wall shows all six.
-    EXPECT_EQ(app->grid->visibleCameras().size(), 6u);
+    EXPECT_EQ(app->screen().grid()->visibleCameras().size(), 6u);
+}
+
+TEST_F(PlaybackTest, TheEnginesDiagnosticsGoToStandardError) {
+    launchOnFootage();
+    open(following());
+    const QString said = captured(stderr, [&] { app->screen().engine()->log("hard resync front err=400 ms"); });
+    EXPECT_EQ(said, "[engine] hard resync front err=400 ms\n");
 }
 
 TEST_F(PlaybackTest, OnlyTheLatestOfTwoQuickOpensIsShown) {
     launchOnFootage();
-    app->currentEventID = saved().id;
     app->load(saved());
     open(following());
     spinFor(0.5);
-    EXPECT_EQ(app->loadedID, following().id);
-    EXPECT_EQ(app->currentEvent->id, following().id);
-    EXPECT_EQ(app->engine->timeline().slots.size(), 2u);
+    EXPECT_EQ(app->screen().loadedID(), following().id);
+    EXPECT_EQ(app->screen().currentEvent()->id, following().id);
+    EXPECT_EQ(app->screen().engine()->timeline().slots.size(), 2u);
 }
 
 TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     launchOnFootage();
     open(saved());
-    PlaybackEngine* const shown = app->engine.get();
-    app->engine->pause();
+    PlaybackEngine* const shown = app->screen().engine().get();
+    app->screen().engine()->pause();
 
     EventRecord broken = following();
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
-    app->currentEventID = broken.id;
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->status->text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
 
-    EXPECT_EQ(app->engine.get(), shown);
-    EXPECT_EQ(app->loadedID, saved().id);
-    EXPECT_EQ(app->currentEvent->id, saved().id);
-    EXPECT_TRUE(app->playBtn->enabled());
+    EXPECT_EQ(app->screen().engine().get(), shown);
+    EXPECT_EQ(app->screen().loadedID(), saved().id);
+    EXPECT_EQ(app->screen().currentEvent()->id, saved().id);
+    EXPECT_TRUE(app->screen().playBtn()->enabled());
     // It still ticks and answers keys.
     key(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
-    ASSERT_TRUE(spinUntil([&] { return app->playBtn->title() == "Pause"; }, 5));
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
+    ASSERT_TRUE(spinUntil([&] { return app->screen().playBtn()->title() == "Pause"; }, 5));
     spinFor(0.6);
-    EXPECT_GT(app->scrub->value(), 0.2);
+    EXPECT_GT(app->screen().scrub()->value(), 0.2);
 }
-
 
 TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPlays) {
     launchOnFootage();
@@ -151,22 +166,21 @@ TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPla
             path = copy;
         }
     }
-    app->currentEventID = broken.id;
     app->load(broken);
-    const QPointer<LoadingView> view = app->loadingView;
+    const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(spinUntil([&] { return app->status->text() == "These clips could not be opened."; }, 20));
-    EXPECT_FALSE(app->engine);
-    EXPECT_FALSE(app->loadedID);
-    EXPECT_FALSE(app->playBtn->enabled());
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
+    EXPECT_FALSE(app->screen().engine());
+    EXPECT_FALSE(app->screen().loadedID());
+    EXPECT_FALSE(app->screen().playBtn()->enabled());
     ASSERT_TRUE(spinUntil([&] { return !view; }, 10));  // its fade goes by ticks, slow on a loaded machine
-    ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->sideView) == 1 && Alpha::of(app->status) == 1; }, 5));
+    ASSERT_TRUE(spinUntil(
+        [&] { return Alpha::of(app->chrome().sideView()) == 1 && Alpha::of(app->chrome().status()) == 1; }, 5));
 
     // A good recording opened next covers the window again and plays.
-    app->currentEventID = saved().id;
     app->load(saved());
-    EXPECT_TRUE(app->loadingView);
-    ASSERT_TRUE(spinUntil([&] { return app->engine && app->engine->isPlaying(); }, 20));
-    EXPECT_EQ(app->loadedID, saved().id);
-    EXPECT_TRUE(app->playBtn->enabled());
+    EXPECT_TRUE(app->screen().loadingView());
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().engine()->isPlaying(); }, 20));
+    EXPECT_EQ(app->screen().loadedID(), saved().id);
+    EXPECT_TRUE(app->screen().playBtn()->enabled());
 }

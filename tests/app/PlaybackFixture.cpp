@@ -1,6 +1,7 @@
 #include "PlaybackFixture.h"
 
 #include "FootageTree.h"
+#include "ListFixture.h"
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
@@ -17,7 +18,7 @@ void PlaybackTest::SetUpTestSuite() {
     if (!root.isEmpty()) return;
     static QTemporaryDir dir;  // lives for the program
     root = dir.filePath("TeslaCam-root");
-    ClipSpec clip;
+    ClipPlan clip;
     clip.width = 320;
     clip.height = 208;
     clip.seconds = 4;
@@ -34,7 +35,7 @@ void PlaybackTest::SetUpTestSuite() {
     recent.start = QDateTime(QDate(2024, 5, 1), QTime(12, 3));
     recent.clips = 2;
     recent.clip = clip;
-    recent.tweak = [](int c, const QString& camera, ClipSpec&) { return !(c == 1 && camera == "back"); };
+    recent.tweak = [](int c, const QString& camera, ClipPlan&) { return !(c == 1 && camera == "back"); };
 
     FootageTree::Recording late;
     late.kind = FootageTree::Kind::Saved;
@@ -42,7 +43,7 @@ void PlaybackTest::SetUpTestSuite() {
     late.clips = 4;
     late.clip = clip;
     late.clip.seed = 7;
-    late.tweak = [](int c, const QString& camera, ClipSpec&) { return !(c == 0 && camera == "front"); };
+    late.tweak = [](int c, const QString& camera, ClipPlan&) { return !(c == 0 && camera == "front"); };
 
     const FootageResult written = FootageTree::write(root, {saved, recent, late});
     if (!written.ok()) throw std::runtime_error(written.error.toStdString());
@@ -50,27 +51,23 @@ void PlaybackTest::SetUpTestSuite() {
 
 void PlaybackTest::launchOnFootage() {
     launch();
-    app->openFolder(root);
-    ASSERT_TRUE(spinUntil([&] { return app->allEvents.size() == 3; }, 20));
+    app->folders().openFolder(root);
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
 }
 
 const EventRecord& PlaybackTest::record(const QString& kind, const QString& time) const {
-    for (const EventRecord& e : app->allEvents)
+    for (const EventRecord& e : app->panel().allEvents())
         if (e.kind == kind && e.time == time) return e;
     QString listed;
-    for (const EventRecord& e : app->allEvents) listed += " " + e.kind + "@" + e.time;
+    for (const EventRecord& e : app->panel().allEvents()) listed += " " + e.kind + "@" + e.time;
     throw std::runtime_error(("no " + kind + " recording at " + time + ";" + listed).toStdString());
 }
 
 void PlaybackTest::open(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
-    app->currentEventID = event.id;
-    app->pendingClip = clip;
-    app->pendingCam = camera;
-    app->load(event);
-    const QPointer<LoadingView> cover = app->loadingView;
-    ASSERT_TRUE(spinUntil([&] { return app->loadedID == event.id && app->engine && app->engine->isPlaying(); }, 30))
-        << app->status->text().toStdString();
-    startedAt = app->engine->currentTime();
+    app->load(event, clip, camera);
+    const QPointer<LoadingView> cover = app->screen().loadingView();
+    ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status()->text().toStdString();
+    startedAt = app->screen().engine()->currentTime();
     // The loading view of the first open swallows clicks until it has gone.
     ASSERT_TRUE(spinUntil([&] { return !cover; }, 10));
 }
@@ -81,13 +78,13 @@ void PlaybackTest::key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat
         text = QChar(key);
         if (!(modifiers & Qt::ShiftModifier)) text = text.toLower();
     }
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : app->window.get();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : app->chrome().window();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
     QApplication::sendEvent(target, &press);
 }
 
 void PlaybackTest::release(int key) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : app->window.get();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : app->chrome().window();
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &up);
 }

@@ -1,5 +1,6 @@
 #include "FootageTree.h"
 #include "app/TestModes.h"
+#include "support/StreamCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +9,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-// What `fn` writes to standard output, and its answer.
-std::pair<bool, QString> captureStdout(const std::function<bool()>& fn) {
-    QTemporaryDir dir;
-    const QByteArray file = QFile::encodeName(dir.path() + "/out.txt");
-    std::fflush(stdout);
-    const int saved = ::dup(STDOUT_FILENO);
-    FILE* sink = std::fopen(file.constData(), "w");
-    ::dup2(::fileno(sink), STDOUT_FILENO);
-    const bool answer = fn();
-    std::fflush(stdout);
-    ::dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    std::fclose(sink);
-    QFile out(QString::fromLocal8Bit(file));
-    out.open(QIODevice::ReadOnly);
-    return {answer, QString::fromUtf8(out.readAll())};
-}
-}  // namespace
 
 TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
     QTemporaryDir dir;
-    ClipSpec clip;
+    ClipPlan clip;
     clip.seconds = 0.25;
     const QDateTime now = QDateTime::currentDateTime();
     const QList<FootageTree::Recording> sample = FootageTree::sample(now, clip);
@@ -41,7 +21,8 @@ TEST(ScanTestMode, PrintsRecordingsNewestFirst) {
     const QString fifo = dir.path() + "/TeslaCam/RecentClips/" + FootageTree::clipName(now, "front");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
 
-    const auto [ran, out] = captureStdout([&] { return TestModes::scan({"zentrel", "--scan-test", dir.path()}); });
+    bool ran = false;
+    const QString out = captured(stdout, [&] { ran = TestModes::scan({"zentrel", "--scan-test", dir.path()}); });
     EXPECT_TRUE(ran);
     // The sample is a Sentry event of one clip, a Saved event of two and three recent minutes.
     QString expected;
@@ -60,7 +41,8 @@ TEST(ScanTestMode, AppliesOnlyWithAValue) {
     for (const Case& c : {Case{{"zentrel"}, false}, Case{{"zentrel", "--scan-test"}, false},
                           Case{{"zentrel", "--scan-test", "/nonexistent/folder"}, true},
                           Case{{"zentrel", "-x", "--scan-test", "/nonexistent", "--scan-test"}, true}}) {
-        const auto [ran, out] = captureStdout([&] { return TestModes::scan(c.args); });
+        bool ran = false;
+        const QString out = captured(stdout, [&] { ran = TestModes::scan(c.args); });
         EXPECT_EQ(ran, c.ran) << c.args.join(' ').toStdString();
         EXPECT_EQ(out, "");
     }

@@ -40,10 +40,9 @@ TEST_F(WindowTest, StartFolderChoice) {
 
 TEST_F(WindowTest, FirstNameFromTheFullName) {
     const std::vector<std::pair<QString, QString>> cases{
-        {"mary-jane smith2", "Mary"}, {"MJ Smith", "MJ"},       {"john3", "John"},
-        {"  anna  lee", "Anna"},      {"j.r.r. tolkien", "J"},  {"_x_ y", "X"},
-        {"42", ""},                   {"", ""},                 {"émile zola", "Émile"},
-        {"McDonald", "McDonald"},     {"o'neil", "O'neil"},
+        {"mary-jane smith2", "Mary"}, {"MJ Smith", "MJ"},       {"john3", "John"},    {"  anna  lee", "Anna"},
+        {"j.r.r. tolkien", "J"},      {"_x_ y", "X"},           {"42", ""},           {"", ""},
+        {"émile zola", "Émile"},      {"McDonald", "McDonald"}, {"o'neil", "O'neil"},
     };
     for (const auto& [full, first] : cases) EXPECT_EQ(NativeApp::firstNameOf(full), first) << full.toStdString();
 
@@ -61,10 +60,10 @@ TEST_F(WindowTest, TimedDeveloperHookOpensThePickerAfterNineSeconds) {
     setenv("ZENTREL_TEST", "folder", 1);
     const double before = HostClock::now();  // the hook is scheduled after this, during launch
     launch();
-    ASSERT_TRUE(spinUntil([&] { return bool(app->picker); }, 15));
+    ASSERT_TRUE(spinUntil([&] { return bool(app->folders().picker()); }, 15));
     EXPECT_GE(HostClock::now() - before, 9.0);
-    EXPECT_TRUE(app->picker->sheet()->shown());
-    const QPointer<FolderPicker> first = app->picker;
+    EXPECT_TRUE(app->folders().picker()->sheet()->shown());
+    const QPointer<FolderPicker> first = app->folders().picker();
     spinFor(0.5);
-    EXPECT_EQ(app->picker, first);
+    EXPECT_EQ(app->folders().picker(), first);
 }

@@ -36,18 +36,18 @@ class Transport : public PlaybackTest {
 protected:
     // Paused exactly at `t`, with every camera landed.
     void pausedAt(double t) {
-        if (app->engine->isPlaying()) app->engine->pause();
-        app->engine->seek(t);
-        ASSERT_TRUE(spinUntil([&] { return !app->engine->isStarting(); }, 10));
+        if (app->screen().engine()->isPlaying()) app->screen().engine()->pause();
+        app->screen().engine()->seek(t);
+        ASSERT_TRUE(spinUntil([&] { return !app->screen().engine()->isStarting(); }, 10));
     }
-    double now() const { return app->engine->currentTime(); }
-    bool settled() const { return !app->engine->isStarting(); }
+    double now() const { return app->screen().engine()->currentTime(); }
+    bool settled() const { return !app->screen().engine()->isStarting(); }
 };
 
 TEST_F(Transport, SeeksStepsClipsAndRate) {
     launchOnFootage();
     open(saved());
-    const double total = app->engine->totalSec();
+    const double total = app->screen().engine()->totalSec();
     pausedAt(3);
 
     key(Qt::Key_Right, Qt::ShiftModifier);
@@ -55,7 +55,7 @@ TEST_F(Transport, SeeksStepsClipsAndRate) {
     key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_NEAR(now(), 3, 1e-6);
     // Arrows step a frame, also as a held key repeats.
-    const double frame = app->engine->frameDuration();
+    const double frame = app->screen().engine()->frameDuration();
     key(Qt::Key_Right);
     EXPECT_NEAR(now(), 3 + frame, 1e-6);
     key(Qt::Key_Right, Qt::NoModifier, true);
@@ -69,19 +69,19 @@ TEST_F(Transport, SeeksStepsClipsAndRate) {
 
     // The seek buttons.
     pausedAt(3);
-    QTest::mouseClick(button(app->barStack, "-5s"), Qt::LeftButton);
+    QTest::mouseClick(button(app->chrome().barStack(), "-5s"), Qt::LeftButton);
     EXPECT_NEAR(now(), 0, 1e-6);
     pausedAt(total - 2);
-    QTest::mouseClick(button(app->barStack, "+5s"), Qt::LeftButton);
+    QTest::mouseClick(button(app->chrome().barStack(), "+5s"), Qt::LeftButton);
     EXPECT_NEAR(now(), total - 0.1, 1e-6);
 
     // Clip keys move to the neighbouring clip's start and stop at either end.
     pausedAt(1);
     key(Qt::Key_BracketRight);
-    EXPECT_NEAR(now(), app->engine->timeline().slots[1].startSec(), 1e-6);
+    EXPECT_NEAR(now(), app->screen().engine()->timeline().slots[1].startSec(), 1e-6);
     key(Qt::Key_N);
     key(Qt::Key_BracketLeft);
-    EXPECT_NEAR(now(), app->engine->timeline().slots[1].startSec(), 1e-6);
+    EXPECT_NEAR(now(), app->screen().engine()->timeline().slots[1].startSec(), 1e-6);
     key(Qt::Key_P);
     key(Qt::Key_P);
     EXPECT_NEAR(now(), 0, 1e-6);
@@ -92,24 +92,24 @@ TEST_F(Transport, SeeksStepsClipsAndRate) {
     // Space plays; a repeated Space is swallowed without toggling again.
     pausedAt(1);
     key(Qt::Key_Space);
-    EXPECT_TRUE(app->engine->isPlaying() || app->engine->isStarting());
+    EXPECT_TRUE(app->screen().engine()->isPlaying() || app->screen().engine()->isStarting());
     key(Qt::Key_Space, Qt::NoModifier, true);
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
-    EXPECT_TRUE(spinUntil([&] { return app->playBtn->title() == "Pause"; }, 5));
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
+    EXPECT_TRUE(spinUntil([&] { return app->screen().playBtn()->title() == "Pause"; }, 5));
 
     // The rate menu marks 1x; at 2x the playhead runs twice as fast as the clock.
-    QTest::mouseClick(app->rateBtn, Qt::LeftButton);
+    QTest::mouseClick(app->screen().rateBtn(), Qt::LeftButton);
     ASSERT_NE(PopMenu::current(), nullptr);
     PopMenu::current()->close();
-    app->setRate(2);
-    EXPECT_EQ(app->rateBtn->title(), "2x");
-    EXPECT_EQ(app->engine->rate(), 2.0f);
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    app->screen().setRate(2);
+    EXPECT_EQ(app->screen().rateBtn()->title(), "2x");
+    EXPECT_EQ(app->screen().engine()->rate(), 2.0f);
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     const double t0 = now(), h0 = HostClock::now();
     spinFor(1);
     EXPECT_GT((now() - t0) / (HostClock::now() - h0), 1.5);
-    app->setRate(0.5);
-    EXPECT_EQ(app->rateBtn->title(), "0.5x");
+    app->screen().setRate(0.5);
+    EXPECT_EQ(app->screen().rateBtn()->title(), "0.5x");
 }
 
 TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
@@ -117,49 +117,49 @@ TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
     open(saved());
     Defaults::standard().remove("skim");
     key(Qt::Key_S);
-    EXPECT_TRUE(app->skimOn);
+    EXPECT_TRUE(app->screen().skimOn());
     EXPECT_EQ(Defaults::standard().boolean("skim"), true);
-    EXPECT_TRUE(app->skimBtn->selected());
+    EXPECT_TRUE(app->screen().skimBtn()->selected());
 
     // Hovering while playing changes nothing.
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
-    app->timeline->onHover(5, false);
-    EXPECT_FALSE(app->skimOrigin);
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
+    app->screen().timeline()->onHover(5, false);
+    EXPECT_FALSE(app->screen().skimOrigin());
 
     pausedAt(2);
-    app->timeline->onHover(5, false);
-    ASSERT_EQ(app->skimOrigin, 2.0);
-    EXPECT_TRUE(app->engine->isSkimming());
+    app->screen().timeline()->onHover(5, false);
+    ASSERT_EQ(app->screen().skimOrigin(), 2.0);
+    EXPECT_TRUE(app->screen().engine()->isSkimming());
     ASSERT_NE(Tip::current(), nullptr);
     EXPECT_EQ(Tip::current()->findChild<QLabel*>()->text(), "0:05.0");
-    app->timeline->onHover(7.5, true);
-    EXPECT_EQ(app->skimOrigin, 2.0);
-    EXPECT_EQ(app->engine->skimTolerance, 0);
+    app->screen().timeline()->onHover(7.5, true);
+    EXPECT_EQ(app->screen().skimOrigin(), 2.0);
+    EXPECT_EQ(app->screen().engine()->skimTolerance, 0);
     spinFor(0.3);
     // The scrub bar and playhead stay at the origin while the skimmer follows the picture.
-    EXPECT_NEAR(app->scrub->value(), 2, 1e-6);
-    EXPECT_NEAR(app->timeline->playhead(), 2, 1e-6);
-    EXPECT_TRUE(app->timeline->skimmer());
-    EXPECT_TRUE(app->timeLabel->text().contains("0:02.0"));
+    EXPECT_NEAR(app->screen().scrub()->value(), 2, 1e-6);
+    EXPECT_NEAR(app->screen().timeline()->playhead(), 2, 1e-6);
+    EXPECT_TRUE(app->screen().timeline()->skimmer());
+    EXPECT_TRUE(app->screen().timeLabel()->text().contains("0:02.0"));
 
     // Leaving puts the picture back where it stood.
-    app->timeline->onLeave();
-    EXPECT_FALSE(app->skimOrigin);
-    ASSERT_TRUE(spinUntil([&] { return !app->engine->isSkimming() && settled(); }, 10));
+    app->screen().timeline()->onLeave();
+    EXPECT_FALSE(app->screen().skimOrigin());
+    ASSERT_TRUE(spinUntil([&] { return !app->screen().engine()->isSkimming() && settled(); }, 10));
     EXPECT_NEAR(now(), 2, 1e-6);
     spinFor(0.2);
-    EXPECT_FALSE(app->timeline->skimmer());
+    EXPECT_FALSE(app->screen().timeline()->skimmer());
 
     // The scrub bar skims and lands where it is let go.
-    app->scrub->onBegin();
-    app->scrub->onMove(9);
-    EXPECT_TRUE(app->engine->isSkimming());
-    app->scrub->onEnd(11);
+    app->screen().scrub()->onBegin();
+    app->screen().scrub()->onMove(9);
+    EXPECT_TRUE(app->screen().engine()->isSkimming());
+    app->screen().scrub()->onEnd(11);
     ASSERT_TRUE(spinUntil([&] { return settled(); }, 10));
     EXPECT_NEAR(now(), 11, 1e-6);
 
     key(Qt::Key_S);
-    EXPECT_FALSE(app->skimOn);
+    EXPECT_FALSE(app->screen().skimOn());
     EXPECT_EQ(Defaults::standard().boolean("skim"), false);
     Defaults::standard().remove("skim");
 }
@@ -167,69 +167,69 @@ TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
 TEST_F(Transport, CameraKeysPickAndHoldCameras) {
     launchOnFootage();
     open(saved());
-    ASSERT_TRUE(app->grid->quad());
+    ASSERT_TRUE(app->screen().grid()->quad());
     // Outside edit mode: a camera outside the quad is swapped in, one inside leaves quad mode.
     key(Qt::Key_3);  // L Pillar
     release(Qt::Key_3);
-    EXPECT_TRUE(app->grid->quad());
-    EXPECT_EQ(app->grid->quadCams().back(), Camera::leftPillar);
+    EXPECT_TRUE(app->screen().grid()->quad());
+    EXPECT_EQ(app->screen().grid()->quadCams().back(), Camera::leftPillar);
     key(Qt::Key_2);
-    EXPECT_FALSE(app->grid->quad());
-    EXPECT_FALSE(app->fourUp);
-    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
-    EXPECT_EQ(app->grid->mainCamera(), Camera::back);
+    EXPECT_FALSE(app->screen().grid()->quad());
+    EXPECT_FALSE(app->screen().fourUp());
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
+    EXPECT_EQ(app->screen().grid()->mainCamera(), Camera::back);
     release(Qt::Key_2);
-    EXPECT_FALSE(app->cutInKey);
+    EXPECT_FALSE(app->keys().cutInKey());
     for (int notCamera : {Qt::Key_7, Qt::Key_9, Qt::Key_0}) EXPECT_FALSE(answer(*app, notCamera));
 
     // In edit mode a held key cuts its camera in; only the last key pressed releases it.
-    app->edit.editMode = true;
+    app->edit().model().editMode = true;
     pausedAt(2);
     key(Qt::Key_4);  // L Repeater
-    EXPECT_EQ(app->engine->displayedMain(), Camera::leftRepeater);
-    ASSERT_TRUE(app->edit.held);
-    EXPECT_NEAR(app->edit.held->t, 2, 1e-6);
+    EXPECT_EQ(app->screen().engine()->displayedMain(), Camera::leftRepeater);
+    ASSERT_TRUE(app->edit().model().held);
+    EXPECT_NEAR(app->edit().model().held->t, 2, 1e-6);
     key(Qt::Key_5);  // pressed while 4 is down: remembered as the key, ignored as a camera
-    EXPECT_EQ(app->cutInKey, Qt::Key_5);
-    EXPECT_EQ(app->edit.held->cam, Camera::leftRepeater);
+    EXPECT_EQ(app->keys().cutInKey(), Qt::Key_5);
+    EXPECT_EQ(app->edit().model().held->cam, Camera::leftRepeater);
     QKeyEvent up4(QEvent::KeyRelease, Qt::Key_4, Qt::NoModifier);
     EXPECT_FALSE(app->keyUp(&up4));
-    EXPECT_TRUE(app->edit.held);
+    EXPECT_TRUE(app->edit().model().held);
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QString(), true);
     EXPECT_TRUE(app->keyUp(&repeat));  // a repeating key is still held
-    EXPECT_TRUE(app->edit.held);
+    EXPECT_TRUE(app->edit().model().held);
     release(Qt::Key_5);
-    EXPECT_FALSE(app->edit.held);
-    EXPECT_FALSE(app->engine->cutInCamera());
+    EXPECT_FALSE(app->edit().model().held);
+    EXPECT_FALSE(app->screen().engine()->cutInCamera());
     const std::vector<TimelineView::Switch> expected{{0, Camera::front}, {2, Camera::leftRepeater}};
-    EXPECT_EQ(app->timeline->switches(), expected);
-    EXPECT_EQ(app->engine->mainCamera(), Camera::leftRepeater);
-    EXPECT_EQ(app->edit.history().size(), 1u);
+    EXPECT_EQ(app->screen().timeline()->switches(), expected);
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::leftRepeater);
+    EXPECT_EQ(app->edit().model().history().size(), 1u);
     EXPECT_TRUE(Defaults::standard().has("edit:" + saved().id));
     // The Edit menu's Undo and Redo step through it, in edit mode only.
     app->menuUndo();
-    EXPECT_EQ(app->timeline->switches().size(), 1u);
+    EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
     EXPECT_FALSE(Defaults::standard().has("edit:" + saved().id));  // back to the default edit
-    app->edit.editMode = false;
+    app->edit().model().editMode = false;
     app->menuRedo();
-    EXPECT_EQ(app->timeline->switches().size(), 1u);
-    app->edit.editMode = true;
+    EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
+    app->edit().model().editMode = true;
     app->menuRedo();
-    EXPECT_EQ(app->timeline->switches(), expected);
+    EXPECT_EQ(app->screen().timeline()->switches(), expected);
     Defaults::standard().remove("edit:" + saved().id);
 }
 
 TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     launchOnFootage();
     open(saved());
-    app->edit.editMode = true;
+    app->edit().model().editMode = true;
     EXPECT_FALSE(answer(*app, Qt::Key_L));  // no selection: not handled
-    app->setSel(TimeRange{1, 2});
-    EXPECT_TRUE(app->clearBtn->isVisibleTo(app->clearBtn->parentWidget()));
+    app->edit().setSel(TimeRange{1, 2});
+    EXPECT_TRUE(app->edit().clearBtn()->isVisibleTo(app->edit().clearBtn()->parentWidget()));
     key(Qt::Key_L);
-    EXPECT_TRUE(app->looping);
-    EXPECT_TRUE(app->loopBtn->selected());
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    EXPECT_TRUE(app->edit().looping());
+    EXPECT_TRUE(app->edit().loopBtn()->selected());
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     double latest = 0;
     spinUntil(
         [&] {
@@ -241,40 +241,42 @@ TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     EXPECT_GE(now(), 0.7);
 
     key(Qt::Key_Escape);
-    EXPECT_FALSE(app->edit.selRange);
-    EXPECT_FALSE(app->timeline->sel());
-    EXPECT_FALSE(app->looping);
-    EXPECT_FALSE(app->loopBtn->selected());
-    EXPECT_FALSE(app->clearBtn->isVisibleTo(app->clearBtn->parentWidget()));
+    EXPECT_FALSE(app->edit().model().selRange);
+    EXPECT_FALSE(app->screen().timeline()->sel());
+    EXPECT_FALSE(app->edit().looping());
+    EXPECT_FALSE(app->edit().loopBtn()->selected());
+    EXPECT_FALSE(app->edit().clearBtn()->isVisibleTo(app->edit().clearBtn()->parentWidget()));
 
     // X removes the selection, and playing the edit skips what was removed.
-    app->setSel(TimeRange{1, 3});
+    app->edit().setSel(TimeRange{1, 3});
     key(Qt::Key_X);
     const std::vector<TimeRange> cut{{1, 3}};
-    EXPECT_EQ(app->timeline->cuts(), cut);
-    EXPECT_FALSE(app->edit.selRange);
+    EXPECT_EQ(app->screen().timeline()->cuts(), cut);
+    EXPECT_FALSE(app->edit().model().selRange);
     pausedAt(0.5);
-    app->engine->play();
+    app->screen().engine()->play();
     ASSERT_TRUE(spinUntil([&] { return now() >= 3.2; }, 10));
     EXPECT_LT(now(), 5);
     // Paused inside it, the status line says so, and stops saying so outside it.
     pausedAt(2);
-    EXPECT_TRUE(spinUntil([&] { return app->status->text() == "Playing a part you cut out. It will not be in your export."; }, 5));
+    EXPECT_TRUE(spinUntil(
+        [&] { return app->chrome().status()->text() == "Playing a part you cut out. It will not be in your export."; },
+        5));
     pausedAt(4);
-    EXPECT_TRUE(spinUntil([&] { return app->status->text().isEmpty(); }, 5));
+    EXPECT_TRUE(spinUntil([&] { return app->chrome().status()->text().isEmpty(); }, 5));
 
     // The saved edit is there at the next open, and the start message says so until playing.
     QStringList said;
-    app->currentEventID = saved().id;
     app->load(saved());
     ASSERT_TRUE(spinUntil(
         [&] {
-            if (said.isEmpty() || said.back() != app->status->text()) said << app->status->text();
-            return app->loadedID == saved().id && app->engine->isPlaying() && app->status->text().isEmpty();
+            if (said.isEmpty() || said.back() != app->chrome().status()->text()) said << app->chrome().status()->text();
+            return app->screen().loadedID() == saved().id && app->screen().engine()->isPlaying() &&
+                   app->chrome().status()->text().isEmpty();
         },
         20));
-    EXPECT_EQ(app->timeline->cuts(), cut);
-    EXPECT_TRUE(said.contains(app->timeline->trigLabel +
+    EXPECT_EQ(app->screen().timeline()->cuts(), cut);
+    EXPECT_TRUE(said.contains(app->screen().timeline()->trigLabel +
                               ". Starting 8 seconds before it. Then 2 more clips of footage that carries on from it. "
                               "This recording has a saved edit: open Edit video to see or reset it."))
         << said.join(" | ").toStdString();
@@ -284,55 +286,55 @@ TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
 TEST_F(Transport, JumpsToTheEventAndToMotionMarks) {
     launchOnFootage();
     open(saved());
-    const double trig = *app->trigT;
+    const double trig = *app->screen().trigT();
     pausedAt(10);
-    app->jumpBtn->onClick();  // a second before the trigger, still paused (it lives in the edit box)
+    app->screen().jumpBtn()->onClick();  // a second before the trigger, still paused (it lives in the edit box)
     EXPECT_NEAR(now(), trig - 1, 1e-6);
-    EXPECT_FALSE(app->engine->isPlaying());
-    QTest::mouseClick(app->momentBtn, Qt::LeftButton);  // 15 s before it, which is 0, and plays
-    ASSERT_TRUE(spinUntil([&] { return app->engine->isPlaying(); }, 10));
+    EXPECT_FALSE(app->screen().engine()->isPlaying());
+    QTest::mouseClick(app->screen().momentBtn(), Qt::LeftButton);  // 15 s before it, which is 0, and plays
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     EXPECT_LT(now(), 1.5);
 
-    app->timeline->setPins({{5, Camera::back}, {15, Camera::rightRepeater}});
+    app->screen().timeline()->setPins({{5, Camera::back}, {15, Camera::rightRepeater}});
     pausedAt(3.4);
     key(Qt::Key_M);  // 5 s leads in at 3 s, not ahead by more than 0.5 s: the next one
     EXPECT_GE(now(), 13 - 1e-6);
-    EXPECT_EQ(app->engine->mainCamera(), Camera::rightRepeater);
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::rightRepeater);
     pausedAt(13.3);  // 15 s leads in at 13 s, not behind by more than 0.5 s: the one before
     key(Qt::Key_M, Qt::ShiftModifier);
     EXPECT_GE(now(), 3 - 1e-6);
     EXPECT_LT(now(), 4.5);
-    EXPECT_EQ(app->engine->mainCamera(), Camera::back);
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
 
     // A pin plays from 2 s before it; in edit mode its camera is only a preview.
-    app->edit.editMode = true;
+    app->edit().model().editMode = true;
     pausedAt(10);
-    app->timeline->onPin(1);
-    EXPECT_EQ(app->edit.viewOverride, Camera::rightRepeater);
-    EXPECT_EQ(app->timeline->switches().size(), 1u);
-    app->timeline->onPin(7);  // no such pin
-    EXPECT_EQ(app->edit.viewOverride, Camera::rightRepeater);
+    app->screen().timeline()->onPin(1);
+    EXPECT_EQ(app->edit().model().viewOverride, Camera::rightRepeater);
+    EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
+    app->screen().timeline()->onPin(7);  // no such pin
+    EXPECT_EQ(app->edit().model().viewOverride, Camera::rightRepeater);
 }
 
 TEST_F(Transport, TheTickMarksMissingCamerasAndFillsTheSelfDrivingBand) {
     launchOnFootage();
     open(following());
-    const double second = app->engine->timeline().slots[1].startSec();
+    const double second = app->screen().engine()->timeline().slots[1].startSec();
     pausedAt(second + 1);
-    const CamView* back = app->grid->tileViews[size_t(Cameras::raw(Camera::back))];
+    const CamView* back = app->screen().grid()->tileViews[size_t(Cameras::raw(Camera::back))];
     ASSERT_TRUE(spinUntil([&] { return back->noFootage(); }, 5));
-    EXPECT_TRUE(app->grid->bigViews[size_t(Cameras::raw(Camera::back))]->noFootage());
+    EXPECT_TRUE(app->screen().grid()->bigViews[size_t(Cameras::raw(Camera::back))]->noFootage());
     EXPECT_TRUE(back->prep->isHidden());
-    EXPECT_TRUE(app->grid->clipInfo->text().startsWith("Clip 2 of 2"));
-    EXPECT_EQ(app->shownClip, 1);
-    EXPECT_TRUE(app->grid->buf->isHidden());
+    EXPECT_TRUE(app->screen().grid()->clipInfo->text().startsWith("Clip 2 of 2"));
+    EXPECT_EQ(app->panel().shownClip(), 1);
+    EXPECT_TRUE(app->screen().grid()->buf->isHidden());
     pausedAt(1);
     ASSERT_TRUE(spinUntil([&] { return !back->noFootage(); }, 5));
 
     // Every clip's spans become known in the background and the band follows.
-    ASSERT_TRUE(spinUntil([&] { return app->timeline->fsdDone(); }, 30));
-    EXPECT_FALSE(app->timeline->fsdReading());
-    EXPECT_EQ(app->fsdHave, 2);
+    ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->fsdDone(); }, 30));
+    EXPECT_FALSE(app->screen().timeline()->fsdReading());
+    EXPECT_EQ(app->screen().fsdHave(), 2);
 }
 
 TEST_F(Transport, GSwitchesSnappingAndTheSnapButtonShowsUntilTheLastFlashEnds) {
@@ -345,24 +347,24 @@ TEST_F(Transport, GSwitchesSnappingAndTheSnapButtonShowsUntilTheLastFlashEnds) {
     key(Qt::Key_G);
     EXPECT_FALSE(Snap::on());
     EXPECT_EQ(Defaults::standard().boolean("snap"), false);
-    EXPECT_FALSE(app->snapBtn->selected());
-    EXPECT_TRUE(app->snapBtn->isHidden());
+    EXPECT_FALSE(app->edit().snapBtn()->selected());
+    EXPECT_TRUE(app->edit().snapBtn()->isHidden());
 
     // In edit mode two switches 1 s apart keep it up until 1.6 s after the second.
-    app->edit.editMode = true;
-    ASSERT_TRUE(spinUntil([&] { return app->snapFlash == 0; }, 3));
+    app->edit().model().editMode = true;
+    ASSERT_TRUE(spinUntil([&] { return app->edit().snapFlash() == 0; }, 3));
     app->showSnap();
-    EXPECT_TRUE(app->snapBtn->isHidden());
+    EXPECT_TRUE(app->edit().snapBtn()->isHidden());
     key(Qt::Key_G);
     EXPECT_TRUE(Snap::on());
-    EXPECT_TRUE(app->snapBtn->selected());
-    EXPECT_FALSE(app->snapBtn->isHidden());
+    EXPECT_TRUE(app->edit().snapBtn()->selected());
+    EXPECT_FALSE(app->edit().snapBtn()->isHidden());
     spinFor(1.0);
     key(Qt::Key_G);
     const double second = HostClock::now();
     spinFor(1.0);
-    EXPECT_FALSE(app->snapBtn->isHidden());  // the first flash is over, the second is not
-    ASSERT_TRUE(spinUntil([&] { return app->snapBtn->isHidden(); }, 2));
+    EXPECT_FALSE(app->edit().snapBtn()->isHidden());  // the first flash is over, the second is not
+    ASSERT_TRUE(spinUntil([&] { return app->edit().snapBtn()->isHidden(); }, 2));
     EXPECT_GE(HostClock::now() - second, 1.5);
     EXPECT_FALSE(Snap::on());
 

@@ -45,7 +45,10 @@ TEST(UpdateMode, FileFeeds) {
     EXPECT_EQ(run({"--update-test", QUrl::fromLocalFile(dir.filePath("none.json")).toString(), "1.5"}), "FAILED\n");
 }
 
-TEST(UpdateMode, NotAUrlOrTooFewValuesStartsTheApp) {
+TEST(UpdateMode, TextThatReadsAsAnAddressIsTriedOtherTextOrTooFewValuesStartTheApp) {
+    int status = -1;
+    EXPECT_EQ(run({"--update-test", "hello", "1.0"}, &status), "FAILED\n");
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(startsTheApplication({"--update-test", "not a url", "1.0"}));
     EXPECT_TRUE(startsTheApplication({"--update-test", "https://x.test/f.json"}));
 }

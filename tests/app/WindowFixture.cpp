@@ -30,5 +30,5 @@ void WindowTest::TearDown() {
 void WindowTest::launch() {
     app = std::make_unique<NativeApp>();
     app->applicationDidFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->chrome().window()));
 }

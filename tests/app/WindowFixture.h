@@ -18,7 +18,7 @@ protected:
 
     // Creates the controller and runs its start-up; waits for the window to be shown.
     void launch();
-    QWidget* content() const { return app->window->contentView(); }
+    QWidget* content() const { return app->chrome().window()->contentView(); }
 
     std::unique_ptr<NativeApp> app;
 };

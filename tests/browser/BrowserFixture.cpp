@@ -30,7 +30,7 @@ const Footage& Footage::standard() {
         const QDateTime recent(now.date(), QTime(now.time().hour(), now.time().minute()));
         auto saved = recording(Kind::Saved, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), 3,
                                {"front", "back", "left_repeater"});
-        saved.tweak = [](int clip, const QString& camera, ClipSpec&) { return !(clip == 1 && camera == u"back"); };
+        saved.tweak = [](int clip, const QString& camera, ClipPlan&) { return !(clip == 1 && camera == u"back"); };
         auto sentry = recording(Kind::Sentry, QDateTime(QDate(2024, 3, 1), QTime(9, 15)), 1,
                                 {"front", "back", "left_pillar", "left_repeater", "right_pillar", "right_repeater"});
         auto bump = recording(Kind::Sentry, QDateTime(QDate(2024, 2, 27), QTime(22, 40)), 1, {"front"});

@@ -98,7 +98,7 @@ TEST_F(Picker, PlacesListFootageDrivesRecentFoldersDrivesThenHome) {
 
     setRecent({root + "/Footage/TeslaCam", root + "/gone", root + "/mnt/USB/TeslaCam"});
     const std::vector<FolderPicker::Entry> places = FolderPicker::places(drives);
-    EXPECT_EQ(names(places), (QStringList{"USB", "Footage / TeslaCam", "Other", "Videos", "Documents", "Home"}));
+    EXPECT_EQ(names(places), (QStringList{"USB", "Footage / TeslaCam", "Other", "Computer", "Videos", "Documents", "Home"}));
     EXPECT_EQ(places[0].url, QUrl::fromLocalFile(root + "/mnt/USB/TeslaCam"));
     EXPECT_TRUE(places[0].isTeslaCam);
     EXPECT_EQ(places[0].note, "TeslaCam footage");
@@ -107,8 +107,10 @@ TEST_F(Picker, PlacesListFootageDrivesRecentFoldersDrivesThenHome) {
     EXPECT_FALSE(places[2].isTeslaCam);
     EXPECT_EQ(places[2].note, "Drive");
     EXPECT_EQ(places[2].url, QUrl::fromLocalFile(root + "/mnt/Other"));
-    EXPECT_FALSE(places[3].note);
-    EXPECT_EQ(places[5].url, QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_EQ(places[3].url, QUrl::fromLocalFile("/"));  // footage outside home and the drives
+    EXPECT_EQ(places[3].note, "Drive");
+    EXPECT_FALSE(places[4].note);
+    EXPECT_EQ(places[6].url, QUrl::fromLocalFile(QDir::homePath()));
 
     EXPECT_TRUE(FolderPicker::backToPlaces("/", drives));
     EXPECT_TRUE(FolderPicker::backToPlaces(QDir::homePath(), drives));
@@ -144,6 +146,13 @@ TEST_F(Picker, PlacesSheetAndItsSidebar) {
     QTest::mouseClick(footage, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(picker->dir(), QUrl::fromLocalFile(root + "/Footage/TeslaCam"));
     EXPECT_TRUE(picked.isEmpty());
+
+    // The computer's own disk is browsed from the root; Back from there shows the places.
+    QTest::mouseClick(sideButton(*picker, "Computer"), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(picker->dir(), QUrl::fromLocalFile("/"));
+    EXPECT_TRUE(names(picker->entries()).contains("usr"));
+    QTest::mouseClick(picker->upBtn(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(picker->dir());
 
     // In the list, a footage folder is picked on a double click, and remembered first.
     QTest::mouseClick(sideButton(*picker, "Home"), Qt::LeftButton, {}, QPoint(20, 10));
@@ -245,7 +254,7 @@ TEST_F(Picker, RecentFoldersKeepFiveNewestFirst) {
     for (const char* p : {"/c", "/d", "/e", "/f"}) list = FolderPicker::remembered(list, p);
     EXPECT_EQ(list, (QStringList{"/f", "/e", "/d", "/c", "/a"}));
 
-    // Every pick rewrites the stored list; Cancel leaves it.
+    // Every pick rewrites the stored list; Cancel and Escape leave it.
     for (int i = 0; i < 6; ++i) makeDir(root + "/F" + QString::number(i));
     for (int i = 0; i < 6; ++i) open()->drop(QUrl::fromLocalFile(root + "/F" + QString::number(i)));
     EXPECT_EQ(recent(), (QStringList{root + "/F5", root + "/F4", root + "/F3", root + "/F2", root + "/F1"}));
@@ -255,6 +264,18 @@ TEST_F(Picker, RecentFoldersKeepFiveNewestFirst) {
     EXPECT_FALSE(picker->sheet()->shown());
     EXPECT_TRUE(picked.isEmpty());
     EXPECT_EQ(recent().size(), 5);
+    EXPECT_EQ(recent().front(), root + "/F5");
+    // Escape reaches the sheet from the list too, once a click has given the list the focus.
+    for (bool onList : {false, true}) {
+        picker = open();
+        if (onList) QTest::mouseClick(picker->table(), Qt::LeftButton, {}, picker->table()->rectOfRow(0).center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(picker->panel()->isAncestorOf(focus) || focus == picker->panel());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(picker->sheet()->shown()) << onList;
+    }
+    EXPECT_TRUE(picked.isEmpty());
     EXPECT_EQ(recent().front(), root + "/F5");
 }
 

@@ -9,7 +9,6 @@
 #include "platform/Defaults.h"
 #include "support/EventLoop.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -74,10 +73,6 @@ TEST(RecordingListText, ClockTextShowsOnlyExactClockTimes) {
     EXPECT_EQ(List::clockText("12:30:05"), "12:30:05");
     for (const char* other : {"", "12:30", "1:02:03", "25:00:00", "12:60:00", "12:30:05 ", "ab:cd:ef", "١٢:٣٠:٠٥"})
         EXPECT_EQ(List::clockText(QString::fromUtf8(other)), QString::fromUtf8(other)) << other;
-    EXPECT_EQ(List::clockFormat(QLocale("en_US")), "h:mm:ss AP");
-    EXPECT_EQ(List::clockFormat(QLocale("de_DE")), "HH:mm:ss");
-    EXPECT_EQ(List::clockFormat(QLocale("ko_KR")), "AP h:mm:ss");
-    EXPECT_EQ(List::clockFormat(QLocale::c()), "HH:mm:ss");
 }
 
 TEST_F(BrowserTest, RowsOfAScannedFolder) {

@@ -33,8 +33,8 @@ Recording recording(Kind kind, const QDateTime& start, std::vector<double> at) {
     r.cameras = {"front"};
     r.clip.seconds = 0.5;
     r.clip.seed = kSeed;
-    r.tweak = [at](int clip, const QString&, ClipSpec& spec) {
-        spec.driveStart = at[size_t(clip)];
+    r.tweak = [at](int clip, const QString&, ClipPlan& plan) {
+        plan.driveStart = at[size_t(clip)];
         return true;
     };
     return r;

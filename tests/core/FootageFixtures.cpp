@@ -30,8 +30,8 @@ DriveRun runOf(std::int64_t ap, std::uint32_t seed, double seconds) {
 ScopedSupport::ScopedSupport() { setenv("ZENTREL_SUPPORT", QFile::encodeName(dir_.path()).constData(), 1); }
 ScopedSupport::~ScopedSupport() { unsetenv("ZENTREL_SUPPORT"); }
 
-QString writeClip(const QString& path, const ClipSpec& spec) {
-    const FootageResult written = ClipWriter::write(path, spec);
+QString writeClip(const QString& path, const ClipPlan& plan) {
+    const FootageResult written = ClipWriter::write(path, plan);
     EXPECT_TRUE(written.ok()) << written.error.toStdString();
     return path;
 }

@@ -34,4 +34,4 @@ private:
 };
 
 // Writes one generated clip (asserting success) and answers its path.
-QString writeClip(const QString& path, const ClipSpec& spec);
+QString writeClip(const QString& path, const ClipPlan& plan);

@@ -15,17 +15,17 @@
 
 TEST(GeneratedClip, ReaderGivesBackEveryRecordWritten) {
     QTemporaryDir dir;
-    ClipSpec spec;
-    spec.seconds = 2;
-    spec.seed = 7;
-    spec.driveStart = 30;
-    const auto data = Telemetry::read(writeClip(dir.filePath("c.mp4"), spec));
+    ClipPlan plan;
+    plan.seconds = 2;
+    plan.seed = 7;
+    plan.driveStart = 30;
+    const auto data = Telemetry::read(writeClip(dir.filePath("c.mp4"), plan));
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->frames, spec.frames());
-    ASSERT_EQ(int(data->samples.size()), spec.frames());
-    for (int i = 0; i < spec.frames(); ++i) {
+    EXPECT_EQ(data->frames, plan.frames());
+    ASSERT_EQ(int(data->samples.size()), plan.frames());
+    for (int i = 0; i < plan.frames(); ++i) {
         const Telemetry::Sample& s = data->samples[size_t(i)];
-        const DriveState d = DriveState::at(spec.driveStart + double(i) / spec.fps, spec.seed);
+        const DriveState d = DriveState::at(plan.driveStart + double(i) / plan.fps, plan.seed);
         EXPECT_EQ(s.frame, i);
         EXPECT_EQ(s.gear, d.gear);
         EXPECT_EQ(s.ap, d.ap);
@@ -44,14 +44,14 @@ TEST(GeneratedClip, ReaderGivesBackEveryRecordWritten) {
 
 TEST(GeneratedClip, DamagedClips) {
     QTemporaryDir dir;
-    ClipSpec noData;
+    ClipPlan noData;
     noData.drivingData = false;
     const auto plain = Telemetry::read(writeClip(dir.filePath("plain.mp4"), noData));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->frames, noData.frames());
     EXPECT_TRUE(plain->samples.empty());
 
-    ClipSpec cut;
+    ClipPlan cut;
     cut.truncateAt = 2000;  // moov is gone and mdat ends early
     const auto partial = Telemetry::read(writeClip(dir.filePath("cut.mp4"), cut));
     ASSERT_TRUE(partial);
@@ -61,11 +61,11 @@ TEST(GeneratedClip, DamagedClips) {
 
 TEST(Asset, MeasuresGeneratedClipsExactly) {
     QTemporaryDir dir;
-    ClipSpec spec;
-    spec.width = 96;
-    spec.height = 64;
-    spec.seconds = 1.5;
-    const Asset a = Asset::load(writeClip(dir.filePath("a.mp4"), spec));
+    ClipPlan plan;
+    plan.width = 96;
+    plan.height = 64;
+    plan.seconds = 1.5;
+    const Asset a = Asset::load(writeClip(dir.filePath("a.mp4"), plan));
     ASSERT_TRUE(a.ok()) << a.error.toStdString();
     EXPECT_EQ(a.duration, MediaTime(54, 36));  // 54 pictures at 36 a second
     EXPECT_EQ(a.start, MediaTime::zero());
@@ -77,7 +77,7 @@ TEST(Asset, MeasuresGeneratedClipsExactly) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.mp4")).constData(), 0644), 0);
     for (const QString& bad : {dir.filePath("missing.mp4"), dir.path(), dir.filePath("fifo.mp4")})
         EXPECT_FALSE(Asset::load(bad).ok()) << bad.toStdString();
-    ClipSpec stub;
+    ClipPlan stub;
     stub.stub = true;
     EXPECT_FALSE(Asset::load(writeClip(dir.filePath("stub.mp4"), stub)).ok());
 }
@@ -86,10 +86,10 @@ TEST(EventLoader, BuildsSlotsFromMeasuredFiles) {
     QTemporaryDir dir;
     const QDateTime t0 = QDateTime::currentDateTime();
     auto clip = [&](const QString& name, int fps, double seconds) {
-        ClipSpec spec;
-        spec.fps = fps;
-        spec.seconds = seconds;
-        return writeClip(dir.filePath(name + ".mp4"), spec);
+        ClipPlan plan;
+        plan.fps = fps;
+        plan.seconds = seconds;
+        return writeClip(dir.filePath(name + ".mp4"), plan);
     };
     const QString missing = dir.filePath("missing.mp4");
     const std::vector<EventLoader::Clip> clips = {

@@ -23,8 +23,8 @@ constexpr double kFrom = 1.5, kTo = 3.0;
 const QString kMoving = QStringLiteral("left_repeater");
 constexpr size_t kReadings = 15;  // pictures taken at 0, 0.25, ... 3.75 s
 
-ClipSpec parked(const QString& camera) {
-    ClipSpec spec;
+ClipPlan parked(const QString& camera) {
+    ClipPlan spec;
     spec.camera = camera;
     spec.width = 320;
     spec.height = 208;
@@ -214,9 +214,9 @@ TEST_F(Readings, CacheContentsAreUsedOnlyWhenTheyAreASeries) {
 }
 
 TEST_F(Readings, FilesThatGiveNoReadingsAreReportedAndNotCached) {
-    ClipSpec single = parked("front");
+    ClipPlan single = parked("front");
     single.seconds = 1 / 36.0;  // one picture
-    ClipSpec short_ = parked("front");
+    ClipPlan short_ = parked("front");
     short_.seconds = 0.2;  // every picture within the first quarter second
     const QString fifo = clipPath("back", "2024-05-01_12-01-00");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -242,7 +242,7 @@ TEST_F(Readings, FilesThatGiveNoReadingsAreReportedAndNotCached) {
 }
 
 TEST_F(Readings, DamageKeepsTheReadingsItCanGet) {
-    ClipSpec spec = parked(kMoving);
+    ClipPlan spec = parked(kMoving);
     spec.fps = 120;  // a key picture a second, so the first second holds more damage than the decoder conceals
     const QString whole = Core::resolve(writeClip(clipPath(kMoving), spec));
     const Core::MotionSeries undamaged = Core::motionDiffs(whole);

@@ -28,21 +28,29 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // A clip of `seconds` whose drive starts at `start`.
-ClipSpec driving(double start, double seconds = 2, std::uint32_t seed = 2) {
-    ClipSpec spec;
-    spec.seconds = seconds;
-    spec.seed = seed;
-    spec.driveStart = start;
-    return spec;
+ClipPlan driving(double start, double seconds = 2, std::uint32_t seed = 2) {
+    ClipPlan plan;
+    plan.seconds = seconds;
+    plan.seed = seed;
+    plan.driveStart = start;
+    return plan;
+}
+
+// A cache's rows, each [frame, ap]. Spelled out: how a braced list of one QJsonArray inside
+// another is read differs between compilers.
+QJsonArray rowsOf(std::initializer_list<std::pair<qint64, qint64>> pairs) {
+    QJsonArray rows;
+    for (const auto& [frame, ap] : pairs) rows.append(QJsonArray{frame, ap});
+    return rows;
 }
 
 // The change points [frame, ap] the generator wrote into a clip.
-QJsonArray writtenRows(const ClipSpec& spec) {
-    const DriveScript script(spec.seed);
+QJsonArray writtenRows(const ClipPlan& plan) {
+    const DriveScript script(plan.seed);
     QJsonArray rows;
     std::int64_t last = -1;
-    for (int k = 0; k < spec.frames(); ++k) {
-        const std::int64_t ap = script.state(spec.driveStart + double(k) / spec.fps).ap;
+    for (int k = 0; k < plan.frames(); ++k) {
+        const std::int64_t ap = script.state(plan.driveStart + double(k) / plan.fps).ap;
         if (ap != last) rows.append(QJsonArray{k, qint64(ap)});
         last = ap;
     }
@@ -50,10 +58,10 @@ QJsonArray writtenRows(const ClipSpec& spec) {
 }
 
 // The first picture of a clip whose driver-assist state is `ap`.
-int firstFrameWith(const ClipSpec& spec, std::int64_t ap) {
-    const DriveScript script(spec.seed);
-    for (int k = 0; k < spec.frames(); ++k)
-        if (script.state(spec.driveStart + double(k) / spec.fps).ap == ap) return k;
+int firstFrameWith(const ClipPlan& plan, std::int64_t ap) {
+    const DriveScript script(plan.seed);
+    for (int k = 0; k < plan.frames(); ++k)
+        if (script.state(plan.driveStart + double(k) / plan.fps).ap == ap) return k;
     return -1;
 }
 
@@ -92,7 +100,7 @@ struct FakeCloud : Cloud {
 
 class Store : public ::testing::Test {
 protected:
-    QString clip(const QString& name, const ClipSpec& spec) { return writeClip(dir.filePath(name), spec); }
+    QString clip(const QString& name, const ClipPlan& plan) { return writeClip(dir.filePath(name), plan); }
 
     ScopedSupport support;
     QTemporaryDir dir;
@@ -130,22 +138,22 @@ TEST_F(Store, SampleIsTheLastAtOrBeforeTheRoundedFrame) {
     EXPECT_FALSE(store.hasNoData(sparse));
 
     // A generated clip: every picture has its record, and the whole record comes back.
-    const ClipSpec spec = driving(30);
-    const QString full = clip("full.mp4", spec);
+    const ClipPlan plan = driving(30);
+    const QString full = clip("full.mp4", plan);
     store.ensure(full);
     store.ensure(full);
     ASSERT_TRUE(spinUntil([&] { return store.sample(full, 1, 2).has_value(); }, kWait));
     const Telemetry::Sample s = *store.sample(full, 1, 2);
-    const DriveState at = DriveScript(spec.seed).state(spec.driveStart + 1);
+    const DriveState at = DriveScript(plan.seed).state(plan.driveStart + 1);
     EXPECT_EQ(s.frame, 36);
     EXPECT_EQ(s.speed, at.speed);
     EXPECT_EQ(s.lat, at.lat);
     EXPECT_EQ(s.ap, at.ap);
-    EXPECT_EQ(store.sample(full, 5, 2)->frame, spec.frames() - 1);
+    EXPECT_EQ(store.sample(full, 5, 2)->frame, plan.frames() - 1);
 }
 
 TEST_F(Store, ClipsWithoutDrivingData) {
-    ClipSpec plain;
+    ClipPlan plain;
     plain.drivingData = false;
     writeFile(dir.filePath("notes.mp4"), "not a camera file");
     const QStringList clips{clip("plain.mp4", plain), dir.filePath("missing.mp4"), dir.filePath("notes.mp4")};
@@ -160,10 +168,10 @@ TEST_F(Store, ClipsWithoutDrivingData) {
 TEST_F(Store, SpansOfClipsAreCachedAndReadBack) {
     const std::uint32_t seed = 2;
     const double tacc = runOf(3, seed).first, fsd = runOf(1, seed).first, fsdEnd = runOf(1, seed).end;
-    const ClipSpec intoTacc = driving(tacc - 1, 3, seed), intoFsd = driving(fsd - 1, 3, seed),
+    const ClipPlan intoTacc = driving(tacc - 1, 3, seed), intoFsd = driving(fsd - 1, 3, seed),
                    outOfFsd = driving(fsdEnd - 1.5, 3, seed);
     const double step = 3.0 / 108;
-    struct Case { QString name; ClipSpec spec; Spans spans; };
+    struct Case { QString name; ClipPlan plan; Spans spans; };
     const Case cases[] = {
         {"tacc.mp4", intoTacc, {{firstFrameWith(intoTacc, 3) * step, 3}}},
         {"fsd.mp4", intoFsd, {{0, 3}}},  // Autosteer into FSD: on all along
@@ -171,11 +179,11 @@ TEST_F(Store, SpansOfClipsAreCachedAndReadBack) {
     };
     TelemetryStore store;
     for (const Case& c : cases) {
-        const QString path = clip(c.name, c.spec);
+        const QString path = clip(c.name, c.plan);
         EXPECT_EQ(text(spansOf(store, path, 3).value_or(Spans{})), text(c.spans)) << qPrintable(c.name);
         const QJsonObject cache = QJsonDocument::fromJson(readFile(cachePath(path))).object();
         EXPECT_EQ(cache.value("frames").toInt(), 108) << qPrintable(c.name);
-        EXPECT_EQ(cache.value("ap").toArray(), writtenRows(c.spec)) << qPrintable(c.name);
+        EXPECT_EQ(cache.value("ap").toArray(), writtenRows(c.plan)) << qPrintable(c.name);
         EXPECT_GE(cache.value("ap").toArray().size(), 2) << qPrintable(c.name);  // the clip crosses a change
     }
 
@@ -186,7 +194,7 @@ TEST_F(Store, SpansOfClipsAreCachedAndReadBack) {
     EXPECT_EQ(text(spansOf(later, tacc1, 3).value_or(Spans{})), text({{1.5, 3}}));
 
     // A clip without driving data has no spans and gets no cache file.
-    ClipSpec plain = driving(fsd);
+    ClipPlan plain = driving(fsd);
     plain.drivingData = false;
     const QString none = clip("plain.mp4", plain);
     EXPECT_EQ(spansOf(store, none, 2), Spans{});
@@ -227,7 +235,7 @@ TEST_F(Store, BrokenCachesAreRebuiltFromTheClip) {
         const auto rebuilt = [&] {
             const QJsonObject cache = QJsonDocument::fromJson(readFile(cachePath(path))).object();
             EXPECT_EQ(cache.value("frames").toInt(), 72);
-            EXPECT_EQ(cache.value("ap").toArray(), (QJsonArray{QJsonArray{0, 1}}));
+            EXPECT_EQ(cache.value("ap").toArray(), rowsOf({{0, 1}}));
         };
         writeFile(cachePath(path), broken);
         TelemetryStore store;
@@ -251,17 +259,17 @@ TEST_F(Store, ACacheThatCannotBeWrittenIsSkipped) {
 
 TEST_F(Store, UsedFSDTakesOnlyFSD) {
     const std::uint32_t seed = 2;
-    ClipSpec plain = driving(runOf(1, seed).first + 1);
+    ClipPlan plain = driving(runOf(1, seed).first + 1);
     plain.drivingData = false;
-    struct Case { QString name; ClipSpec spec; bool fsd; QJsonArray rows; };
+    struct Case { QString name; ClipPlan plan; bool fsd; QJsonArray rows; };
     const Case cases[] = {
-        {"fsd.mp4", driving(runOf(1, seed).first + 1), true, {QJsonArray{0, 1}}},
-        {"autosteer.mp4", driving(runOf(2, seed).first + 1), false, {QJsonArray{0, 2}}},
-        {"tacc.mp4", driving(runOf(3, seed).first + 1), false, {QJsonArray{0, 3}}},
-        {"plain.mp4", plain, false, {}},  // read, and cached as no rows
+        {"fsd.mp4", driving(runOf(1, seed).first + 1), true, rowsOf({{0, 1}})},
+        {"autosteer.mp4", driving(runOf(2, seed).first + 1), false, rowsOf({{0, 2}})},
+        {"tacc.mp4", driving(runOf(3, seed).first + 1), false, rowsOf({{0, 3}})},
+        {"plain.mp4", plain, false, rowsOf({})},  // read, and cached as no rows
     };
     for (const Case& c : cases) {
-        const QString path = clip(c.name, c.spec);
+        const QString path = clip(c.name, c.plan);
         EXPECT_EQ(TelemetryStore::usedFSD(path), c.fsd) << qPrintable(c.name);
         const QJsonObject cache = QJsonDocument::fromJson(readFile(cachePath(path))).object();
         EXPECT_EQ(cache.value("ap").toArray(), c.rows) << qPrintable(c.name);

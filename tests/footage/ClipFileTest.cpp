@@ -171,11 +171,11 @@ protected:
 }  // namespace
 
 TEST_F(ClipFile, OneDrivingDataUnitAheadOfEverySinglePictureSlice) {
-    ClipSpec spec;
-    spec.seed = 9;
-    spec.driveStart = 40;  // moving, signals and FSD somewhere ahead
-    spec.seconds = 2;
-    ASSERT_TRUE(ClipWriter::write(path("a.mp4"), spec).ok());
+    ClipPlan plan;
+    plan.seed = 9;
+    plan.driveStart = 40;  // moving, signals and FSD somewhere ahead
+    plan.seconds = 2;
+    ASSERT_TRUE(ClipWriter::write(path("a.mp4"), plan).ok());
     const QByteArray file = readAll(path("a.mp4"));
 
     QList<QByteArray> types;
@@ -208,12 +208,12 @@ TEST_F(ClipFile, DecodesToTheExpectedFramesWithReadableBarcodes) {
         int frames;
     } cases[] = {{64, 48, 1.0, 36}, {96, 64, 0.5, 18}, {1448, 938, 0.25, 9}};
     for (const Case& c : cases) {
-        ClipSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.seconds = c.seconds;
-        spec.driveStart = 50;
-        ASSERT_TRUE(ClipWriter::write(path("d.mp4"), spec).ok());
+        ClipPlan plan;
+        plan.width = c.width;
+        plan.height = c.height;
+        plan.seconds = c.seconds;
+        plan.driveStart = 50;
+        ASSERT_TRUE(ClipWriter::write(path("d.mp4"), plan).ok());
         const Decoded d = decode(path("d.mp4"));
         EXPECT_EQ(d.frames, c.frames) << c.width;
         EXPECT_DOUBLE_EQ(d.duration, c.frames / 36.0) << c.width;
@@ -226,24 +226,24 @@ TEST_F(ClipFile, DecodesToTheExpectedFramesWithReadableBarcodes) {
     }
 }
 
-TEST_F(ClipFile, SameSpecWritesTheSameBytes) {
-    ClipSpec spec;
-    spec.camera = "left_repeater";
-    spec.seed = 3;
-    ASSERT_TRUE(ClipWriter::write(path("a.mp4"), spec).ok());
-    ASSERT_TRUE(ClipWriter::write(path("b.mp4"), spec).ok());
-    spec.seed = 4;
-    ASSERT_TRUE(ClipWriter::write(path("c.mp4"), spec).ok());
+TEST_F(ClipFile, SamePlanWritesTheSameBytes) {
+    ClipPlan plan;
+    plan.camera = "left_repeater";
+    plan.seed = 3;
+    ASSERT_TRUE(ClipWriter::write(path("a.mp4"), plan).ok());
+    ASSERT_TRUE(ClipWriter::write(path("b.mp4"), plan).ok());
+    plan.seed = 4;
+    ASSERT_TRUE(ClipWriter::write(path("c.mp4"), plan).ok());
     EXPECT_EQ(readAll(path("a.mp4")), readAll(path("b.mp4")));
     EXPECT_NE(readAll(path("a.mp4")), readAll(path("c.mp4")));
 }
 
 TEST_F(ClipFile, OddFilesForTheScanAndReaders) {
-    ClipSpec plain;
+    ClipPlan plain;
     ASSERT_TRUE(ClipWriter::write(path("plain.mp4"), plain).ok());
     const QByteArray whole = readAll(path("plain.mp4"));
 
-    ClipSpec noData;
+    ClipPlan noData;
     noData.drivingData = false;
     ASSERT_TRUE(ClipWriter::write(path("nodata.mp4"), noData).ok());
     const Units units = mdatUnits(readAll(path("nodata.mp4")));
@@ -251,12 +251,12 @@ TEST_F(ClipFile, OddFilesForTheScanAndReaders) {
     EXPECT_FALSE(units.types.contains(6));
     EXPECT_EQ(decode(path("nodata.mp4")).frames, 36);
 
-    ClipSpec cut;
+    ClipPlan cut;
     cut.truncateAt = 1000;
     ASSERT_TRUE(ClipWriter::write(path("cut.mp4"), cut).ok());
     EXPECT_EQ(readAll(path("cut.mp4")), whole.left(1000));
 
-    ClipSpec scrambled;
+    ClipPlan scrambled;
     scrambled.breakFileType = true;
     ASSERT_TRUE(ClipWriter::write(path("enc.mp4"), scrambled).ok());
     const QByteArray enc = readAll(path("enc.mp4"));
@@ -264,7 +264,7 @@ TEST_F(ClipFile, OddFilesForTheScanAndReaders) {
     EXPECT_EQ(enc.size(), whole.size());
     EXPECT_EQ(enc.mid(8), whole.mid(8));
 
-    ClipSpec stub;
+    ClipPlan stub;
     stub.stub = true;
     ASSERT_TRUE(ClipWriter::write(path("stub.mp4"), stub).ok());
     const QByteArray s = readAll(path("stub.mp4"));
@@ -273,7 +273,7 @@ TEST_F(ClipFile, OddFilesForTheScanAndReaders) {
 }
 
 TEST_F(ClipFile, FailuresAreReportedAndLeaveNoFile) {
-    ClipSpec odd;
+    ClipPlan odd;
     odd.width = 63;
     const FootageResult bad = ClipWriter::write(path("odd.mp4"), odd);
     EXPECT_FALSE(bad.ok());
@@ -283,11 +283,11 @@ TEST_F(ClipFile, FailuresAreReportedAndLeaveNoFile) {
     QFile blocker(path("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const FootageResult unwritable = ClipWriter::write(path("file/x.mp4"), ClipSpec());
+    const FootageResult unwritable = ClipWriter::write(path("file/x.mp4"), ClipPlan());
     EXPECT_FALSE(unwritable.ok());
     EXPECT_TRUE(unwritable.error.startsWith(path("file/x.mp4")));
 
-    ClipSpec zero;
+    ClipPlan zero;
     zero.seconds = 0;
     EXPECT_FALSE(ClipWriter::write(path("zero.mp4"), zero).ok());
 }

@@ -37,8 +37,8 @@ TEST(FootageTree, WritesTheCarsFoldersAndNames) {
     recent.gap = 100;
     recent.cameras = {"front", "back"};
     recent.clip.seconds = 0.25;
-    recent.tweak = [](int clip, const QString& camera, ClipSpec& spec) {
-        if (clip == 1 && camera == "back") spec.breakFileType = true;
+    recent.tweak = [](int clip, const QString& camera, ClipPlan& plan) {
+        if (clip == 1 && camera == "back") plan.breakFileType = true;
         return !(clip == 2 && camera == "back");
     };
     FootageTree::Recording saved;
@@ -99,9 +99,9 @@ TEST(FootageTree, WritesTheCarsFoldersAndNames) {
 
 TEST(FootageTree, ClipSetHasOneFilePerCamera) {
     QTemporaryDir root;
-    ClipSpec spec;
-    spec.seconds = 0.1;
-    const FootageResult r = FootageTree::writeClipSet(root.filePath("loose"), kStart, ClipWriter::cameras(), spec);
+    ClipPlan plan;
+    plan.seconds = 0.1;
+    const FootageResult r = FootageTree::writeClipSet(root.filePath("loose"), kStart, ClipWriter::cameras(), plan);
     ASSERT_TRUE(r.ok()) << qPrintable(r.error);
     QStringList names;
     for (const QString& camera : ClipWriter::cameras()) names << "loose/2024-03-01_12-30-05-" + camera + ".mp4";
@@ -112,7 +112,7 @@ TEST(FootageTree, ClipSetHasOneFilePerCamera) {
 
 TEST(FootageTree, SampleIsTodaysRecentClipsAfterASavedAndASentryEvent) {
     const QDateTime now(QDate(2024, 3, 1), QTime(15, 42, 31));
-    const QList<FootageTree::Recording> s = FootageTree::sample(now, ClipSpec());
+    const QList<FootageTree::Recording> s = FootageTree::sample(now, ClipPlan());
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0].kind, FootageTree::Kind::Sentry);
     EXPECT_EQ(s[1].kind, FootageTree::Kind::Saved);
@@ -122,5 +122,5 @@ TEST(FootageTree, SampleIsTodaysRecentClipsAfterASavedAndASentryEvent) {
     EXPECT_LE(FootageTree::clipStart(s[2], s[2].clips), now);
     for (const auto& r : s) EXPECT_EQ(r.cameras, ClipWriter::cameras());
     // Just after midnight the sample stays on the day.
-    EXPECT_EQ(FootageTree::sample(QDateTime(now.date(), QTime(0, 3)), ClipSpec())[0].start.date(), now.date());
+    EXPECT_EQ(FootageTree::sample(QDateTime(now.date(), QTime(0, 3)), ClipPlan())[0].start.date(), now.date());
 }

@@ -113,6 +113,27 @@ TEST_F(BtnTest, OutlinesFollowEdgesSettingAndSelection) {
     EXPECT_TRUE(pixelIs(shot(normal), 0, 15, Theme::dim));
 }
 
+TEST_F(BtnTest, SnapPolesEndFlatAndOutlineCornersAreSharp) {
+    Host host;
+    Btn* snap = make(host, Btn::Style::plain, "");
+    snap->setIcon(Btn::Icon::snap);
+    // At four times the size, about the centre (200, 60), y upward in the icon's terms: the
+    // left arm ends at 3 and its pole tip runs from 4.6 to 7, with nothing beyond either end.
+    const QImage icon = shot(snap, 4);
+    const auto at = [](qreal x, qreal y) { return QPoint(int(std::floor(200 + 4 * x)), int(std::floor(60 - 4 * y))); };
+    EXPECT_TRUE(pixelIs(icon, at(-5, 5.8).x(), at(-5, 5.8).y(), Theme::fg, 40));
+    EXPECT_TRUE(pixelIs(icon, at(-5, 1).x(), at(-5, 1).y(), Theme::fg, 40));
+    EXPECT_EQ(icon.pixelColor(at(-5, 3.8)).alpha(), 0);  // the gap between arm and tip
+    EXPECT_EQ(icon.pixelColor(at(-5, 7.9)).alpha(), 0);  // above the tip
+
+    // The two square corners of an outline (top right, bottom left) are filled to the corner.
+    Btn* tab = host.add(new Btn("Tab", Btn::Style::tab), QRect(20, 60, 100, 30));
+    tab->setSelected(true);
+    const QImage outline = shot(tab, 4);
+    EXPECT_TRUE(pixelIs(outline, 399, 0, Theme::accent, 12));
+    EXPECT_TRUE(pixelIs(outline, 0, 119, Theme::accent, 12));
+}
+
 TEST_F(BtnTest, IntrinsicSizes) {
     Btn b("Display", Btn::Style::normal);
     const qreal text = std::ceil(Paint::textSize("Display", Theme::bodyMedium(13)).width());
@@ -128,6 +149,20 @@ TEST_F(BtnTest, IntrinsicSizes) {
     EXPECT_EQ(b.accessibleName(), "Display");
     b.setTransportIcon(true);
     EXPECT_EQ(b.intrinsicSize(), QSizeF(46, 30));
+}
+
+TEST_F(BtnTest, ASqueezedTitleStopsShortOfTheChevrons) {
+    Host host;
+    // 100 wide: room for 100 - 26 - 20 = 54 of a title far longer than that.
+    Btn* b = make(host, Btn::Style::normal, "Recent clips only (Saved and Sentry show just their flag)");
+    b->setChevrons(true);
+    const QImage image = shot(b);
+    // Between the ellipsis and the chevrons at x = 86 - 3.5 only the body shows.
+    for (int x = 68; x < 81; ++x)
+        for (int y = 6; y < 24; ++y) ASSERT_TRUE(pixelIs(image, x, y, Theme::panel, 40)) << x << ", " << y;
+    bool text = false;
+    for (int x = 12; x < 60 && !text; ++x) text = !near(image.pixelColor(x, 15), Theme::panel, 40);
+    EXPECT_TRUE(text);
 }
 
 TEST_F(BtnTest, KeyBarAndTransportGlyph) {

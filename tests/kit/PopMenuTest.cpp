@@ -152,19 +152,34 @@ TEST_F(PopMenuTest, OutsidePressClosesAndStillReachesItsTarget) {
     EXPECT_FALSE(a);
 }
 
-TEST_F(PopMenuTest, KeptInsideTheWindowExceptAtTheTop) {
+TEST_F(PopMenuTest, KeptInsideTheWindow) {
     Host host({480, 320});
-    const auto cardAt = [&](QPoint local) {
-        QPointer<PopMenu> m = PopMenu::show({item("One"), item("Two")}, nullptr, host.window->mapToGlobal(local));
-        return m->card().translated(m->snapshotView()->pos());
+    const auto cardOf = [](const QPointer<PopMenu>& m) { return m->card().translated(m->snapshotView()->pos()); };
+    const auto cardAt = [&](QPoint local, int rows = 2) {
+        std::vector<PopItem> items;
+        for (int i = 0; i < rows; ++i) items.push_back(item("Row"));
+        return cardOf(PopMenu::show(std::move(items), nullptr, host.window->mapToGlobal(local)));
     };
+    // 8 from the window's edges: moved left at the right, opened upwards from the point at the
+    // bottom, moved in at the left and the top.
     const QRect right = cardAt({450, 40});
-    EXPECT_EQ(right.right() + 1, 480);
+    EXPECT_EQ(right.right() + 1, 480 - 8);
     EXPECT_EQ(right.top(), 40);
     const QRect bottom = cardAt({40, 300});
-    EXPECT_EQ(bottom.bottom() + 1, 320);
+    EXPECT_EQ(bottom.bottom() + 1, 300);
     EXPECT_EQ(bottom.left(), 40);
-    const QRect left = cardAt({-30, 40});
-    EXPECT_EQ(left.left(), 0);
-    EXPECT_EQ(cardAt({40, -30}).top(), -30);
+    EXPECT_EQ(cardAt({-30, 40}).left(), 8);
+    EXPECT_EQ(cardAt({40, -30}).top(), 8);
+    // Taller than the room on either side: on the side with more, inside; taller than the
+    // window, its top rows stay in view.
+    EXPECT_EQ(cardAt({40, 200}, 6).top(), 8);
+    EXPECT_EQ(cardAt({40, 150}, 6).bottom() + 1, 320 - 8);
+    EXPECT_EQ(cardAt({40, 200}, 20).top(), 8);
+
+    // Under a control at the bottom right (the rate button): above it, its bottom 4 below the
+    // control's top, and its right edge inside.
+    auto* rate = host.add(new QWidget, QRect(410, 280, 61, 30));
+    const QRect above = cardOf(PopMenu::show({item("0.5x"), item("1x"), item("2x"), item("4x")}, rate));
+    EXPECT_EQ(above.bottom() + 1, 280 + 4);
+    EXPECT_EQ(above.right() + 1, 480 - 8);
 }

@@ -16,6 +16,16 @@ std::vector<QPointF> points(const QPainterPath& path) {
     for (int i = 0; i < path.elementCount(); ++i) out.push_back(path.elementAt(i));
     return out;
 }
+
+// The faces these tests read, when scripts/setup could fetch them; each family can be missing
+// on its own (one download failed), and then every font falls back to the system's.
+bool themeFontsEmbedded() {
+    for (const char* face : {":/fonts/IBMPlexSans_400Regular.ttf", ":/fonts/IBMPlexSans_500Medium.ttf",
+                             ":/fonts/IBMPlexSans_600SemiBold.ttf", ":/fonts/IBMPlexSans_700Bold.ttf",
+                             ":/fonts/ChakraPetch_600SemiBold.ttf", ":/fonts/ChakraPetch_700Bold.ttf"})
+        if (!QFile::exists(QString::fromLatin1(face))) return false;
+    return true;
+}
 }  // namespace
 
 TEST_F(ThemeTest, ColoursComeFromTheirNumbers) {
@@ -78,9 +88,9 @@ TEST_F(ThemeTest, CutCornerOutlines) {
 
 TEST_F(ThemeTest, FontFilesAreFilteredByName) {
     QTemporaryDir dir;
+    if (!themeFontsEmbedded()) GTEST_SKIP() << "theme fonts not fetched (scripts/fetch-fonts)";
     const QString plex = ":/fonts/IBMPlexSans_400Regular.ttf";
     const QString chakra = ":/fonts/ChakraPetch_700Bold.ttf";
-    if (!QFile::exists(plex) || !QFile::exists(chakra)) GTEST_SKIP() << "fonts not fetched (scripts/setup)";
     for (const char* name : {"IBMPlexSans-500.ttf", "IBMPlexSans-6x.ttf", "Upper.TTF", "IBMPlexSans-Var.ttf"})
         ASSERT_TRUE(QFile::copy(plex, dir.filePath(name)));
     ASSERT_TRUE(QFile::copy(chakra, dir.filePath("ChakraPetch-Bold.ttf")));
@@ -92,24 +102,26 @@ TEST_F(ThemeTest, FontFilesAreFilteredByName) {
     Theme::registerFonts();
 }
 
-TEST_F(ThemeTest, FontsAndTheirFallbacks) {
-    if (!QFile::exists(":/fonts/ChakraPetch_600SemiBold.ttf")) GTEST_SKIP() << "fonts not fetched (scripts/setup)";
+TEST_F(ThemeTest, ThemeFontsAtTheirWeights) {
+    if (!themeFontsEmbedded()) GTEST_SKIP() << "theme fonts not fetched (scripts/fetch-fonts)";
     const QFont head = Theme::head(14);
     EXPECT_EQ(QFontInfo(head).family(), "Chakra Petch");
     EXPECT_EQ(QFontInfo(head).weight(), QFont::DemiBold);
     EXPECT_EQ(QFontInfo(head).pixelSize(), 14);
     EXPECT_EQ(QFontInfo(Theme::head(14, "Bold")).weight(), QFont::Bold);
-    // A face that does not exist gives the system font, semibold.
-    const QFont missing = Theme::head(14, "Heavy");
-    EXPECT_NE(QFontInfo(missing).family(), "Chakra Petch");
-    EXPECT_EQ(missing.weight(), QFont::DemiBold);
-    EXPECT_EQ(missing.pixelSize(), 14);
-
     EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
     EXPECT_EQ(QFontInfo(Theme::body(13)).weight(), 400);
     EXPECT_EQ(QFontInfo(Theme::bodyMedium(13)).weight(), 500);
     EXPECT_EQ(QFontInfo(Theme::bodyBold(13)).weight(), 700);
     EXPECT_EQ(QFontInfo(Theme::bodyW(13, 550)).weight(), 600);  // the nearest static face
+}
+
+TEST_F(ThemeTest, SystemFontStandsInForMissingFaces) {
+    // A face that does not exist gives the system font, semibold.
+    const QFont missing = Theme::head(14, "Heavy");
+    EXPECT_NE(QFontInfo(missing).family(), "Chakra Petch");
+    EXPECT_EQ(missing.weight(), QFont::DemiBold);
+    EXPECT_EQ(missing.pixelSize(), 14);
 
     // Without the embedded fonts everything falls back to the system font.
     QFontDatabase::removeAllApplicationFonts();
@@ -121,5 +133,5 @@ TEST_F(ThemeTest, FontsAndTheirFallbacks) {
     EXPECT_NE(QFontInfo(Theme::head(14)).family(), "Chakra Petch");
     EXPECT_EQ(Theme::head(14).weight(), QFont::DemiBold);
     Theme::registerFonts();
-    EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
+    if (themeFontsEmbedded()) EXPECT_EQ(QFontInfo(Theme::body(13)).family(), "IBM Plex Sans");
 }

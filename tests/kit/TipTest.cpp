@@ -23,9 +23,15 @@ TEST_F(TipTest, OneTooltipBesideThePointer) {
     EXPECT_EQ(tip->geometry(), QRect(QPoint(312, 206), fitted + QSize(20, 12)));
     EXPECT_EQ(labels.front()->geometry().topLeft(), QPoint(10, 6));
     EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
-    // Near the window's edge it may reach past it.
+    // Near the window's edges it stays inside: moved left at the right, above the point at
+    // the bottom.
+    Tip::show("Skim: hover the timeline to preview it", host.window->mapToGlobal(QPoint(430, 100)), host.window.get());
+    EXPECT_EQ(Tip::current()->geometry().right() + 1, 480 - 8);
+    EXPECT_EQ(Tip::current()->geometry().top(), 106);
     Tip::show("Edge", host.window->mapToGlobal(QPoint(470, 310)), host.window.get());
-    EXPECT_GT(Tip::current()->geometry().right(), 480);
+    const QRect corner = Tip::current()->geometry();
+    EXPECT_EQ(corner.right() + 1, 480 - 8);
+    EXPECT_EQ(corner.bottom() + 1, 310 - 6);
     Tip::hide();
     EXPECT_EQ(Tip::current(), nullptr);
 }

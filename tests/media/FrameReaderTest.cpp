@@ -13,14 +13,14 @@
 #include <sys/stat.h>
 
 namespace {
-QString writeClip(const QString& path, const ClipSpec& spec) {
+QString writeClip(const QString& path, const ClipPlan& spec) {
     const FootageResult written = ClipWriter::write(path, spec);
     EXPECT_TRUE(written.ok()) << written.error.toStdString();
     return path;
 }
 
-ClipSpec oneSecond() {
-    ClipSpec spec;
+ClipPlan oneSecond() {
+    ClipPlan spec;
     spec.width = 320;
     spec.height = 208;
     spec.seconds = 1;
@@ -49,7 +49,7 @@ void overwrite(const QString& path, qint64 offset, qint64 count, char byte) {
 TEST(FrameReader, GivesEveryPictureInOrderAsVideoRangeLuma) {
     QTemporaryDir dir;
     for (const bool fullRange : {false, true}) {
-        ClipSpec spec = oneSecond();
+        ClipPlan spec = oneSecond();
         spec.fullRange = fullRange;
         const QString path = writeClip(dir.filePath(fullRange ? "full.mp4" : "video.mp4"), spec);
         FrameReader reader(path, 0, {});
@@ -92,7 +92,7 @@ TEST(FrameReader, FilesItCannotOpenGiveNoVideo) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a video at all");
     text.close();
-    ClipSpec cut = oneSecond();
+    ClipPlan cut = oneSecond();
     cut.truncateAt = 4000;  // the index comes last in the car's files: gone
     const QString truncated = writeClip(dir.filePath("cut.mp4"), cut);
     for (const QString& path : {fifo, text.fileName(), truncated, dir.filePath("missing.mp4"), dir.path()}) {
@@ -106,7 +106,7 @@ TEST(FrameReader, FilesItCannotOpenGiveNoVideo) {
 
 TEST(FrameReader, DamagedPicturesEndTheReadingWithThePicturesBefore) {
     QTemporaryDir dir;
-    ClipSpec spec = oneSecond();
+    ClipPlan spec = oneSecond();
     spec.seconds = 2;
     const QString path = writeClip(dir.filePath("a.mp4"), spec);
     QFile f(path);

@@ -1,11 +1,13 @@
 // The real player on generated clips whose pictures carry their frame numbers.
 #include "core/EventLoader.h"
+#include "media/ClipDecoder.h"
 #include "media/FrameScaler.h"
 #include "media/Player.h"
 #include "platform/HostClock.h"
 #include "support/EventLoop.h"
 #include "support/TestRecording.h"
 
+#include "ClipWriter.h"
 #include "FrameBarcode.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +222,26 @@ TEST(FrameScaler, ConvertsTheShownPartAtTheShownSize) {
     EXPECT_EQ(left.size(), QSize(80, 104));
     EXPECT_GT(qGray(left.pixel(2, 2)), 200);
     EXPECT_TRUE(scaler.scale(nullptr, QSize(10, 10)).isNull());
+}
+
+
+// The car's 1448-wide picture at its own size: swscale writes whole blocks past the end of a row,
+// so the image has room for them (valgrind showed the write past the last row).
+TEST(FrameScaler, ConvertsACarPictureAtItsOwnSize) {
+    QTemporaryDir dir;
+    ClipPlan clip;
+    clip.width = 1448;
+    clip.height = 938;
+    clip.seconds = 2 / 36.0;
+    const QString path = dir.filePath("front.mp4");
+    ASSERT_TRUE(ClipWriter::write(path, clip).ok());
+    ClipDecoder decoder(path, 1);
+    av::Frame frame;
+    ASSERT_EQ(decoder.read(frame), ClipDecoder::Result::frame);
+    FrameScaler scaler;
+    for (QSize size : {QSize(1448, 938), QSize(1447, 937), QSize(724, 469)}) {
+        const QImage image = scaler.scale(frame.get(), size);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(FrameBarcode::read(image), 0) << size.width();
+    }
 }

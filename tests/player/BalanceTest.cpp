@@ -146,10 +146,10 @@ TEST(Balance, ReadyMeasuresEachFileOnceInTheBackground) {
 }
 
 TEST(Balance, MeasuresTheFrameAtFiveSecondsElseTheFirst) {
-    TestRecording::Spec spec;
-    spec.slots = 1;
-    spec.seconds = 6;
-    const TestRecording longer(spec);
+    TestRecording::Plan plan;
+    plan.slots = 1;
+    plan.seconds = 6;
+    const TestRecording longer(plan);
     const TestRecording& shorter = TestRecording::standard();  // 2 s clips
     const QString longFile = longer.timeline.slots[0].urls.at(Camera::front);
     const QString shortFile = shorter.timeline.slots[0].urls.at(Camera::front);

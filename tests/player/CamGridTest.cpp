@@ -89,7 +89,7 @@ TEST_F(CamGridTest, ArrangeShowsTheMainCameraOrTheQuad) {
     EXPECT_EQ(tile(B)->chip->runs()[0].color, Theme::dim);
     EXPECT_FALSE(tile(F)->dimmed());
     EXPECT_TRUE(big(B)->big());
-    EXPECT_EQ(big(B)->number(), std::nullopt);
+    EXPECT_EQ(big(B)->number(), 2);
     EXPECT_EQ(big(B)->chip->text(), " 2  BACK  ");
 
     wall->setQuad(true);
@@ -133,6 +133,11 @@ TEST_F(CamGridTest, StripNumbersTheVisibleCamerasUnderTheFourTile) {
     EXPECT_EQ(tile(RP)->number(), 3);
     EXPECT_EQ(tile(RP)->chip->text(), " 3  R Pillar ");
     EXPECT_EQ(tile(B)->geometry(), QRect(1020, 0, 180, 126));
+    // The big pictures and the number keys go by the strip's numbers.
+    EXPECT_EQ(big(RP)->chip->text(), " 3  R PILLAR  ");
+    EXPECT_EQ(wall->cameraNumbered(3), RP);
+    EXPECT_EQ(wall->cameraNumbered(4), std::nullopt);
+    EXPECT_EQ(wall->numberOf(F), std::nullopt);
 }
 
 TEST_F(CamGridTest, PressesGoOutThroughTheCallbacks) {

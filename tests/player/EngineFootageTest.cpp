@@ -173,7 +173,7 @@ TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
     };
     for (const Case& c : {Case{1, 1.0}, Case{1, 0.5}, Case{0, 1.0}}) {
         const std::string name = std::to_string(c.slot) + "/" + std::to_string(c.damaged);
-        TestRecording r{TestRecording::Spec{}};
+        TestRecording r{TestRecording::Plan{}};
         const Slot& slot = r.timeline.slots[c.slot];
         scramblePictures(slot.urls.at(Camera::front), 0, c.damaged);
         auto engine = PlaybackEngine::make(r.timeline, r.assets);

@@ -19,12 +19,12 @@
 namespace {
 const TestRecording& recording() {
     static const TestRecording r([] {
-        TestRecording::Spec spec;
-        spec.slots = 2;
-        spec.seconds = 3;
-        spec.width = 480;
-        spec.height = 312;
-        return spec;
+        TestRecording::Plan plan;
+        plan.slots = 2;
+        plan.seconds = 3;
+        plan.width = 480;
+        plan.height = 312;
+        return plan;
     }());
     return r;
 }

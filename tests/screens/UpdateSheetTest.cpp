@@ -1,5 +1,5 @@
-#include "kit/Btn.h"
-#include "kit/Label.h"
+#include "ScreenFixture.h"
+
 #include "kit/Sheet.h"
 #include "screens/UpdateSheet.h"
 #include "support/UrlCatcher.h"
@@ -9,18 +9,6 @@
 #include <QDesktopServices>
 
 namespace {
-QStringList texts(QWidget* panel) {
-    QStringList out;
-    for (auto* label : panel->findChildren<WrapLabel*>()) out << label->text();
-    return out;
-}
-
-Btn* button(QWidget* panel, const QString& title) {
-    for (auto* b : panel->findChildren<Btn*>())
-        if (b->title() == title) return b;
-    return nullptr;
-}
-
 using Kind = UpdateCheck::Result::Kind;
 }  // namespace
 
@@ -28,17 +16,17 @@ TEST(UpdateSheet, RowsOfEachOutcome) {
     QWidget host;
     host.resize(1000, 700);
     UpdateSheet current(&host, {Kind::current, {}, {}, {}});
-    EXPECT_EQ(texts(current.panel()), (QStringList{"Zentrel is up to date.", "Version " + UpdateCheck::myVersion()}));
-    EXPECT_NE(button(current.panel(), "Done"), nullptr);
+    EXPECT_EQ(wrapTexts(current.panel()), (QStringList{"Zentrel is up to date.", "Version " + UpdateCheck::myVersion()}));
+    EXPECT_NE(buttonOn(current.panel(), "Done"), nullptr);
     EXPECT_EQ(current.panel()->width(), 420);
 
     UpdateSheet failed(&host, {Kind::failed, {}, {}, {}});
-    EXPECT_EQ(texts(failed.panel()), QStringList{"Couldn't check for updates. Try again later."});
+    EXPECT_EQ(wrapTexts(failed.panel()), QStringList{"Couldn't check for updates. Try again later."});
     EXPECT_EQ(failed.panel()->findChildren<Btn*>().size(), 1);
 
     UpdateSheet newer(&host, {Kind::newer, "2.0", QUrl("https://zentrel.test/get"), ""});
-    EXPECT_EQ(texts(newer.panel()), (QStringList{"Zentrel 2.0 is ready", "A new version is available."}));
-    for (const char* title : {"Later", "Download", "Release notes"}) EXPECT_NE(button(newer.panel(), title), nullptr);
+    EXPECT_EQ(wrapTexts(newer.panel()), (QStringList{"Zentrel 2.0 is ready", "A new version is available."}));
+    for (const char* title : {"Later", "Download", "Release notes"}) EXPECT_NE(buttonOn(newer.panel(), title), nullptr);
 }
 
 TEST(UpdateSheet, ButtonsCloseAndHandOn) {
@@ -47,15 +35,15 @@ TEST(UpdateSheet, ButtonsCloseAndHandOn) {
     host.show();
     UpdateSheet sheet(&host, {Kind::newer, "2.0", QUrl("https://zentrel.test/get"), "Faster wall"});
     bool notesWhileShown = true;
-    sheet.onNotes = [&] { notesWhileShown = sheet.sheet()->shown(); };
+    sheet.onNotes = [&] { notesWhileShown = sheet.shown(); };
     sheet.show();
-    ASSERT_TRUE(sheet.sheet()->shown());
-    button(sheet.panel(), "Release notes")->onClick();
+    ASSERT_TRUE(sheet.shown());
+    buttonOn(sheet.panel(), "Release notes")->onClick();
     EXPECT_FALSE(notesWhileShown);
 
     UrlCatcher catcher;
     sheet.show();
-    button(sheet.panel(), "Download")->onClick();
+    buttonOn(sheet.panel(), "Download")->onClick();
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://zentrel.test/get")});
-    EXPECT_FALSE(sheet.sheet()->shown());
+    EXPECT_FALSE(sheet.shown());
 }

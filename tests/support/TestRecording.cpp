@@ -11,30 +11,31 @@
 
 const TestRecording& TestRecording::standard() {
     static const TestRecording recording([] {
-        Spec spec;
-        spec.missing = {{1, Camera::back}};
-        return spec;
+        Plan plan;
+        plan.missing = {{1, Camera::back}};
+        return plan;
     }());
     return recording;
 }
 
-TestRecording::TestRecording(const Spec& spec) {
+TestRecording::TestRecording(const Plan& plan) {
     static QTemporaryDir root;  // lives for the program
     folder = QDir(root.path()).filePath(QString::number(quintptr(this), 16));
     FootageTree::Recording recording;
     recording.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    recording.clips = spec.slots;
-    recording.clip.width = spec.width;
-    recording.clip.height = spec.height;
-    recording.clip.seconds = spec.seconds;
-    recording.tweak = [&](int clip, const QString& camera, ClipSpec&) {
-        return !spec.missing.count({clip, *Cameras::from(camera)});
+    recording.clips = plan.slots;
+    recording.clip.width = plan.width;
+    recording.clip.height = plan.height;
+    recording.clip.seconds = plan.seconds;
+    recording.tweak = [&](int clip, const QString& camera, ClipPlan& clipPlan) {
+        if (size_t(clip) < plan.driveStarts.size()) clipPlan.driveStart = plan.driveStarts[size_t(clip)];
+        return !plan.missing.count({clip, *Cameras::from(camera)});
     };
     const FootageResult written = FootageTree::write(folder, {recording}, 4);
     if (!written.ok()) throw std::runtime_error(written.error.toStdString());
 
     std::vector<EventLoader::Clip> clips;
-    for (int s = 0; s < spec.slots; ++s) {
+    for (int s = 0; s < plan.slots; ++s) {
         EventLoader::Clip clip;
         clip.start = FootageTree::clipStart(recording, s);
         for (Camera camera : Cameras::allCases) {

@@ -6,21 +6,23 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 // A recording generated for the test program: clips of the six cameras whose pictures carry
 // their frame numbers (the footage barcode), loaded as the main window loads one.
 struct TestRecording {
-    struct Spec {
+    struct Plan {
         int slots = 3;
         double seconds = 2;        // each camera file
         int width = 320;
         int height = 208;
         std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
+        std::vector<double> driveStarts;  // per slot, seconds into the drive; empty: a minute per slot
     };
 
     // Three 2 s clips, the back camera missing from the middle one. Made once per program.
     static const TestRecording& standard();
-    explicit TestRecording(const Spec& spec);
+    explicit TestRecording(const Plan& plan);
 
     QString folder;
     EventTimeline timeline;

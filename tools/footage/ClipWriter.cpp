@@ -101,7 +101,7 @@ QString avError(const char* what, int code) {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(buf));
 }
 
-QString checkSpec(const ClipSpec& s) {
+QString checkPlan(const ClipPlan& s) {
     if (s.width < 16 || s.height < 16 || s.width > 4096 || s.height > 4096 || s.width % 2 || s.height % 2)
         return QStringLiteral("the picture size must be even and 16 to 4096 pixels a side");
     if (s.fps < 1 || s.fps > 240) return QStringLiteral("the frame rate must be 1 to 240");
@@ -113,21 +113,21 @@ QString checkSpec(const ClipSpec& s) {
 // One clip being encoded; every FFmpeg object is owned here.
 class Encoding {
 public:
-    Encoding(const QString& path, const ClipSpec& spec)
-        : path_(path), spec_(spec), script_(spec.seed), painter_(spec.camera, spec.width, spec.height) {}
+    Encoding(const QString& path, const ClipPlan& plan)
+        : path_(path), plan_(plan), script_(plan.seed), painter_(plan.camera, plan.width, plan.height) {}
 
     QString run() {
         if (QString e = open(); !e.isEmpty()) return e;
-        for (int i = 0; i < spec_.frames(); ++i) {
+        for (int i = 0; i < plan_.frames(); ++i) {
             if (int r = av_frame_make_writable(frame_.get()); r < 0) return avError("frame buffer", r);
             const FramePainter::Planes planes{frame_->data[0], frame_->data[1], frame_->data[2],
                                               frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]};
-            const int shown = spec_.still ? 0 : i;
+            const int shown = plan_.still ? 0 : i;
             painter_.paint(planes, shown, script_.pose(timeOf(shown)));
-            const double t = double(i) / spec_.fps;
-            if (spec_.blockTo > spec_.blockFrom && t >= spec_.blockFrom && t <= spec_.blockTo)
-                painter_.paintBlock(planes, (t - spec_.blockFrom) / (spec_.blockTo - spec_.blockFrom));
-            if (spec_.fullRange) painter_.stretchToFullRange(planes);
+            const double t = double(i) / plan_.fps;
+            if (plan_.blockTo > plan_.blockFrom && t >= plan_.blockFrom && t <= plan_.blockTo)
+                painter_.paintBlock(planes, (t - plan_.blockFrom) / (plan_.blockTo - plan_.blockFrom));
+            if (plan_.fullRange) painter_.stretchToFullRange(planes);
             frame_->pts = i;
             if (int r = avcodec_send_frame(enc_.get(), frame_.get()); r < 0) return avError("encoding", r);
             if (QString e = drain(); !e.isEmpty()) return e;
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    double timeOf(int64_t frame) const { return spec_.driveStart + double(frame) / spec_.fps; }
+    double timeOf(int64_t frame) const { return plan_.driveStart + double(frame) / plan_.fps; }
 
     QString open() {
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -155,28 +155,28 @@ private:
         if (!stream_ || !enc_ || !pkt_ || !frame_) return QStringLiteral("out of memory");
 
         AVCodecContext* c = enc_.get();
-        c->width = spec_.width;
-        c->height = spec_.height;
+        c->width = plan_.width;
+        c->height = plan_.height;
         c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->time_base = AVRational{1, spec_.fps};
-        c->framerate = AVRational{spec_.fps, 1};
+        c->time_base = AVRational{1, plan_.fps};
+        c->framerate = AVRational{plan_.fps, 1};
         c->sample_aspect_ratio = AVRational{1, 1};
-        c->gop_size = spec_.fps;
-        c->keyint_min = spec_.fps;
+        c->gop_size = plan_.fps;
+        c->keyint_min = plan_.fps;
         c->max_b_frames = 0;
-        c->thread_count = std::max(1, spec_.threads);
+        c->thread_count = std::max(1, plan_.threads);
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
         c->colorspace = AVCOL_SPC_BT709;
-        c->color_range = spec_.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+        c->color_range = plan_.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(c->priv_data, "preset", spec_.preset.toLatin1().constData(), 0);
-        if (spec_.bitrate > 0) {
+        av_opt_set(c->priv_data, "preset", plan_.preset.toLatin1().constData(), 0);
+        if (plan_.bitrate > 0) {
             // The car's encoder runs at a near-constant rate whatever the picture shows.
-            c->bit_rate = spec_.bitrate;
-            c->rc_max_rate = spec_.bitrate;
-            c->rc_buffer_size = int(spec_.bitrate);
-            c->rc_min_rate = spec_.bitrate * 3 / 4;
+            c->bit_rate = plan_.bitrate;
+            c->rc_max_rate = plan_.bitrate;
+            c->rc_buffer_size = int(plan_.bitrate);
+            c->rc_min_rate = plan_.bitrate * 3 / 4;
         } else {
             av_opt_set(c->priv_data, "crf", "20", 0);
         }
@@ -220,7 +220,7 @@ private:
     // x264's SEI and any parameter sets (they live in avcC) are dropped.
     QString writePacket() {
         QByteArray au;
-        if (spec_.drivingData) {
+        if (plan_.drivingData) {
             const QByteArray sei = SeiRecord::unit(script_.state(timeOf(pkt_->pts)), uint64_t(pkt_->pts));
             appendUnit(au, reinterpret_cast<const uint8_t*>(sei.constData()), int(sei.size()));
         }
@@ -243,7 +243,7 @@ private:
     }
 
     QString path_;
-    ClipSpec spec_;
+    ClipPlan plan_;
     DriveScript script_;
     FramePainter painter_;
     // The output closes last: the encoder may still hold packets while it goes.
@@ -263,9 +263,9 @@ QString writeStub(const QString& path) {
     return {};
 }
 
-QString damage(const QString& path, const ClipSpec& spec) {
+QString damage(const QString& path, const ClipPlan& plan) {
     QFile f(path);
-    if (spec.breakFileType) {
+    if (plan.breakFileType) {
         if (!f.open(QIODevice::ReadWrite) || !f.seek(4)) return QStringLiteral("cannot reopen the file");
         const QByteArray type = f.read(4);
         QByteArray scrambled = type;
@@ -273,14 +273,14 @@ QString damage(const QString& path, const ClipSpec& spec) {
         if (!f.seek(4) || f.write(scrambled) != scrambled.size()) return QStringLiteral("cannot rewrite the file");
         f.close();
     }
-    if (spec.truncateAt && *spec.truncateAt < f.size() && !f.resize(*spec.truncateAt))
+    if (plan.truncateAt && *plan.truncateAt < f.size() && !f.resize(*plan.truncateAt))
         return QStringLiteral("cannot cut the file");
     return {};
 }
 
 }  // namespace
 
-int ClipSpec::frames() const { return std::max(1, int(std::lround(seconds * fps))); }
+int ClipPlan::frames() const { return std::max(1, int(std::lround(seconds * fps))); }
 
 const QStringList& ClipWriter::cameras() {
     static const QStringList keys = [] {
@@ -291,15 +291,15 @@ const QStringList& ClipWriter::cameras() {
     return keys;
 }
 
-FootageResult ClipWriter::write(const QString& path, const ClipSpec& spec) {
+FootageResult ClipWriter::write(const QString& path, const ClipPlan& plan) {
     FootageResult result;
-    QString error = checkSpec(spec);
+    QString error = checkPlan(plan);
     if (error.isEmpty() && !QDir().mkpath(QFileInfo(path).absolutePath()))
         error = QStringLiteral("cannot create the folder");
     if (error.isEmpty()) {
         av::quietLogs();
-        error = spec.stub ? writeStub(path) : Encoding(path, spec).run();
-        if (error.isEmpty()) error = damage(path, spec);
+        error = plan.stub ? writeStub(path) : Encoding(path, plan).run();
+        if (error.isEmpty()) error = damage(path, plan);
         if (!error.isEmpty()) QFile::remove(path);
     }
     if (!error.isEmpty()) {

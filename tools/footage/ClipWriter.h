@@ -5,7 +5,7 @@
 #include <optional>
 
 // What one camera file holds. The defaults make a tiny, short clip for tests.
-struct ClipSpec {
+struct ClipPlan {
     QString camera = "front";  // camera key: picks the colour and view, drawn in the picture
     int width = 64;            // even, 16 .. 4096
     int height = 48;
@@ -48,7 +48,7 @@ struct FootageResult {
 class ClipWriter {
 public:
     // Writes path (its folder is created). Never throws.
-    static FootageResult write(const QString& path, const ClipSpec& spec);
+    static FootageResult write(const QString& path, const ClipPlan& plan);
 
     // The car's camera keys, in the fixed camera order.
     static const QStringList& cameras();

@@ -15,7 +15,7 @@ namespace {
 
 struct Job {
     QString path;
-    ClipSpec spec;
+    ClipPlan plan;
 };
 
 // Runs the jobs on up to `workers` threads; results in job order.
@@ -25,7 +25,7 @@ std::vector<FootageResult> runAll(const std::vector<Job>& jobs, int workers) {
     workers = std::min<int>(workers, int(jobs.size()));
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) results[i] = ClipWriter::write(jobs[i].path, jobs[i].spec);
+        for (size_t i; (i = next++) < jobs.size();) results[i] = ClipWriter::write(jobs[i].path, jobs[i].plan);
     };
     std::vector<std::thread> threads;
     for (int i = 1; i < workers; ++i) threads.emplace_back(work);
@@ -106,11 +106,11 @@ FootageResult FootageTree::write(const QString& root, const QList<Recording>& re
         const QString dir = QDir(root).filePath(folderOf(r));
         for (int i = 0; i < r.clips; ++i) {
             for (const QString& camera : r.cameras) {
-                ClipSpec spec = r.clip;
-                spec.camera = camera;
-                spec.driveStart = r.clip.driveStart + i * r.gap;
-                if (r.tweak && !r.tweak(i, camera, spec)) continue;
-                clips.push_back({QDir::cleanPath(dir + '/' + clipName(clipStart(r, i), camera)), spec});
+                ClipPlan plan = r.clip;
+                plan.camera = camera;
+                plan.driveStart = r.clip.driveStart + i * r.gap;
+                if (r.tweak && !r.tweak(i, camera, plan)) continue;
+                clips.push_back({QDir::cleanPath(dir + '/' + clipName(clipStart(r, i), camera)), plan});
             }
         }
         ends.push_back(clips.size());
@@ -133,10 +133,10 @@ FootageResult FootageTree::write(const QString& root, const QList<Recording>& re
 }
 
 FootageResult FootageTree::writeClipSet(const QString& folder, const QDateTime& start,
-                                        const QStringList& cameras, const ClipSpec& spec, int jobs) {
+                                        const QStringList& cameras, const ClipPlan& plan, int jobs) {
     std::vector<Job> clips;
     for (const QString& camera : cameras) {
-        ClipSpec s = spec;
+        ClipPlan s = plan;
         s.camera = camera;
         clips.push_back({QDir::cleanPath(folder + '/' + clipName(start, camera)), s});
     }
@@ -145,7 +145,7 @@ FootageResult FootageTree::writeClipSet(const QString& folder, const QDateTime& 
     return all;
 }
 
-QList<FootageTree::Recording> FootageTree::sample(const QDateTime& now, const ClipSpec& clip) {
+QList<FootageTree::Recording> FootageTree::sample(const QDateTime& now, const ClipPlan& clip) {
     QDateTime base = std::max(now.addSecs(-20 * 60), QDateTime(now.date(), QTime(0, 0)));
     base.setTime(QTime(base.time().hour(), base.time().minute()));
     Recording sentry;

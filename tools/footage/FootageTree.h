@@ -29,8 +29,8 @@ public:
         // Folder relative to the root; empty: TeslaCam/RecentClips, TeslaCam/SavedClips/<trigger
         // stamp>, TeslaCam/SentryClips/<trigger stamp>, or the root itself for Loose.
         QString folder;
-        // Every file's spec; camera is set per file and driveStart advances by gap per clip.
-        ClipSpec clip;
+        // Every file's plan; camera is set per file and driveStart advances by gap per clip.
+        ClipPlan clip;
         // Saved and Sentry only (and any kind with Raw).
         EventFile eventFile = EventFile::Car;
         QByteArray eventText;
@@ -38,9 +38,9 @@ public:
         QString reason;     // empty: the car's usual reason for the kind
         QString city = "Palo Alto";
         QString street = "University Ave";
-        // Called for every file before it is written, spec filled in; change the spec for an odd
+        // Called for every file before it is written, plan filled in; change the plan for an odd
         // file, or return false to leave the file out (a camera missing from a clip).
-        std::function<bool(int clip, const QString& camera, ClipSpec& spec)> tweak;
+        std::function<bool(int clip, const QString& camera, ClipPlan& plan)> tweak;
     };
 
     // Writes every recording's clips (jobs clips at a time; 0: one per core) and event files.
@@ -48,12 +48,12 @@ public:
     static FootageResult write(const QString& root, const QList<Recording>& recordings, int jobs = 0);
     // The files of one minute in folder, one per camera.
     static FootageResult writeClipSet(const QString& folder, const QDateTime& start,
-                                      const QStringList& cameras, const ClipSpec& spec, int jobs = 0);
+                                      const QStringList& cameras, const ClipPlan& plan, int jobs = 0);
 
     // The sample folder: a Sentry event of 1 clip, a Saved event of 2 clips and 3 RecentClips
     // minutes beginning a minute after the Saved event's last clip, the whole within the last 20
     // minutes before now (and on now's day).
-    static QList<Recording> sample(const QDateTime& now, const ClipSpec& clip);
+    static QList<Recording> sample(const QDateTime& now, const ClipPlan& clip);
 
     static QString stamp(const QDateTime& t);  // yyyy-MM-dd_HH-mm-ss, local time
     static QString clipName(const QDateTime& start, const QString& camera);

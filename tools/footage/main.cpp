@@ -42,27 +42,27 @@ int main(int argc, char** argv) {
     parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, still, block, fullRange, jobs});
     parser.process(app);
 
-    ClipSpec spec;
+    ClipPlan plan;
     const auto wh = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
     bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false;
-    spec.fps = parser.value(fps).toInt(&okFps);
-    spec.seconds = parser.value(seconds).toDouble(&okSeconds);
-    spec.seed = parser.value(seed).toUInt(&okSeed);
-    spec.driveStart = parser.value(start).toDouble(&okStart);
+    plan.fps = parser.value(fps).toInt(&okFps);
+    plan.seconds = parser.value(seconds).toDouble(&okSeconds);
+    plan.seed = parser.value(seed).toUInt(&okSeed);
+    plan.driveStart = parser.value(start).toDouble(&okStart);
     const int jobCount = parser.value(jobs).toInt(&okJobs);
     if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs)
         return fail(QStringLiteral("bad number in the options (see --help)"));
-    spec.width = wh.captured(1).toInt();
-    spec.height = wh.captured(2).toInt();
-    spec.drivingData = !parser.isSet(noData);
-    spec.still = parser.isSet(still);
-    spec.fullRange = parser.isSet(fullRange);
+    plan.width = wh.captured(1).toInt();
+    plan.height = wh.captured(2).toInt();
+    plan.drivingData = !parser.isSet(noData);
+    plan.still = parser.isSet(still);
+    plan.fullRange = parser.isSet(fullRange);
     if (parser.isSet(block)) {
         const auto span = QRegularExpression(QStringLiteral("^([0-9.]+),([0-9.]+)$")).match(parser.value(block));
         bool okFrom = false, okTo = false;
         if (span.hasMatch()) {
-            spec.blockFrom = span.captured(1).toDouble(&okFrom);
-            spec.blockTo = span.captured(2).toDouble(&okTo);
+            plan.blockFrom = span.captured(1).toDouble(&okFrom);
+            plan.blockTo = span.captured(2).toDouble(&okTo);
         }
         if (!okFrom || !okTo) return fail(QStringLiteral("--block wants FROM,TO in seconds"));
     }
@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
     timer.start();
     FootageResult result;
     if (parser.isSet(clip)) {
-        spec.camera = parser.value(camera);
-        spec.threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        result = ClipWriter::write(parser.value(clip), spec);
+        plan.camera = parser.value(camera);
+        plan.threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        result = ClipWriter::write(parser.value(clip), plan);
     } else if (parser.isSet(tree) && parser.positionalArguments().size() == 1) {
         result = FootageTree::write(parser.positionalArguments().first(),
-                                    FootageTree::sample(QDateTime::currentDateTime(), spec), jobCount);
+                                    FootageTree::sample(QDateTime::currentDateTime(), plan), jobCount);
     } else {
         parser.showHelp(1);
     }

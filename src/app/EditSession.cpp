@@ -1,0 +1,247 @@
+// The edit of the recording on screen: its controls, the tick's rules of playing it, the
+// selection, cuts and history over the timeline that holds the edit.
+#include "app/EditSession.h"
+
+#include "app/NativeApp.h"
+#include "kit/Btn.h"
+#include "kit/Label.h"
+#include "kit/Theme.h"
+#include "platform/Queue.h"
+#include "player/PlaybackEngine.h"
+
+#include <QLabel>
+
+namespace {
+Btn* button(const QString& title, Btn::Style style, const QString& tip, std::optional<Btn::Icon> icon = std::nullopt) {
+    auto* b = new Btn(title, style);
+    b->tip = tip;
+    if (icon) b->setIcon(*icon);
+    return b;
+}
+
+std::optional<double> totalOf(const std::shared_ptr<PlaybackEngine>& engine) {
+    return engine ? std::optional<double>(engine->totalSec()) : std::nullopt;
+}
+}  // namespace
+
+EditSession::EditSession(NativeApp& app)
+    : app_(app),
+      undoBtn_(made_(button(QStringLiteral("Undo"), Btn::Style::normal, QStringLiteral("Undo (Ctrl+Z)")))),
+      redoBtn_(made_(button(QStringLiteral("Redo"), Btn::Style::normal, QStringLiteral("Redo (Ctrl+Shift+Z)")))),
+      editBtn_(made_(button(QStringLiteral("Edit video"), Btn::Style::normal,
+                            QStringLiteral("Cut and combine camera angles into a new video")))),
+      mainCameraLabel_(made_(Label::make(QStringLiteral("Main camera"), Theme::body(13), Theme::dim))),
+      camBtn_(made_(button(QStringLiteral("Front"), Btn::Style::normal,
+                           QStringLiteral("The camera your edit stays on. Hold another camera (or its number key) to "
+                                          "cut it in.")))),
+      resetBtn_(
+          made_(button(QStringLiteral("Reset edit"), Btn::Style::plain,
+                       QStringLiteral("Remove every cut and camera change and start over (Undo brings it back)")))),
+      snapBtn_(made_(button(QStringLiteral("Snap"), Btn::Style::normal,
+                            QStringLiteral("Snap (G). Hold Shift to move freely."), Btn::Icon::snap))),
+      loopBtn_(made_(button(QStringLiteral("Loop"), Btn::Style::normal, QStringLiteral("Loop the selection (L)"),
+                            Btn::Icon::loop))),
+      removeBtn_(made_(button(QStringLiteral("Remove (X)"), Btn::Style::normal,
+                              QStringLiteral("Remove the selection (X)"), Btn::Icon::remove))),
+      keepBtn_(made_(button(QStringLiteral("Keep just this"), Btn::Style::primary,
+                            QStringLiteral("Cut everything except the selection, then press Export")))),
+      clearBtn_(made_(button(QStringLiteral("Clear"), Btn::Style::plain, QStringLiteral("Clear the selection (Esc)"),
+                             Btn::Icon::clear))),
+      incBar_(made_(new QWidget)),
+      editControls_{mainCameraLabel_, camBtn_, resetBtn_} {
+    camBtn_->setChevrons(true);
+    snapBtn_->setSelected(Snap::on());
+    // Hidden until a recording is shown, edit mode or a selection.
+    for (QWidget* view : std::vector<QWidget*>{undoBtn_, redoBtn_, editBtn_, snapBtn_, loopBtn_, removeBtn_, keepBtn_,
+                                               clearBtn_, incBar_})
+        view->hide();
+    for (QWidget* view : editControls_) view->hide();
+    wireControls();
+}
+
+EditSession::~EditSession() { made_.deleteAll(); }
+
+void EditSession::wireControls() {
+    editBtn_->onClick = [this] { setEdit(!edit_.editMode); };
+    undoBtn_->onClick = [this] { undo(); };
+    redoBtn_->onClick = [this] { redo(); };
+    camBtn_->onClick = [this] { pickMainCamera(); };
+    resetBtn_->onClick = [this] { resetEdit(); };
+    snapBtn_->onClick = [this] { setSnap(!Snap::on()); };
+    loopBtn_->onClick = [this] { setLoop(!looping_); };
+    removeBtn_->onClick = [this] { removeSel(); };
+    keepBtn_->onClick = [this] { keepSel(); };
+    clearBtn_->onClick = [this] { setSel(std::nullopt); };
+}
+
+void EditSession::setOverTimeline(bool inside) {
+    overTimeline_ = inside;
+    showSnap();
+}
+
+void EditSession::setViewOverride(std::optional<Camera> camera) { edit_.viewOverride = camera; }
+
+void EditSession::beginRecording() {
+    TimelineView& timeline = *app_.screen().timeline();
+    editBtn_->show();
+    edit_.reset();
+    timeline.setEditState(EditState{});
+    timeline.setSel(std::nullopt);
+    for (Btn* b : {undoBtn_, redoBtn_, resetBtn_}) b->hide();
+    loadEdit();
+    if (!timeline.cuts().empty()) {
+        Queue::main([self = QPointer<EditSession>(this)] {
+            if (!self) return;
+            self->fitToEdit();
+            self->updateKeptBar();
+        });
+    }
+}
+
+void EditSession::applyPlaybackRules() {
+    PlaybackEngine& e = *app_.screen().engine();
+    if (edit_.liveEnd && e.currentTime() >= *edit_.liveEnd - 0.05) endLive();
+
+    if (looping_ && edit_.editMode && edit_.selRange && !e.isSkimming() && e.isPlaying()) {
+        const auto [a, b] = *edit_.selRange;
+        const double end = std::min(e.totalSec() - 0.25, b);
+        const double t = e.currentTime();
+        if (t >= end - 0.04 || t < a - 0.3) e.seek(a);
+    }
+
+    if (!edit_.editMode) return;
+    if (e.isPlaying() && !e.isSkimming()) {
+        if (const auto cut = cutAt(e.currentTime())) {
+            double target = cut->second;
+            if (target >= e.totalSec() - 0.05) {
+                e.pause();
+                const std::vector<TimeRange> kept = keepRanges();
+                target = kept.empty() ? 0 : kept.front().first;
+            }
+            e.seek(target);
+        }
+    }
+    if (!edit_.held) {
+        const Camera camera = edit_.viewOverride.value_or(app_.screen().timeline()->camAt(e.currentTime()));
+        if (camera != e.mainCamera()) {
+            e.setMainCamera(camera);
+            updateEditChrome();
+        }
+    }
+}
+
+void EditSession::setSel(std::optional<TimeRange> range) {
+    edit_.selRange = range;
+    app_.screen().timeline()->setSel(range);
+    if (!range) {
+        looping_ = false;
+        loopBtn_->setSelected(false);
+    }
+    for (Btn* b : {loopBtn_, removeBtn_, keepBtn_, clearBtn_}) b->setVisible(edit_.editMode && range);
+    app_.screen().jumpBtn()->setVisible(!range && app_.screen().trigT());
+    showSnap();
+    app_.chrome().updateTlRow();
+}
+
+void EditSession::removeSel() {
+    const auto& engine = app_.screen().engine();
+    if (!edit_.selRange || !engine) return;
+    TimelineView& timeline = *app_.screen().timeline();
+    pushHistory();
+    std::vector<TimeRange> cuts = timeline.cuts();
+    cuts.push_back(*edit_.selRange);
+    timeline.setCuts(EditModel::mergeCuts(std::move(cuts)));
+    setSel(std::nullopt);
+    saveEdit();
+    updateEditChrome();
+}
+
+void EditSession::keepSel() {
+    const auto& engine = app_.screen().engine();
+    if (!edit_.selRange || !engine) return;
+    const TimeRange range = *edit_.selRange;
+    pushHistory();
+    app_.screen().timeline()->setCuts(EditModel::cutsAround(range, engine->totalSec()));
+    setSel(std::nullopt);
+    saveEdit();
+    fitToEdit();
+    updateEditChrome();
+    engine->seek(range.first);
+}
+
+void EditSession::restoreCut(int cut) {
+    TimelineView& timeline = *app_.screen().timeline();
+    std::vector<TimeRange> cuts = timeline.cuts();
+    if (cut < 0 || cut >= int(cuts.size())) return;
+    pushHistory();
+    cuts.erase(cuts.begin() + cut);
+    timeline.setCuts(std::move(cuts));
+    saveEdit();
+    updateEditChrome();
+}
+
+void EditSession::resetEdit() {
+    TimelineView& timeline = *app_.screen().timeline();
+    pushHistory();
+    timeline.setEditState(EditState{});
+    setSel(std::nullopt);
+    timeline.setViewA(0);
+    timeline.setViewB(0);
+    saveEdit();
+    updateEditChrome();
+}
+
+void EditSession::undo() { putBack(edit_.undo(app_.screen().timeline()->editState())); }
+
+void EditSession::redo() { putBack(edit_.redo(app_.screen().timeline()->editState())); }
+
+void EditSession::putBack(const std::optional<EditState>& state) {
+    if (!state) return;
+    app_.screen().timeline()->setEditState(*state);
+    saveEdit();
+    updateEditChrome();
+}
+
+void EditSession::menuUndo() {
+    if (edit_.editMode) undo();
+}
+
+void EditSession::menuRedo() {
+    if (edit_.editMode) redo();
+}
+
+void EditSession::pushHistory() { edit_.pushHistory(app_.screen().timeline()->editState()); }
+
+void EditSession::saveEdit() { EditModel::saveEdit(app_.screen().loadedID(), app_.screen().timeline()->editState()); }
+
+void EditSession::loadEdit() {
+    TimelineView& timeline = *app_.screen().timeline();
+    const std::optional<EventRecord>& event = app_.screen().currentEvent();
+    const std::optional<QString> id = event ? std::optional<QString>(event->id) : std::nullopt;
+    if (const auto state = edit_.loadEdit(id, timeline.editState())) timeline.setEditState(*state);
+}
+
+void EditSession::endLive() {
+    edit_.liveEnd.reset();
+    if (const auto& engine = app_.screen().engine()) engine->pause();
+    app_.chrome().status()->setText(
+        QStringLiteral("That's your cut. Press Play to watch it, fix any shot, then Export."));
+}
+
+std::optional<TimeRange> EditSession::cutAt(double t) const {
+    return EditModel::cutAt(app_.screen().timeline()->cuts(), t);
+}
+
+std::vector<TimeRange> EditSession::keepRanges() const {
+    return EditModel::keepRanges(app_.screen().timeline()->cuts(), totalOf(app_.screen().engine()));
+}
+
+// The edit mode screen: entering it, its chrome, the zoom to the kept pieces, the kept-piece
+// bar, the timeline's context menu and the incident bar. Until it comes the window stays in
+// watching mode.
+void EditSession::setEdit(bool) {}
+void EditSession::updateEditChrome() {}
+void EditSession::fitToEdit() {}
+void EditSession::updateKeptBar() {}
+void EditSession::timelineMenu(double, QPoint) {}
+void EditSession::renderInc() {}

@@ -1,0 +1,205 @@
+// The refresh tick's steps that read the engine: the one place the window reads it.
+#include "app/RecordingScreen.h"
+
+#include "app/NativeApp.h"
+#include "edit/EditModel.h"
+#include "edit/TimeText.h"
+#include "kit/Btn.h"
+#include "kit/CutBox.h"
+#include "kit/Scrub.h"
+#include "kit/Theme.h"
+#include "platform/HostClock.h"
+#include "platform/TimeOfDay.h"
+#include "player/Balance.h"
+#include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/PlaybackEngine.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <cmath>
+
+namespace {
+struct Piece {
+    QString text;
+    QFont font;
+    QColor colour;
+};
+
+// The time readout: the time, " / " and the length, and in edit mode the kept length.
+std::vector<Piece> readout(double t, double total, bool editMode, double kept) {
+    std::vector<Piece> pieces{{TimeText::clock(t), Theme::bodyMedium(14), Theme::fg},
+                              {QStringLiteral(" / ") + TimeText::clock(total), Theme::body(14), Theme::dim}};
+    if (editMode)
+        pieces.push_back({QStringLiteral("  \u00B7  edit ") + TimeText::clock(kept), Theme::body(14), Theme::dim});
+    return pieces;
+}
+
+QString html(const std::vector<Piece>& pieces) {
+    QString out;
+    for (const Piece& p : pieces) {
+        out += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; color:%4\">%5</span>")
+                   .arg(p.font.family())
+                   .arg(p.font.pixelSize() > 0 ? p.font.pixelSize() : int(std::lround(p.font.pointSizeF())))
+                   .arg(p.font.weight())
+                   .arg(p.colour.name(), p.text.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
+    }
+    return out;
+}
+
+double width(const std::vector<Piece>& pieces) {
+    double w = 0;
+    for (const Piece& p : pieces) w += QFontMetricsF(p.font).horizontalAdvance(p.text);
+    return w;
+}
+}  // namespace
+
+void RecordingScreen::endFinishedSkim() {
+    if (!engine_->isSkimming()) skimOrigin_.reset();
+}
+
+void RecordingScreen::showPlayhead() {
+    const double now = engine_->currentTime();
+    const double skimTime = skimOrigin_.value_or(now);
+    if (!scrub_->dragging()) scrub_->setValue(skimTime);
+    if (!timeline_->dragging()) timeline_->setPlayhead(skimTime);
+    timeline_->setSkimmer(skimOrigin_ && !timeline_->dragging() ? std::optional<double>(now) : std::nullopt);
+}
+
+void RecordingScreen::countTick() {
+    if (++tick_ % 8 == 0) refreshBand();
+}
+
+void RecordingScreen::refreshBand() {
+    int count = 0, have = 0;
+    std::vector<TimeRange> spans;
+    const double skip = EventLoader::skip().seconds();
+    for (const Slot& slot : engine_->timeline().slots) {
+        // Only front files with a length are read (ensureSpans); one that would not open is not waited for.
+        const auto url = slot.urls.find(Camera::front);
+        if (url == slot.urls.end() || !slot.rawDuration.count(Camera::front)) continue;
+        ++count;
+        const auto known = tele_.spansFor(url->second);
+        if (!known) continue;
+        ++have;
+        for (const auto& [a, b] : *known) spans.emplace_back(a + slot.startSec() - skip, b + slot.startSec() - skip);
+    }
+    if (have != fsdHave_) {
+        fsdHave_ = have;
+        timeline_->setFsd(std::move(spans));
+    }
+    const bool done = have == count && count > 0;
+    if (timeline_->fsdDone() != done) timeline_->setFsdDone(done);
+    const std::optional<TimelineView::Reading> reading =
+        have < count ? std::optional<TimelineView::Reading>({have, count}) : std::nullopt;
+    const auto shown = timeline_->fsdReading();
+    if (bool(shown) != bool(reading) || (shown && (shown->done != reading->done || shown->total != reading->total)))
+        timeline_->setFsdReading(reading);
+}
+
+void RecordingScreen::showTime() {
+    // The readout, as wide as the one for the recording's end so it never jitters.
+    const double total = engine_->totalSec();
+    const bool editMode = app_.edit().editMode();
+    const double kept = editMode ? EditModel::keptLength(timeline_->cuts(), total) : 0;
+    const int w = int(std::ceil(width(readout(total, total, editMode, kept)))) + 4;
+    if (timeLabel_->maximumWidth() != w) timeLabel_->setFixedWidth(w);
+    timeLabel_->setText(html(readout(skimOrigin_.value_or(engine_->currentTime()), total, editMode, kept)));
+}
+
+void RecordingScreen::showPlayButton() {
+    if (!engine_->isSkimming())
+        playBtn_->setTitle(engine_->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
+
+int RecordingScreen::skimSlot() const {
+    return engine_->timeline().slotIndex(skimOrigin_.value_or(engine_->currentTime()));
+}
+
+void RecordingScreen::markCameras() {
+    if (!grid_) return;
+    const PlaybackEngine& e = *engine_;
+    const Slot& slot = e.timeline().slots[size_t(e.timeline().slotIndex(e.currentTime()))];
+    for (Camera camera : Cameras::allCases) {
+        const size_t c = size_t(Cameras::raw(camera));
+        const bool ready = e.player(camera)->itemStatus() == AbstractPlayer::Status::readyToPlay;
+        const bool missing = !slot.urls.count(camera);
+        if (ready || missing) grid_->tileViews[c]->prep->hide();
+        if (grid_->tileViews[c]->noFootage() != missing) {
+            grid_->tileViews[c]->setNoFootage(missing);
+            grid_->tileViews[c]->restyle();
+            grid_->bigViews[c]->setNoFootage(missing);
+            grid_->bigViews[c]->restyle();
+        }
+    }
+}
+
+// The live overlays over the wall (the driver-assist path and the turn-signal chevrons follow
+// the camera shown big) come with the overlays themselves; until then there is nothing to move.
+void RecordingScreen::showOverlays() {}
+
+void RecordingScreen::showBuffering() {
+    const PlaybackEngine& e = *engine_;
+    const bool waiting = e.isPlaying() && !e.isSkimming() &&
+                         e.player(e.displayedMain())->timeControlStatus() == AbstractPlayer::TimeControl::waiting;
+    if (waiting) {
+        const double now = HostClock::now();
+        if (bufSince_ == 0)
+            bufSince_ = now;
+        else if (now - bufSince_ > 0.4 && grid_)
+            grid_->buf->show();
+    } else {
+        bufSince_ = 0;
+        if (grid_) grid_->buf->hide();
+    }
+}
+
+void RecordingScreen::showStatusNotes() {
+    const PlaybackEngine& e = *engine_;
+    WindowChrome& chrome = app_.chrome();
+    const QString text = chrome.status()->text();
+    if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime())) {
+        chrome.status()->setText(QStringLiteral("Playing a part you cut out. It will not be in your export."));
+    } else if (text.startsWith(QLatin1String("Playing a part you cut out"))) {
+        chrome.status()->setText(QString());
+    } else if (e.isPlaying() && text.endsWith(QLatin1String("open Edit video to see or reset it."))) {
+        chrome.status()->setText(QString());
+    }
+}
+
+void RecordingScreen::showClipInfo() {
+    if (!grid_) return;
+    const EventTimeline& tl = engine_->timeline();
+    const int i = tl.slotIndex(engine_->currentTime());
+    const QString info = QStringLiteral("Clip %1 of %2  \u00B7  %3")
+                             .arg(i + 1)
+                             .arg(tl.slots.size())
+                             .arg(TimeOfDay::text(tl.slots[size_t(i)].wallStart.toLocalTime().time()));
+    if (grid_->clipInfo->text() != info) {
+        grid_->clipInfo->setText(info);
+        grid_->relayout();
+    }
+}
+
+void RecordingScreen::showBalance() {
+    if (!grid_) return;
+    const EventTimeline& tl = engine_->timeline();
+    const Slot& slot = tl.slots[size_t(tl.slotIndex(engine_->currentTime()))];
+    const bool balanceOn = Balance::on();
+    for (Camera camera : Cameras::allCases) {
+        const size_t c = size_t(Cameras::raw(camera));
+        const auto url = slot.urls.find(camera);
+        const bool on = balanceOn && url != slot.urls.end();
+        const std::optional<Balance::Curve> curve = on ? Balance::shared().ready(url->second) : std::nullopt;
+        if (on && !curve) continue;  // still being measured: the views keep what they have
+        grid_->bigViews[c]->setBalance(curve);
+        grid_->tileViews[c]->setBalance(curve);
+    }
+}
+
+// The driving-data card over the front camera comes with the live overlays; until then no
+// clip's driving data is read for it.
+void RecordingScreen::showCard() {}
+
+// Place names for the card come with the card; until then none is looked up.
+void RecordingScreen::lookUpPlace() {}

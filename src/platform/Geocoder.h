@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Reverse geocoding: a position to a street and a town. Linux has no system geocoder and
+// positions never leave the machine, so the geocoder in use by default answers nothing; tests
+// put in their own.
+class Geocoder {
+public:
+    struct Placemark {
+        QString thoroughfare;  // the street
+        QString locality;      // the town
+    };
+    using Done = std::function<void(const std::vector<Placemark>&)>;
+    using Factory = std::function<std::unique_ptr<Geocoder>()>;
+
+    virtual ~Geocoder() = default;
+    // Starts one lookup; `done` runs at most once, on the main thread.
+    virtual void reverse(double lat, double lon, Done done) = 0;
+    // Ends the lookup; harmless after it answered.
+    virtual void cancel() = 0;
+
+    // Makes the geocoder of each lookup; an empty factory restores the default.
+    static void setFactory(Factory factory);
+
+    // The place line of a position: the first placemark's street and town, the non-empty ones
+    // joined by ", "; "" when there is none or no answer came within `timeout` seconds (the
+    // late answer is dropped). Names found are kept for the run per position rounded to three
+    // decimals. Callable from any thread; `done` runs once, on the main thread.
+    static void place(double lat, double lon, std::function<void(const QString&)> done, double timeout = 6);
+};

@@ -1,0 +1,76 @@
+#include "player/PathView.h"
+
+#include "core/PitchStore.h"
+#include "platform/Notify.h"
+#include "player/EditorSpace.h"
+#include "player/OverlayPicture.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+constexpr double kRate = 30;
+constexpr qreal kEdgeReach = 2;  // picture units the stroked edges reach beyond the outline
+}  // namespace
+
+PathView::PathView(QWidget* parent)
+    : QWidget(parent), picture_(new OverlayPicture(this, kRate, [this] { return state(); }, [this] { return bounds(); },
+                                                   [this](QPainter& p) { draw(p); })) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Notify::observe(QString::fromLatin1(PitchStore::changed), this, [this] { picture_->request(); });
+}
+
+void PathView::setOnFront(bool on) {
+    if (on == onFront_) return;
+    onFront_ = on;
+    picture_->request();
+}
+
+void PathView::refresh() {
+    picture_->request();
+    if (timer_ || !feed || !feed().playing) return;
+    timer_ = new QTimer(this);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &PathView::step);
+    timer_->start(int(1000 / kRate));
+}
+
+void PathView::step() {
+    picture_->request();
+    if (feed && feed().playing) return;
+    timer_->deleteLater();
+    timer_ = nullptr;
+}
+
+QByteArray PathView::state() {
+    now_.reset();
+    if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
+    Feed feed = this->feed();
+    if (!feed.data) return {};
+    // The pitch is asked for only where there is a ribbon to lift, so clips driven without
+    // FSD are never measured.
+    const bool ribbon = FSDPath::reveal(*feed.data, feed.time).first > 0.5;
+    const double lift = ribbon && feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
+    const QByteArray state = pictureState(feed.time, quintptr(feed.data.get()), qint64(feed.data->size()), lift);
+    now_ = Now{std::move(feed), lift};
+    return state;
+}
+
+QRect PathView::bounds() {
+    shape_ = now_ ? FSDPath::shape(*now_->feed.data, now_->feed.time, now_->lift) : std::nullopt;
+    if (!shape_) return {};
+    const QRectF area = shape_->outline.boundingRect().adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach);
+    return EditorSpace::pictureToView(size()).mapRect(area & EditorSpace::area()).toAlignedRect();
+}
+
+void PathView::draw(QPainter& p) const {
+    if (!shape_) return;
+    p.setTransform(EditorSpace::pictureToView(size()), true);
+    p.setClipRect(EditorSpace::area(), Qt::IntersectClip);
+    FSDPath::paint(p, *shape_);
+}
+
+void PathView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    picture_->paint(p);
+}
