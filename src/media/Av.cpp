@@ -109,6 +109,20 @@ int av::videoStream(const AVFormatContext* format) {
     return av_find_best_stream(const_cast<AVFormatContext*>(format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
 }
 
+av::Format av::openVideo(const QString& path, int* stream, QString* error, const AVIOInterruptCB* interrupt) {
+    Format format = openInput(path, error, nullptr, interrupt);
+    if (!format) return nullptr;
+    const int video = videoStream(format.get());
+    if (video < 0) {
+        if (error) *error = QStringLiteral("no video track");
+        return nullptr;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (int(i) != video) format->streams[i]->discard = AVDISCARD_ALL;
+    *stream = video;
+    return format;
+}
+
 av::Codec av::openDecoder(const AVStream* stream, int threads, QString* error) {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) {

@@ -49,6 +49,11 @@ Format openInput(const QString& path, QString* error = nullptr, int* code = null
 
 // The index of the first video stream, or -1.
 int videoStream(const AVFormatContext* format);
+// `openInput` for reading the first video stream only (`*stream` its index; every other stream
+// is discarded so the demuxer skips their packets). Null with `error` set, and "no video track"
+// when the file opens but has none.
+Format openVideo(const QString& path, int* stream, QString* error = nullptr,
+                 const AVIOInterruptCB* interrupt = nullptr);
 
 // A decoder for `stream`, opened with `threads` threads (0: FFmpeg chooses). Null on failure.
 Codec openDecoder(const AVStream* stream, int threads, QString* error = nullptr);

@@ -8,16 +8,9 @@
 ClipDecoder::ClipDecoder(const QString& path, int threads, std::function<bool()> interrupted)
     : path_(path), interrupted_(std::move(interrupted)), threads_(threads), wantedThreads_(threads) {
     const AVIOInterruptCB interrupt{&ClipDecoder::interruptOf, this};
-    format_ = av::openInput(path, &error_, nullptr, interrupted_ ? &interrupt : nullptr);
+    format_ = av::openVideo(path, &stream_, &error_, interrupted_ ? &interrupt : nullptr);
     if (!format_) return;
-    stream_ = av::videoStream(format_.get());
-    if (stream_ < 0) {
-        error_ = QStringLiteral("no video track");
-        return;
-    }
     AVStream* stream = format_->streams[stream_];
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     codec_ = av::openDecoder(stream, threads, &error_);
 }
 

@@ -123,7 +123,12 @@ public:
             if (int r = av_frame_make_writable(frame_.get()); r < 0) return avError("frame buffer", r);
             const FramePainter::Planes planes{frame_->data[0], frame_->data[1], frame_->data[2],
                                               frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]};
-            painter_.paint(planes, i, script_.pose(timeOf(i)));
+            const int shown = plan_.still ? 0 : i;
+            painter_.paint(planes, shown, script_.pose(timeOf(shown)));
+            const double t = double(i) / plan_.fps;
+            if (plan_.blockTo > plan_.blockFrom && t >= plan_.blockFrom && t <= plan_.blockTo)
+                painter_.paintBlock(planes, (t - plan_.blockFrom) / (plan_.blockTo - plan_.blockFrom));
+            if (plan_.fullRange) painter_.stretchToFullRange(planes);
             frame_->pts = i;
             if (int r = avcodec_send_frame(enc_.get(), frame_.get()); r < 0) return avError("encoding", r);
             if (QString e = drain(); !e.isEmpty()) return e;
@@ -164,7 +169,7 @@ private:
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
         c->colorspace = AVCOL_SPC_BT709;
-        c->color_range = AVCOL_RANGE_MPEG;
+        c->color_range = plan_.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", plan_.preset.toLatin1().constData(), 0);
         if (plan_.bitrate > 0) {

@@ -14,6 +14,12 @@ struct ClipPlan {
     uint32_t seed = 1;         // the drive script (DriveState::at)
     double driveStart = 0;     // seconds into the drive at the first picture
     bool drivingData = true;   // false: no driving-data SEI units at all
+    bool still = false;        // every picture shows the first one (ground, barcode, label): a parked car's view
+    // A light square crossing the picture from left to right, from blockFrom to blockTo seconds
+    // into the clip (shown only then); none when blockTo <= blockFrom.
+    double blockFrom = 0;
+    double blockTo = 0;
+    bool fullRange = false;    // the picture in full-range levels (0..255), tagged so: "yuvj" video
 
     // Damage applied after a good clip has been written, to stand in for the car's odd files.
     std::optional<int64_t> truncateAt;  // cut the file to this many bytes

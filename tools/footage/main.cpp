@@ -36,8 +36,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Seconds into the drive at the first picture of --clip."), QStringLiteral("S"), QStringLiteral("0"));
     const QCommandLineOption noData(QStringLiteral("no-data"), QStringLiteral("Leave the driving data out."));
     const QCommandLineOption bFrames(QStringLiteral("b-frames"), QStringLiteral("B-pictures between references (0 to 3)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption still(QStringLiteral("still"), QStringLiteral("Every picture shows the first one, as a parked car sees it."));
+    const QCommandLineOption block(QStringLiteral("block"), QStringLiteral("A light square crosses the picture from FROM to TO seconds into the clip."), QStringLiteral("FROM,TO"));
+    const QCommandLineOption fullRange(QStringLiteral("full-range"), QStringLiteral("Full-range (yuvj) picture levels."));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Clips written at once (default: one per core)."), QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, bFrames, jobs});
+    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, bFrames, still, block, fullRange, jobs});
     parser.process(app);
 
     ClipPlan plan;
@@ -54,6 +57,17 @@ int main(int argc, char** argv) {
     plan.width = wh.captured(1).toInt();
     plan.height = wh.captured(2).toInt();
     plan.drivingData = !parser.isSet(noData);
+    plan.still = parser.isSet(still);
+    plan.fullRange = parser.isSet(fullRange);
+    if (parser.isSet(block)) {
+        const auto span = QRegularExpression(QStringLiteral("^([0-9.]+),([0-9.]+)$")).match(parser.value(block));
+        bool okFrom = false, okTo = false;
+        if (span.hasMatch()) {
+            plan.blockFrom = span.captured(1).toDouble(&okFrom);
+            plan.blockTo = span.captured(2).toDouble(&okTo);
+        }
+        if (!okFrom || !okTo) return fail(QStringLiteral("--block wants FROM,TO in seconds"));
+    }
 
     QElapsedTimer timer;
     timer.start();
