@@ -7,7 +7,7 @@
 // (constant quality, x264's fastest preset, which codes no deblocking) and one closer to the
 // car's files (4.5 Mbit/s, deblocked).
 #include "support/BenchData.h"
-#include "support/BenchMeasure.h"
+#include "support/BenchProcess.h"
 #include "support/BenchPlayback.h"
 
 #include "core/Core.h"

@@ -3,7 +3,7 @@
 // clips), with the phases on the way: the timeline built, every camera ready, playing at the
 // start position (8 s before the trigger, which the car puts near the end).
 #include "support/BenchData.h"
-#include "support/BenchMeasure.h"
+#include "support/BenchProcess.h"
 #include "support/BenchWindow.h"
 
 #include "app/NativeApp.h"

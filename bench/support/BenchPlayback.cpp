@@ -1,6 +1,6 @@
 #include "support/BenchPlayback.h"
 
-#include "support/BenchMeasure.h"
+#include "support/BenchProcess.h"
 
 #include "FootageTree.h"
 #include "FrameBarcode.h"

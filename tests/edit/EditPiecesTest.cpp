@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 using Switch = EditState::Switch;
 
@@ -14,7 +16,7 @@ using Switch = EditState::Switch;
 const TestRecording& recording() {
     static const TestRecording r([] {
         TestRecording::Plan plan;
-        plan.slotSeconds = {2, 3, 1.5};
+        plan.vary = [](int slot, Camera, ClipPlan& clip) { clip.seconds = std::array{2.0, 3.0, 1.5}[size_t(slot)]; };
         plan.missing = {{1, Camera::back}, {2, Camera::leftPillar}};
         return plan;
     }());

@@ -29,6 +29,9 @@ struct ClipPlan {
     int64_t bitrate = 0;  // bits per second as the car records (about 4.5 Mbit/s); 0: constant quality
     QString preset = "ultrafast";  // x264 preset
     int threads = 1;               // x264 threads; writers of many clips run clips side by side
+    // B-pictures between references (0 to 3). With any, decode order differs from display order
+    // and the MP4 carries an edit list that hides the reorder delay, as x264's usual output does.
+    int bFrames = 0;
 
     int frames() const;
 };
@@ -40,8 +43,8 @@ struct FootageResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Writes camera clips as the car does: H.264 (libx264, one slice per picture, no B-frames, so
-// file order is display order, a key picture every second) in MP4 with the moov box after mdat
+// Writes camera clips as the car does: H.264 (libx264, one slice per picture, no B-frames unless
+// asked for, so file order is display order, a key picture every second) in MP4 with the moov box after mdat
 // and SPS/PPS in the avcC box only. Each picture's access unit starts with one driving-data SEI
 // unit (SeiRecord) for DriveState::at(driveStart + pts / fps, seed) and frame number pts; x264's
 // own SEI is left out, so every SEI in the file is ours. Thread-safe.
