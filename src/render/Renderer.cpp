@@ -2,7 +2,6 @@
 
 #include "layers/LayerFrames.h"
 #include "platform/Env.h"
-#include "platform/Queue.h"
 #include "player/Balance.h"
 #include "render/ExportComposition.h"
 #include "render/Hud.h"
@@ -15,18 +14,6 @@
 #include <future>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-// Runs `work` on the main thread and waits for it; the main thread's event loop must be running.
-template <class T>
-T onMain(const std::function<T()>& work) {
-    if (Queue::isMainThread()) return work();
-    std::promise<T> done;
-    std::future<T> result = done.get_future();
-    Queue::main([&] { done.set_value(work()); });
-    return result.get();
-}
-}  // namespace
 
 Renderer::Renderer(Settings settings) : settings_(std::move(settings)) {
     if (!settings_.wait)
@@ -113,9 +100,7 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
     }
     if (settings_.preparePitch) settings_.preparePitch(fronts);
     if (!options.vertical && settings_.burnSource) {
-        // The workspace's inputs are read on the main thread; the overlay is drawn here.
-        const auto source = onMain<std::shared_ptr<const Burn::Source>>([&] { return settings_.burnSource(files); });
-        if (source) {
+        if (const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files)) {
             std::vector<Burn::Piece> burnPieces;
             for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
             if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
