@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
+#include "screens/GlassBar.h"
 
 #include <QKeyEvent>
 
@@ -65,6 +66,8 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape) {
+        // The glass bar goes first, then a cloud wait, and only then the selection.
+        if (GlassBar::dismiss(app_.chrome().contentView())) return true;
         if (screen.cloudWaiting())
             screen.cancelDownload(screen.loadToken());
         else

@@ -121,6 +121,7 @@ void NativeApp::applicationDidFinishLaunching() {
     });
     startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
     scheduleDevHooks();
+    chrome_.applyGlass();
     if (const std::optional<QString> folder = startFolder()) folders_.openFolder(*folder);
 }
 

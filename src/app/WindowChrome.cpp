@@ -9,12 +9,14 @@
 #include "browser/DropView.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/GlassPlate.h"
 #include "kit/Label.h"
 #include "kit/Paint.h"
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
 #include "platform/Desktop.h"
 #include "platform/Env.h"
+#include "platform/Notify.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -180,6 +184,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     status_->setParent(content);
 
     content->installEventFilter(this);
+    Notify::observe(Theme::edgesChanged, this, [this] { applyGlass(); });
+    Notify::observe(Theme::glassAmountChanged, this, [this] { setGlassAmount(); });
     relayout();
 }
 
@@ -223,6 +229,7 @@ void WindowChrome::relayout() {
     pieces_.timeline->setGeometry(pixels(f.timeline));
     status_->setGeometry(pixels(f.status));
     if (banner_) banner_->move((int(sizes.content.width()) - banner_->width()) / 2, 46);
+    if (glassPlate_) glassPlate_->setGeometry(window_->contentView()->rect());
 }
 
 void WindowChrome::setCalHeightC(double height) {
@@ -292,12 +299,55 @@ void WindowChrome::revealChrome() {
     Alpha::reveal(parts, arrive, easeInOut);
 }
 
+void WindowChrome::applyGlass() {
+    QWidget* content = contentView();
+    if (!content) return;
+    const bool on = Theme::glassOn();
+    content->setAutoFillBackground(!on);
+    delete glassPlate_;
+    if (on) {
+        glassPlate_ = new GlassPlate(content);
+        glassPlate_->setGeometry(content->rect());
+        glassPlate_->lower();
+        glassPlate_->show();
+    }
+    content->update();
+    setGlassAmount();
+    tiltGlass();
+}
+
+GlassPlate* WindowChrome::glassPlate() const { return glassPlate_; }
+
+void WindowChrome::setGlassAmount() {
+    if (glassPlate_) glassPlate_->setAmount(Theme::glassAmount());
+}
+
+QPointF WindowChrome::lightPoint(const QRect& screen, const QRect& frame, const QSizeF& content) {
+    // Measured from the screen's left and bottom edges.
+    const qreal fx = qreal(frame.x() - screen.x()) / std::max(screen.width() - frame.width(), 1);
+    const qreal fy = qreal((screen.y() + screen.height()) - (frame.y() + frame.height())) /
+                     std::max(screen.height() - frame.height(), 1);
+    return {(1 - fx) * content.width(), fy * content.height()};
+}
+
+void WindowChrome::tiltGlass() {
+    if (!Theme::glassOn() || Desktop::reduceMotion()) return;
+    QWidget* content = contentView();
+    const QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (!content || !screen) return;
+    const QPointF light = lightPoint(screen->geometry(), window_->frameGeometry(), content->size());
+    for (CutBox* panel : {sideView_, tlBox_}) panel->setLight(panel->mapFrom(content, light));
+}
+
 bool WindowChrome::eventFilter(QObject* watched, QEvent* event) {
     if (!window_) return false;
     QWidget* content = window_->contentView();
     switch (event->type()) {
     case QEvent::WindowStateChange:
         if (watched == window_.get()) retitleFullScreen();
+        break;
+    case QEvent::Move:
+        if (watched == window_.get()) tiltGlass();
         break;
     case QEvent::Resize:
         if (watched == content) relayout();

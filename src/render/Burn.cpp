@@ -33,8 +33,10 @@ QRect painted(const QImage& picture) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-const Burn::Placed* firstFront(const Burn::Placement& placement, const std::function<bool(const Burn::Placed&)>& also) {
-    for (const Burn::Placed& p : placement.placed())
+using Placed = PlacedPieces::Placed;
+
+const Placed* firstFront(const PlacedPieces& placed, const std::function<bool(const Placed&)>& also) {
+    for (const Placed& p : placed.placed())
         if (p.camera == Camera::front && also(p)) return &p;
     return nullptr;
 }
@@ -42,11 +44,20 @@ const Burn::Placed* firstFront(const Burn::Placement& placement, const std::func
 std::vector<QColor> listOf(const std::array<QColor, 25>& colors) { return {colors.begin(), colors.end()}; }
 }  // namespace
 
+std::vector<double> Burn::keys(double total) {
+    std::vector<double> out;
+    if (!(total > 0)) return out;
+    const int n = int(std::ceil(total * keysPerSecond));
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) out.push_back(i / keysPerSecond);
+    return out;
+}
+
 std::shared_ptr<const Layer> Burn::layer(QSizeF size, const std::vector<Piece>& pieces, const Source& from) {
     double total = 0;
     for (const Piece& piece : pieces) total += piece.dur;
     if (!(total > 0)) return nullptr;
-    const Placement placement(size, pieces, from.slots);
+    const PlacedPieces placement(size, pieces, from.slots);
     if (placement.placed().empty()) return nullptr;
 
     auto root = std::make_shared<Layer>();
@@ -59,13 +70,13 @@ std::shared_ptr<const Layer> Burn::layer(QSizeF size, const std::vector<Piece>& 
     return root->sublayers.empty() ? nullptr : root;
 }
 
-void Burn::addRibbon(Layer& root, const Placement& placement, const std::vector<TurnFinder::P>& drive) {
+void Burn::addRibbon(Layer& root, const PlacedPieces& placement, const std::vector<TurnFinder::P>& drive) {
     // The path's geometry holds for the front camera's own 1448 x 938 picture only.
     const Placed* geometry = firstFront(placement, [](const Placed& p) { return p.H == 938; });
     if (!geometry) return;
     std::vector<std::optional<FSDPath::Shape>> entries;
     bool any = false;
-    for (double t : placement.keys()) {
+    for (double t : keys(placement.total())) {
         const Placed* p = placement.on(Camera::front, t);
         if (!p) {
             entries.emplace_back();
@@ -107,20 +118,20 @@ void Burn::addRibbon(Layer& root, const Placement& placement, const std::vector<
             colors.push_back(entry ? listOf(FSDPath::colors(entry->tip, entry->strength, entry->lift, edge))
                                    : listOf(FSDPath::colors(0, 0, 0, edge)));
         }
-        mask->tracks.path = placement.track(std::move(paths));
-        ramp->tracks.colors = placement.track(std::move(colors));
+        mask->tracks.path = track(placement.total(), std::move(paths));
+        ramp->tracks.colors = track(placement.total(), std::move(colors));
         ramp->mask = mask;
         root.add(ramp);
     }
 }
 
-void Burn::addChevrons(Layer& root, const Placement& placement, const std::vector<Turn>& turns) {
+void Burn::addChevrons(Layer& root, const PlacedPieces& placement, const std::vector<Turn>& turns) {
     const Placed* geometry = firstFront(placement, [](const Placed&) { return true; });
     if (!geometry) return;
-    const std::vector<double> keys = placement.keys();
+    const std::vector<double> times = keys(placement.total());
     std::vector<int> sides;  // the direction of the turn at each key, 0 for none
-    sides.reserve(keys.size());
-    for (double t : keys) {
+    sides.reserve(times.size());
+    for (double t : times) {
         const Placed* p = placement.on(Camera::front, t);
         int side = 0;
         if (p) {
@@ -153,10 +164,10 @@ void Burn::addChevrons(Layer& root, const Placement& placement, const std::vecto
             chevron->contents = picture.copy(box);
             chevron->opacity = 0;
             std::vector<double> opacity;
-            opacity.reserve(keys.size());
-            for (size_t i = 0; i < keys.size(); ++i)
-                opacity.push_back(sides[i] == side ? double(float(ChevronView::alpha(index, keys[i] + 0.0005))) : 0);
-            chevron->tracks.opacity = placement.track(std::move(opacity));
+            opacity.reserve(times.size());
+            for (size_t i = 0; i < times.size(); ++i)
+                opacity.push_back(sides[i] == side ? double(float(ChevronView::alpha(index, times[i] + 0.0005))) : 0);
+            chevron->tracks.opacity = track(placement.total(), std::move(opacity));
             root.add(chevron);
         }
     }

@@ -107,7 +107,9 @@ TEST_F(PathLive, AsksForThePitchOnlyWhereThereIsARibbonAndRedrawsWithIt) {
     spinFor(0.5);
     EXPECT_EQ(changes, 0);
     feed(true, false, clip);
-    view->refresh();  // draws at once, before the measurement can report
+    // Drawn at once without the lift: the measurement's notice needs the event loop, which may
+    // bring it as soon as it runs.
+    view->refresh();
     const int before = view->picture().draws();
     EXPECT_TRUE(drawn());
     ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 30));

@@ -1,6 +1,6 @@
-// The burned-in overlay: pieces placed on the output timeline and in the output frame (a piece
-// that cannot be placed still moves the ones after it on), the 30 keys a second, the path ribbon
-// and the chevrons on generated front clips, the settings that leave them out, and a picture.
+// The burned-in overlay: the 30 keys a second, the path ribbon and the chevrons on generated
+// front clips (a piece that cannot be placed still moves the later ones on), the settings that
+// leave them out, the items on top, and a picture.
 #include "ReadoutClips.h"
 #include "core/PitchStore.h"
 #include "player/ChevronView.h"
@@ -55,40 +55,17 @@ struct Vehicle {
 };
 }  // namespace
 
-TEST(Burn, PiecesArePlacedEndToEndAndOnTheirCamerasPictures) {
-    const std::vector<Slot> slots{slotOf(0, {{Camera::front, "/a-front.mp4"}, {Camera::back, "/a-back.mp4"}}),
-                                  slotOf(60, {{Camera::front, "/b-front.mp4"}})};
-    const auto natural = [](const QString& file) { return file.endsWith("back.mp4") ? QSize(1280, 960) : QSize(1448, 938); };
-    const Burn::Placement placement({1448, 960},
-                                    {{"/a-front.mp4", 50.05, 2}, {"/elsewhere-front.mp4", 0, 3}, {"/a-back.mp4", 0.05, 1},
-                                     {"/b-front.mp4", 1.05, 2}},
-                                    slots, natural);
-    EXPECT_DOUBLE_EQ(placement.total(), 8);
-    ASSERT_EQ(placement.placed().size(), 3u);
-    const Burn::Placed& front = placement.placed()[0];
-    EXPECT_DOUBLE_EQ(front.event, 50);
-    EXPECT_EQ(front.H, 938);
-    EXPECT_DOUBLE_EQ(front.k, 1);
-    EXPECT_DOUBLE_EQ(front.oy, 11);
-    const Burn::Placed& back = placement.placed()[1];
-    EXPECT_DOUBLE_EQ(back.start, 5);  // after the piece found in no slot
-    EXPECT_EQ(back.camera, Camera::back);
-    EXPECT_EQ(back.H, 1086);
-    EXPECT_DOUBLE_EQ(back.ox, 84);
-    EXPECT_DOUBLE_EQ(placement.placed()[2].event, 61);
-
-    // Which piece is on screen: the current one only, from 0.1 ms before its start.
-    EXPECT_EQ(placement.on(Camera::front, 1.9), &front);
-    EXPECT_EQ(placement.on(Camera::front, 2), nullptr);  // the unplaced piece's stretch
-    EXPECT_EQ(placement.on(Camera::back, 4.99995), &back);
-    EXPECT_EQ(placement.on(Camera::front, 5.5), nullptr);  // the back camera's piece
-    EXPECT_EQ(placement.on(Camera::front, 6), &placement.placed()[2]);
-    EXPECT_EQ(placement.on(Camera::front, 8), nullptr);
-
-    EXPECT_EQ(placement.keys().size(), 240u);
-    const Burn::Placement short_({100, 100}, {{"/a-front.mp4", 0.05, 1.5}}, slots, natural);
-    EXPECT_EQ(short_.keys().size(), 45u);
-    EXPECT_DOUBLE_EQ(short_.keys().back(), 44 / 30.0);
+TEST(Burn, ThirtyKeysASecond) {
+    EXPECT_EQ(Burn::keys(8).size(), 240u);
+    const std::vector<double> keys = Burn::keys(1.5);
+    ASSERT_EQ(keys.size(), 45u);
+    EXPECT_DOUBLE_EQ(keys.back(), 44 / 30.0);
+    EXPECT_TRUE(Burn::keys(0).empty());
+    // Tracks hold each value from its key to the next.
+    const Track<double> held = Burn::track<double>(0.1, {1, 2, 3});
+    EXPECT_EQ(held.at(0.02, 0), 1);
+    EXPECT_EQ(held.at(0.04, 0), 2);
+    EXPECT_EQ(held.at(0.09, 0), 3);
 }
 
 TEST(Burn, NothingToShow) {
@@ -162,7 +139,7 @@ TEST(Burn, ItemsGoOnTop) {
     const QString clip = pathClip();
     Burn::Source source{{slotOf(0, {{Camera::front, clip}})}, {}, straightDrive(), {}};
     double total = 0;
-    source.items = [&total](const Burn::Placement& placement) {
+    source.items = [&total](const PlacedPieces& placement) {
         total = placement.total();
         auto item = std::make_shared<Layer>();
         item->setFrame({10, 10, 20, 20});
