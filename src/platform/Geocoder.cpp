@@ -64,6 +64,11 @@ void Geocoder::setFactory(Factory factory) {
     names().factory = std::move(factory);
 }
 
+bool Geocoder::answers() {
+    std::lock_guard lock(names().lock);
+    return bool(names().factory);
+}
+
 void Geocoder::setClock(Clock clock) {
     std::lock_guard lock(names().lock);
     names().clock = std::move(clock);

@@ -32,6 +32,9 @@ public:
 
     // Makes the geocoder of each lookup; an empty factory restores the default.
     static void setFactory(Factory factory);
+    // A geocoder that can answer is in use (the default never does): callers that pause between
+    // lookups skip them all without one.
+    static bool answers();
     // Replaces the clock; an empty one (either function empty) restores the real clock.
     static void setClock(Clock clock);
 

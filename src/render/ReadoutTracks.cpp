@@ -91,6 +91,8 @@ std::optional<ReadoutTracks> ReadoutTracks::sample(const std::vector<Hud::Piece>
     FrontFiles fronts;
     QString running = place;
     double lastLookup = -100;
+    // Without a geocoder that answers, every lookup would give "" after its pause.
+    const bool lookUp = loc && Geocoder::answers();
     bool seen = false;
 
     for (const Hud::Piece& piece : pieces) {
@@ -125,7 +127,7 @@ std::optional<ReadoutTracks> ReadoutTracks::sample(const std::vector<Hud::Piece>
             r.gearTexts.push_back(gearText(d.gear));
             r.assistTexts.push_back(assistText(d.ap));
             r.assistOn.push_back(d.ap > 0 ? 1 : 0);
-            if (loc && hasPosition(d) && at - lastLookup >= kLookupEvery) {
+            if (lookUp && hasPosition(d) && at - lastLookup >= kLookupEvery) {
                 const QString found = Hud::place(d.lat, d.lon);
                 lastLookup = at;
                 if (!found.isEmpty()) running = found;

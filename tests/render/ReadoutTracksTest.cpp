@@ -206,3 +206,15 @@ TEST(ReadoutTracks, PlacesLookedUpEveryTwentySecondsWithAPauseAfterEach) {
     EXPECT_EQ(fake.lookups(), 3);
     EXPECT_EQ(off->places[300], "Start");
 }
+
+// With the default geocoder, which never answers, an export neither asks nor pauses: an hour
+// of footage would otherwise wait over three minutes before its first picture.
+TEST(ReadoutTracks, NoLookupsOrPausesWithoutAGeocoderThatAnswers) {
+    FakeClock clock;
+    std::vector<DriveState> records(600, driving(30));
+    const QString clip = ReadoutClips::front("drive-60s-default", records);
+    const auto tracks = sampledAway({{clip, 60, 0, 0}}, true, "Start");
+    ASSERT_TRUE(tracks);
+    EXPECT_TRUE(clock.sleeps().empty());
+    EXPECT_EQ(tracks->places[599], "Start");
+}
