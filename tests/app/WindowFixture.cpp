@@ -17,10 +17,14 @@ void clean() {
     Defaults::standard().remove("name");
     Defaults::standard().remove("recentFolders");
     Defaults::standard().remove("calCollapsed");
+    for (const char* key : {"intro", "introPlayed", "car"}) Defaults::standard().remove(key);
 }
 }  // namespace
 
-void WindowTest::SetUp() { clean(); }
+void WindowTest::SetUp() {
+    clean();
+    Defaults::standard().set("intro", "never");
+}
 
 void WindowTest::TearDown() {
     app.reset();

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "screens/AboutSheet.h"
 #include "screens/GlassBar.h"
+#include "screens/IntroView.h"
 #include "screens/ReleaseNotesSheet.h"
 #include "screens/SettingsSheet.h"
 #include "screens/ShortcutsSheet.h"
@@ -181,4 +182,21 @@ TEST_F(Sheets, TheExportFolderChosenInTheSettingsIsTheOneInUse) {
     EXPECT_EQ(Core::shared().outDir(), chosen);
     EXPECT_EQ(app->sheets().settings()->outText(), FolderPicker::abbreviated(chosen));
     EXPECT_FALSE(app->sheets().settings()->message().isEmpty());
+}
+
+TEST_F(Sheets, WhatsNewWaitsForTheIntroToEnd) {
+    Defaults::standard().set("lastSeenVersion", "0.0.1");
+    setenv("ZENTREL_INTRO", "1", 1);
+    launch();
+    const QPointer<IntroView> intro = qobject_cast<IntroView*>(app->sheets().welcomeView());
+    ASSERT_TRUE(intro);
+    app->maybeShowWhatsNew();  // as start-up does 1.5 s after launch
+    EXPECT_EQ(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), QString("0.0.1"));
+
+    QTest::mouseClick(intro, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 5));
+    ASSERT_NE(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
 }
