@@ -65,7 +65,7 @@ IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene)
     overlay_->show();
     // One frame now builds the programs, the shadow map and the uploads, so the scene's clock
     // starts with the picture ready instead of spending its first half second on them.
-    picture_->grabFramebuffer();
+    picture_->drawNow();
     tween(view.animations_.get(), 1, 0, easeInEaseOut(), [this](double k) { picture_->setShown(k); });
 
     layer_ = static_cast<Layer*>(view.addLayer(std::make_unique<Layer>(view.carName, view.who)));
@@ -88,7 +88,7 @@ QImage IntroView::Depth::freeze() {
     if (frozen_) return {};
     frozen_ = true;
     if (frames_) frames_->stop();
-    const QImage last = picture_->grabFramebuffer();
+    const QImage last = picture_->drawNow();
     picture_->hide();
     overlay_->hide();
     return last;
