@@ -20,6 +20,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -98,6 +99,7 @@ std::vector<double> framesAsFastAsTheyGo(Intro3D& scene) {
     QApplication::processEvents();
     auto frame = [&] {
         const double start = HostClock::now();
+        view->redraw();
         view->repaint();
         return (HostClock::now() - start) * 1000;
     };
@@ -110,14 +112,16 @@ std::vector<double> framesAsFastAsTheyGo(Intro3D& scene) {
     return ms;
 }
 
-// When a widget is painted.
+// When a widget is painted whole (a new picture of the scene, not the card fading over the last).
 class PaintTimes : public QObject {
 public:
     std::vector<double> times;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) times.push_back(HostClock::now());
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->rect() == static_cast<QWidget*>(watched)->rect())
+            times.push_back(HostClock::now());
         return false;
     }
 };

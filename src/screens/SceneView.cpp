@@ -114,12 +114,17 @@ void SceneView::fitFramebuffers(QSize pixels) {
 void SceneView::setScene(const Scene* scene, const SceneNode* pointOfView) {
     scene_ = scene;
     pov_ = pointOfView;
+    redraw();
+}
+
+void SceneView::redraw() {
+    stale_ = true;
     update();
 }
 
 void SceneView::setShown(double shown) {
     shown_ = shown;
-    update();
+    redraw();
 }
 
 QPointF SceneView::project(const QVector3D& world) const {
@@ -134,6 +139,7 @@ QImage SceneView::drawNow() {
 }
 
 void SceneView::draw() {
+    stale_ = false;
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty()) {
@@ -165,7 +171,7 @@ void SceneView::draw() {
 }
 
 void SceneView::paintEvent(QPaintEvent*) {
-    draw();
+    if (stale_ || picture_.deviceIndependentSize().toSize() != size()) draw();
     QPainter p(this);
     if (picture_.isNull()) p.fillRect(rect(), Qt::black);
     else p.drawImage(QPointF(), picture_);

@@ -18,8 +18,9 @@ struct SceneNode;
 // joins keeps painting as it did: a QOpenGLWidget would switch that window to OpenGL
 // composition, which X11 does by making a new native window, leaving the screen without one for
 // a moment, and every later paint of the window would go through OpenGL too. The scene is not
-// owned and must outlive the view or be cleared first; the view draws it anew on every paint.
-// Main thread only.
+// owned and must outlive the view or be cleared first. The view draws it anew at the first paint
+// after redraw() (and after a change of scene, fade or size); other paints, such as those of
+// widgets over it, show the last picture again. Main thread only.
 class SceneView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
     ~SceneView() override;
 
     void setScene(const Scene* scene, const SceneNode* pointOfView);
+    // The scene has moved: it is drawn anew at the next paint.
+    void redraw();
     // 0 draws black, 1 the picture; values between fade it in from black.
     void setShown(double shown);
     double shown() const { return shown_; }
@@ -60,6 +63,7 @@ private:
     const Scene* scene_ = nullptr;
     const SceneNode* pov_ = nullptr;
     double shown_ = 1;
+    bool stale_ = true;  // the picture is not of the scene as it stands
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLFramebufferObject> target_;    // drawn into, multisampled when samples() > 0

@@ -20,13 +20,6 @@
 #include <optional>
 
 namespace {
-QAction* menuItem(QMenuBar* bar, const QString& title) {
-    for (QAction* menu : bar->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (item->text() == title) return item;
-    return nullptr;
-}
-
 void setOrRemove(const char* key, const std::optional<QString>& value) {
     if (value) Defaults::standard().set(key, *value);
     else Defaults::standard().remove(key);
@@ -48,7 +41,7 @@ protected:
             if (child->inherits(type)) ++n;
         return n;
     }
-    void trigger(const QString& title) { menuItem(app->chrome().window()->menuBar(), title)->trigger(); }
+    void trigger(const QString& title) { menuItem(title)->trigger(); }
     // Ends the intro on screen with a key the window's key map leaves, at once; waits until it
     // has gone.
     void skipWithAKey() {

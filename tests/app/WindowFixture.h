@@ -20,6 +20,8 @@ protected:
     // Creates the controller and runs its start-up; waits for the window to be shown.
     void launch();
     QWidget* content() const { return app->chrome().window()->contentView(); }
+    // The window's menu item of that title, or null.
+    QAction* menuItem(const QString& title) const;
 
     std::unique_ptr<NativeApp> app;
 };
