@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,8 +38,18 @@ ToolRun runTool(const QStringList& argv) {
     return {HostClock::now() - start, seconds(u)};
 }
 
+double ffmpegDecodeCpu(const QString& file) {
+    return runTool({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-"}).cpu;
+}
+
 double processCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return seconds(u);
+}
+
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }

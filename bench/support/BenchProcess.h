@@ -13,5 +13,11 @@ struct ToolRun {
 };
 ToolRun runTool(const QStringList& argv);
 
+// CPU seconds of `ffmpeg -threads 1 -i file -f null -`, the decode floor of one file; negative
+// when the tool fails.
+double ffmpegDecodeCpu(const QString& file);
+
 // The CPU seconds (user and system) this process has used so far, all its threads.
 double processCpu();
+// The CPU seconds the calling thread has used so far.
+double threadCpu();

@@ -158,6 +158,12 @@ QString Core::cacheKey(const QString& path, std::int64_t size, double modified) 
     return sha1Hex(text).left(20);
 }
 
+std::optional<QString> Core::cacheKeyOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return cacheKey(path, st.st_size, double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
+}
+
 QString sha1Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ErrorValue.h"
+#include "platform/Queue.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -8,17 +9,19 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+class FrameReader;
 struct ScanResult;
 
 // The application's core service: its folders, the export folder setting, the footage folders
 // the user has opened (the allowed roots), the clip-name pattern, the folder scan, the zip
-// import and the export render. One instance per run.
+// import, the motion readings and the export render. One instance per run.
 class Core {
 public:
     static Core& shared();
@@ -116,6 +119,9 @@ public:
     // of the path, the decimal size and the modification time (seconds since 1970, shortest
     // round-trip decimal with a point: 60.0, 60.25), joined without separators.
     static QString cacheKey(const QString& path, std::int64_t size, double modified);
+    // The key of the file at `path` as it stands (its size, and its modification time to the
+    // nanosecond); nullopt when its attributes cannot be read.
+    static std::optional<QString> cacheKeyOf(const QString& path);
 
     // A clip's cache file named by the clip's file name and its size in bytes (0 when the size
     // cannot be read): supportDir()/folder/<name>-<size>.json, shared by copies of the clip.
@@ -158,6 +164,24 @@ public:
     void importZip(const QString& archive, std::function<void(ZipResult)> onDone,
                    std::shared_ptr<ZipTask> task = nullptr) const;
 
+    // Motion readings (MotionReadings.cpp). A file's motion series has one value per quarter
+    // second, value k the change of the picture from (k x 0.25) s to ((k + 1) x 0.25) s after its
+    // first picture (LumaGrid::change), preceded by one 0 per quarter second skipped when the file
+    // could only be read from later on; empty when the file gave no readings.
+    using MotionSeries = std::vector<double>;
+    // The series of each camera file of one clip (camera key to path; any text is taken as a key),
+    // every key answered. Paths outside the allowed roots and file names that are not a clip's
+    // get an empty series without being opened. The files are read on the motion queue, three at
+    // once; blocks the calling thread until all are done, so never call it on the main thread.
+    std::map<QString, MotionSeries> motion(const std::map<QString, QString>& files);
+    // One file's series: from its cache in motionDir() (MotionCache), else read from the video
+    // and then cached. A file that cannot be opened or decoded gives an empty series, is not
+    // cached and is reported on standard error. Runs on the calling thread.
+    static MotionSeries motionDiffs(const QString& path);
+    // The readings of `reader` from `start` (seconds after the file's first picture) until its
+    // pictures end, without leading zeros.
+    static MotionSeries readDiffs(FrameReader& reader, double start);
+
 private:
     friend class FolderScan;
     Core();
@@ -173,6 +197,7 @@ private:
     std::mutex rendererLock_;   // guards renderer_
     RenderAttempt renderer_;
     const QRegularExpression camRE_;
+    Queue::Operations motionQueue_{QStringLiteral("zt.motion"), 3, Queue::Quality::utility};
 };
 
 // Lower-case hexadecimal SHA-1 of the text's UTF-8 bytes.

@@ -60,7 +60,7 @@ QString av::errorText(int code) {
 
 void av::quietLogs() { av_log_set_level(AV_LOG_QUIET); }
 
-av::Format av::openInput(const QString& path, QString* error, int* code) {
+av::Format av::openInput(const QString& path, QString* error, int* code, const AVIOInterruptCB* interrupt) {
     quietLogs();
     const QByteArray local = QFile::encodeName(path);
     const int checked = openFitting(local, error, code);
@@ -74,6 +74,7 @@ av::Format av::openInput(const QString& path, QString* error, int* code) {
         if (code) *code = AVERROR(ENOMEM);
         return nullptr;
     }
+    if (interrupt) raw->interrupt_callback = *interrupt;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
@@ -106,6 +107,20 @@ av::Format av::openInput(const QString& path, QString* error, int* code) {
 
 int av::videoStream(const AVFormatContext* format) {
     return av_find_best_stream(const_cast<AVFormatContext*>(format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+}
+
+av::Format av::openVideo(const QString& path, int* stream, QString* error, const AVIOInterruptCB* interrupt) {
+    Format format = openInput(path, error, nullptr, interrupt);
+    if (!format) return nullptr;
+    const int video = videoStream(format.get());
+    if (video < 0) {
+        if (error) *error = QStringLiteral("no video track");
+        return nullptr;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (int(i) != video) format->streams[i]->discard = AVDISCARD_ALL;
+    *stream = video;
+    return format;
 }
 
 av::Codec av::openDecoder(const AVStream* stream, int threads, QString* error) {

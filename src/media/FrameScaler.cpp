@@ -47,7 +47,7 @@ QImage FrameScaler::scale(const AVFrame* frame, QRect source, QSize size) {
                       int(frame->colorspace), range};
     if (!sws_ || !(shape == shape_)) {
         sws_.reset(sws_getContext(shape.width, shape.height, AVPixelFormat(frame->format), size.width(),
-                                  size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                  size.height(), AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr));
         if (!sws_) return {};
         sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(frame->colorspace), range,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);

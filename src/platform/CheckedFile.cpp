@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -182,6 +183,28 @@ std::optional<QByteArray> readBytes(const QString& path, qint64 limit) {
     ReadResult r = read(path, limit);
     if (r.status != ReadStatus::ok) return std::nullopt;
     return std::move(r.bytes);
+}
+
+std::optional<QString> keepAside(const QString& path, QString* error) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
+        const QByteArray to = QFile::encodeName(name);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return name;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            fail(error, describe("keeping the unreadable file aside", errno));
+            return std::nullopt;
+        }
+        // A file system without the no-replace rename: a dangling link counts as taken too.
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0) continue;
+        if (::rename(from.constData(), to.constData()) == 0) return name;
+        fail(error, describe("keeping the unreadable file aside", errno));
+        return std::nullopt;
+    }
+    fail(error, QStringLiteral("no free name to keep the unreadable ") + QFileInfo(path).fileName() + " aside");
+    return std::nullopt;
 }
 
 }  // namespace CheckedFile

@@ -45,6 +45,12 @@ ReadResult read(const QString& path, qint64 limit);
 // The bytes of a regular file of at most `limit` bytes; nullopt for anything else.
 std::optional<QByteArray> readBytes(const QString& path, qint64 limit);
 
+// Moves whatever lies at `path` (file, folder or link) beside it under the first free name of
+// path + ".broken", path + ".broken-2", ... up to ".broken-100", never over anything there, so a
+// file that cannot be read is kept before another is written in its place. The new path, or
+// nothing with `error` saying why. Any thread.
+std::optional<QString> keepAside(const QString& path, QString* error = nullptr);
+
 // Tests only: `fault` is asked before each step of write() ("create", "write", "flush", "close",
 // "rename") and before read() opens its file ("open"); a non-zero answer is the error number
 // that step then fails with, as a full disk or a refused open would. Null restores real I/O.
