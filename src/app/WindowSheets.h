@@ -73,6 +73,7 @@ private:
     bool introShown() const { return welcomeView() != nullptr; }
     // The welcome over the content view, made on first use; null once the window has gone.
     WelcomeFlow* welcome();
+    // Takes the what's-new decision that waited for the intro to end.
     void introEnded();
 
     NativeApp& app_;
