@@ -77,6 +77,16 @@ private:
     int done_ = 0;
 };
 
+// What a parked car's camera sees: 4 s of still pictures, 320 x 208.
+ClipPlan parkedClip() {
+    ClipPlan plan;
+    plan.still = true;
+    plan.width = 320;
+    plan.height = 208;
+    plan.seconds = 4;
+    return plan;
+}
+
 double maxOf(const std::vector<TimelineView::Score>& lane, double from, double to) {
     double z = -1e9;
     for (const auto& s : lane)
@@ -93,18 +103,12 @@ protected:
     static void SetUpTestSuite() {
         if (!root.isEmpty()) return;
         static QTemporaryDir dir;  // lives for the program
-        root = dir.filePath("TeslaCam-root");
-        ClipPlan clip;
-        clip.width = 320;
-        clip.height = 208;
-        clip.seconds = 4;
-        clip.still = true;
-
+        root = dir.filePath("TeslaCam");
         FootageTree::Recording moving;
         moving.kind = FootageTree::Kind::Recent;
         moving.start = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
         moving.clips = 3;
-        moving.clip = clip;
+        moving.clip = parkedClip();
         moving.tweak = [](int c, const QString& camera, ClipPlan& plan) {
             if (c == 1 && camera == "left_repeater") {
                 plan.blockFrom = kFrom;
@@ -116,7 +120,7 @@ protected:
         parked.kind = FootageTree::Kind::Saved;
         parked.start = QDateTime(QDate(2024, 5, 1), QTime(11, 0));
         parked.clips = 3;
-        parked.clip = clip;
+        parked.clip = parkedClip();
 
         const FootageResult written = FootageTree::write(root, {moving, parked});
         if (!written.ok()) throw std::runtime_error(written.error.toStdString());
