@@ -7,11 +7,11 @@
 #include "core/MotionCache.h"
 #include "edit/TimelineView.h"
 #include "kit/Btn.h"
-#include "kit/CutBox.h"
 #include "kit/Scrub.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
+#include "player/IncChip.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
@@ -146,6 +146,7 @@ protected:
         app->folders().openFolder(root);
         ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 2; }, 20));
         ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().engine()->isPlaying(); }, 30));
+        ASSERT_TRUE(waitUncovered(*app));  // the loading view takes the clicks until it has gone
         if (!motion.isEmpty()) Defaults::standard().set("motion", motion);
         if (gated) app->motion().measure = gate->measure(gate);
         else gate->open();
@@ -240,10 +241,12 @@ TEST_F(MotionScanTest, MarksOfTheMovingCameraReachTheLanesPinsScrubButtonsAndTil
         }
     }
 
-    // The picture: the timeline box given room to show its lanes and pins, under the wall with its
-    // tile bars, the mark buttons and the scrub bar.
-    app->chrome().tlBox()->show();
-    app->chrome().setTlHeight(250);  // as edit mode has it for a timeline with motion lanes
+    // In edit mode the incident bar has a chip per incident with its cameras, and the timeline
+    // its lanes and pins: the picture.
+    app->edit().setEdit(true);
+    const QList<IncChip*> chips = app->edit().incBar()->findChildren<IncChip*>();
+    ASSERT_EQ(size_t(chips.size()), app->motion().model().incs().size());
+    EXPECT_EQ(chips.front()->cams, std::vector<Camera>{Camera::leftRepeater});
     spinFor(0.3);
     EXPECT_TRUE(shot(app->chrome().window()).save(testOutputDir() + "/motion-scan.png"));
 }
