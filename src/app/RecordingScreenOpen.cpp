@@ -148,7 +148,7 @@ void RecordingScreen::startBuild(std::vector<EventLoader::Clip> clips, int token
 void RecordingScreen::built(std::optional<std::pair<EventTimeline, AssetMap>> result, int token) {
     if (token != loadToken_) return;
     if (!result) {
-        app_.chrome().status()->setText(QStringLiteral("These clips could not be opened."));
+        showError(QStringLiteral("These clips could not be opened."));
         if (loadingView_) loadingView_->fadeOut();
         loadingView_ = nullptr;
         openFailed();
