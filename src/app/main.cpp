@@ -1,5 +1,6 @@
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
+#include "app/WebImport.h"
 #include "core/PitchStore.h"
 #include "kit/Theme.h"
 #include "platform/Queue.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     // Before the controller builds its views, so they get the theme's fonts rather than the
     // system font; the start-up sequence's own registration then finds them registered.
     Theme::registerFonts();
+    // Before the controller too: its parts read their settings as they are made.
+    WebImport::run();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     QApplication::exec();
