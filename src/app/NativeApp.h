@@ -1,4 +1,5 @@
 #pragma once
+#include "app/DevSwitches.h"
 #include "app/EditSession.h"
 #include "app/FolderOpener.h"
 #include "app/KeyMap.h"
@@ -20,7 +21,8 @@ class QKeyEvent;
 // concern, each with its own state: the window's frame (`chrome`), the recordings list
 // (`panel`), opening folders (`folders`), the recording on screen (`screen`), its edit
 // (`edit`), its motion scan (`motion`), the sheets over the window (`sheets`) and the keyboard
-// map (`keys`). Parts reach each other through the controller. It runs the start-up, the menu,
+// map (`keys`), and in developer builds the automation of the environment's switches
+// (`devSwitches`). Parts reach each other through the controller. It runs the start-up, the menu,
 // and the sequences that span parts (showing a built recording, the refresh tick), and offers
 // the operations the rest of the program calls on the window. Exactly one exists while the
 // application runs; only the main thread touches it.
@@ -40,6 +42,7 @@ public:
     MotionScan& motion() { return motion_; }
     WindowSheets& sheets() { return sheets_; }
     KeyMap& keys() { return keys_; }
+    DevSwitches& devSwitches() { return devSwitches_; }
 
     // Start-up (NativeAppStartup.cpp).
     // Builds and shows the window, then opens the start folder. Runs once.
@@ -94,11 +97,12 @@ public:
     void startIntro(bool force, bool ask) { sheets_.startIntro(force, ask); }
     void menuUndo() { edit_.menuUndo(); }
     void menuRedo() { edit_.menuRedo(); }
+    void placeForDemo(const QString& path) { devSwitches_.placeForDemo(path); }
+    void runMotionDemo(const QString& path) { devSwitches_.runMotionDemo(path); }
 
 private:
-    // The timed developer hooks that ZENTREL_EDIT, ZENTREL_SHEET, ZENTREL_TEST and
-    // ZENTREL_DEBUG ask for, each once, a few seconds after launch.
-    void scheduleDevHooks();
+    // The annotation workspace's scripted demo that ZENTREL_VELL names. Still to come.
+    void vellDemo(const QString& mode);
     // The annotation workspace's part in the window: it stops following a recording being
     // replaced, picks up the one shown, and follows the playhead every tick. Still to come.
     void holdWorkspace();
@@ -114,4 +118,5 @@ private:
     MotionScan motion_;
     WindowSheets sheets_;
     KeyMap keys_;
+    DevSwitches devSwitches_;
 };

@@ -5,3 +5,4 @@
 void NativeApp::holdWorkspace() {}
 void NativeApp::resumeWorkspace() {}
 void NativeApp::tickWorkspace() {}
+void NativeApp::vellDemo(const QString&) {}
