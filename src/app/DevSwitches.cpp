@@ -94,14 +94,8 @@ void DevSwitches::demoDay(const QString& day) {
     after(wait, [this] {
         if (Env::get("ZENTREL_DEMO_EDIT") == QStringLiteral("1")) app_.edit().setEdit(true);
         for (const Press& press : demoCuts(Env::get("ZENTREL_DEMO_CUTS").value_or(QString())))
-            after(std::max(0.0, press.seconds), [this, camera = press.camera] { pressCamera(camera); });
+            after(std::max(0.0, press.seconds), [this, camera = press.camera] { app_.edit().pressCamera(camera); });
     });
-}
-
-void DevSwitches::pressCamera(Camera camera) {
-    EditSession& edit = app_.edit();
-    edit.startHold(camera);
-    edit.endHold();
 }
 
 void DevSwitches::scheduleHooks() {

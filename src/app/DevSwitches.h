@@ -51,8 +51,6 @@ public:
 
 private:
     void pollMotion(const QString& path);
-    // A press and release of the camera: a camera switch in edit mode.
-    void pressCamera(Camera camera);
     // Runs `step` after `seconds` while this part exists.
     void after(double seconds, std::function<void()> step);
 

@@ -13,7 +13,8 @@ NativeApp::NativeApp()
       motion_(*this),
       sheets_(*this),
       keys_(*this),
-      devSwitches_(*this) {}
+      devSwitches_(*this),
+      tour_(*this) {}
 
 NativeApp::~NativeApp() {
     // The window, and every view placed in it, goes while each part is still whole.

@@ -6,6 +6,7 @@
 #include "app/MotionScan.h"
 #include "app/RecordingScreen.h"
 #include "app/RecordingsPanel.h"
+#include "app/SnapTour.h"
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
@@ -22,7 +23,7 @@ class QKeyEvent;
 // (`panel`), opening folders (`folders`), the recording on screen (`screen`), its edit
 // (`edit`), its motion scan (`motion`), the sheets over the window (`sheets`) and the keyboard
 // map (`keys`), and in developer builds the automation of the environment's switches
-// (`devSwitches`). Parts reach each other through the controller. It runs the start-up, the menu,
+// (`devSwitches`) and the screenshot tour (`tour`). Parts reach each other through the controller. It runs the start-up, the menu,
 // and the sequences that span parts (showing a built recording, the refresh tick), and offers
 // the operations the rest of the program calls on the window. Exactly one exists while the
 // application runs; only the main thread touches it.
@@ -43,6 +44,7 @@ public:
     WindowSheets& sheets() { return sheets_; }
     KeyMap& keys() { return keys_; }
     DevSwitches& devSwitches() { return devSwitches_; }
+    SnapTour& tour() { return tour_; }
 
     // Start-up (NativeAppStartup.cpp).
     // Builds and shows the window, then opens the start folder. Runs once.
@@ -99,6 +101,9 @@ public:
     void menuRedo() { edit_.menuRedo(); }
     void placeForDemo(const QString& path) { devSwitches_.placeForDemo(path); }
     void runMotionDemo(const QString& path) { devSwitches_.runMotionDemo(path); }
+    void runSnaps() { tour_.runSnaps(); }
+    static void snap(QWidget* view, const QString& name) { SnapTour::snap(view, name); }
+    void runPlaySweep() { tour_.runPlaySweep(); }
 
 private:
     // The annotation workspace's scripted demo that ZENTREL_VELL names. Still to come.
@@ -119,4 +124,5 @@ private:
     WindowSheets sheets_;
     KeyMap keys_;
     DevSwitches devSwitches_;
+    SnapTour tour_;
 };

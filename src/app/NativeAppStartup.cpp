@@ -125,6 +125,7 @@ void NativeApp::applicationDidFinishLaunching() {
     Queue::after(1.5, this, [self] {
         if (self) self->maybeShowWhatsNew();
     });
+    if (Build::dev && Env::has("ZENTREL_SNAP")) tour_.start();
     startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
     if (Build::dev) devSwitches_.scheduleHooks();
     chrome_.applyGlass();
