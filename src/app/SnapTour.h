@@ -41,6 +41,10 @@ public:
     };
     // The timetable for the ZENTREL_TEST value now set, in order; the last step quits.
     std::vector<Step> timetable();
+    // Its parts: the tour, whose last step quits, and the carry-over check that "carryover"
+    // runs beside it.
+    std::vector<Step> tourSteps();
+    std::vector<Step> carryOverSteps();
 
     // A PNG picture of `view` in the ZENTREL_SNAP folder under `name` + ".png"; nothing without
     // that folder, without a view or for a view 1 wide or narrower. Failures are ignored.
@@ -53,8 +57,6 @@ public:
     std::optional<QString> pickLine() const;
 
 private:
-    std::vector<Step> tourSteps();
-    std::vector<Step> carryOverSteps();
     // The picture of the sheet's panel when it is open, then the sheet closed.
     static void snapSheet(Sheet* sheet, const QString& name);
     // Opens the pop-up menu `open` makes and takes its picture 0.4 s later.

@@ -50,13 +50,16 @@ TEST_F(WindowTest, DemoPlacementSizesTheWindowAndWritesItsContentRectangle) {
     EXPECT_EQ(text, QString("%1,%2,%3,%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()));
 }
 
-// ZENTREL_DEMO_FRAME acts at once, and only in a developer build.
+// ZENTREL_DEMO_FRAME and ZENTREL_SNAP act at once, and only in a developer build: the placement
+// is written, the tour moves the window far off the screen.
 TEST_F(WindowTest, SwitchesCountOnlyInDeveloperBuilds) {
     QTemporaryDir dir;
     const QString file = dir.filePath("frame.txt");
     setenv("ZENTREL_DEMO_FRAME", file.toUtf8().constData(), 1);
+    setenv("ZENTREL_SNAP", dir.filePath("snaps").toUtf8().constData(), 1);
     launch();
     EXPECT_EQ(QFileInfo::exists(file), Build::dev);
+    EXPECT_EQ(app->chrome().window()->frameGeometry().topLeft() == QPoint(-6000, -6000), Build::dev);
 }
 
 namespace {
