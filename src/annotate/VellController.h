@@ -14,6 +14,7 @@
 
 class CamGrid;
 class PlaybackEngine;
+class QKeyEvent;
 
 // The annotation workspace's controller, as far as the camera wall's live overlays need it:
 // it follows the recording on screen, finds its turn-signal manoeuvres and driving track in
@@ -49,6 +50,9 @@ public:
     // At the end of every layout of a wall: the wall whose overlays the workspace feeds. (The
     // workspace's canvas and controls over the big picture come with the annotation steps.)
     void layout(CamGrid& grid);
+    // Offered every key of the main window first in developer builds; true when the workspace
+    // handled it. It has no keys of its own yet.
+    bool keyDown(QKeyEvent*) { return false; }
 
     const std::vector<Turn>& turns() const { return turns_; }
     const std::vector<TurnFinder::P>& drive() const { return *drive_; }
