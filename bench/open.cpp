@@ -45,11 +45,6 @@ QString footage() {
     return folder;
 }
 
-QString loadAverage() {
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
-}
-
 // Every visible camera's view (the big one for the main camera) has a picture.
 bool allPainted(const NativeApp& app) {
     const CamGrid* wall = app.screen().grid();

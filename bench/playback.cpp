@@ -1,17 +1,21 @@
 // Plays a generated 60 s recording of six 1448 x 938 cameras at 36 fps at rate 1 on the real
 // players and reports late pictures, how far apart the cameras' pictures are at every 0.1 s
 // tick, hard resynchronisations and the CPU time used; then decodes the same six files with
-// the ffmpeg tool, one thread, one after another, as the floor to compare with.
+// the ffmpeg tool, one thread, one after another, as the floor to compare with; then plays a
+// minute in the window with every live overlay on, against the same without (OverlayRuns).
 #include "FootageTree.h"
 #include "FrameBarcode.h"
 #include "core/EventLoader.h"
 #include "media/Player.h"
 #include "platform/HostClock.h"
 #include "player/PlaybackEngine.h"
+#include "support/BenchWindow.h"
+#include "support/OverlayRuns.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -44,12 +48,6 @@ double ffmpegDecodeCpu(const QString& file) {
     rusage u{};
     if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return cpuSeconds(u);
-}
-
-// The one-minute load average: the machine is shared, and the figures move with it.
-QString loadAverage() {
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
 }
 
 int frameNumber(const AbstractPlayer& player) {
@@ -92,6 +90,9 @@ std::optional<std::vector<EventLoader::Clip>> footage(const QString& folder) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window of the overlay runs keeps its settings and caches apart from the user's.
+    QTemporaryDir home;
+    privateWindowEnvironment(home);
     QApplication app(argc, argv);
     const auto clips = footage(QCoreApplication::applicationDirPath() + "/footage-playback");
     if (!clips) return 1;
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
         sampler.start(100);
     });
     app.exec();
+    sampler.stop();  // the engine goes before the event loop runs again
     const double playCpu = processCpu() - cpuStart, playWall = HostClock::now() - wallStart;
 
     Player::Stats sum;
@@ -180,5 +182,5 @@ int main(int argc, char** argv) {
     std::printf("  CPU                       %.2f s in %.2f s\n", floorCpu, floorWall);
     std::printf("playback CPU / floor        %.2f\n", playCpu / floorCpu);
     std::printf("load average before / after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
-    return 0;
+    return overlayRuns(app);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -7,3 +8,5 @@
 void privateWindowEnvironment(const QTemporaryDir& home);
 // The median of the figures, 0 for none.
 double median(std::vector<double> figures);
+// The one-minute load average: the machine is shared, and the figures move with it.
+QString loadAverage();
