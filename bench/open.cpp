@@ -26,23 +26,20 @@
 
 namespace {
 QString footage() {
-    const QString folder = benchDataDir() + QStringLiteral("/open-tree");
-    const QString marker = folder + QStringLiteral("/complete");
-    if (QFile::exists(marker)) return folder;
-    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
-    QDir(folder).removeRecursively();
-    FootageTree::Recording saved;
-    saved.kind = FootageTree::Kind::Saved;
-    saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    saved.clips = 10;
-    saved.clip.width = 1448;
-    saved.clip.height = 938;
-    saved.clip.seconds = 60;
-    saved.clip.threads = 2;
-    const FootageResult written = FootageTree::write(folder, {saved}, 6);
-    if (!written.ok()) qFatal("could not generate the recording: %s", qPrintable(written.error));
-    QFile(marker).open(QIODevice::WriteOnly);
-    return folder;
+    return benchTree(
+        QStringLiteral("open-tree"),
+        [] {
+            FootageTree::Recording saved;
+            saved.kind = FootageTree::Kind::Saved;
+            saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+            saved.clips = 10;
+            saved.clip.width = 1448;
+            saved.clip.height = 938;
+            saved.clip.seconds = 60;
+            saved.clip.threads = 2;
+            return QList<FootageTree::Recording>{saved};
+        },
+        6);
 }
 
 // Every visible camera's view (the big one for the main camera) has a picture.

@@ -22,3 +22,18 @@ QString benchClip(const QString& name, const ClipPlan& plan) {
     }
     return path;
 }
+
+QString benchTree(const QString& name, const std::function<QList<FootageTree::Recording>()>& plan, int jobs) {
+    const QString folder = benchDataDir() + u'/' + name;
+    const QString marker = folder + QStringLiteral("/complete");
+    if (QFile::exists(marker)) return folder;
+    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
+    QDir(folder).removeRecursively();
+    const FootageResult written = FootageTree::write(folder, plan(), jobs);
+    if (!written.ok()) {
+        std::fprintf(stderr, "could not generate %s: %s\n", qPrintable(folder), qPrintable(written.error));
+        std::exit(1);
+    }
+    QFile(marker).open(QIODevice::WriteOnly);
+    return folder;
+}

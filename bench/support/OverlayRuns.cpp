@@ -44,28 +44,22 @@ double cpu(int who) {
 // One minute of a drive under FSD with both signalled turns (45 s into the generator's drive),
 // and the same pictures without driving data an hour later; written once.
 QString footage() {
-    const QString folder = benchDataDir() + QStringLiteral("/overlay-tree");
-    const QString marker = folder + QStringLiteral("/complete");
-    if (QFile::exists(marker)) return folder;
-    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
-    QDir(folder).removeRecursively();
-    FootageTree::Recording drive;
-    drive.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    drive.clip.width = 1448;
-    drive.clip.height = 938;
-    drive.clip.seconds = 60;
-    drive.clip.driveStart = 45;
-    drive.clip.threads = 2;
-    FootageTree::Recording plain = drive;
-    plain.start = QDateTime(QDate(2024, 5, 1), QTime(13, 0));
-    plain.clip.drivingData = false;
-    const FootageResult written = FootageTree::write(folder, {drive, plain}, 6);
-    if (!written.ok()) {
-        std::fprintf(stderr, "could not generate the footage: %s\n", qPrintable(written.error));
-        return {};
-    }
-    QFile(marker).open(QIODevice::WriteOnly);
-    return folder;
+    return benchTree(
+        QStringLiteral("overlay-tree"),
+        [] {
+            FootageTree::Recording drive;
+            drive.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+            drive.clip.width = 1448;
+            drive.clip.height = 938;
+            drive.clip.seconds = 60;
+            drive.clip.driveStart = 45;
+            drive.clip.threads = 2;
+            FootageTree::Recording plain = drive;
+            plain.start = QDateTime(QDate(2024, 5, 1), QTime(13, 0));
+            plain.clip.drivingData = false;
+            return QList<FootageTree::Recording>{drive, plain};
+        },
+        6);
 }
 
 std::vector<EventLoader::Clip> clipsOf(const EventRecord& event) {
@@ -201,7 +195,6 @@ bool compare(QApplication& qapp, NativeApp& app, const EventRecord& drive, const
 
 int overlayRuns(QApplication& qapp) {
     const QString root = footage();
-    if (root.isEmpty()) return 1;
     const ScanResult scan = Core::shared().scan(root);
     const EventRecord* drive = nullptr;
     const EventRecord* plain = nullptr;
