@@ -2,8 +2,8 @@
 // first picture, on a generated 10-minute Saved event of six 1448 x 938 cameras (ten one-minute
 // clips), with the phases on the way: the timeline built, every camera ready, playing at the
 // start position (8 s before the trigger, which the car puts near the end).
-#include "FootageTree.h"
 #include "support/BenchData.h"
+#include "support/BenchProcess.h"
 #include "support/BenchWindow.h"
 
 #include "app/NativeApp.h"
@@ -25,23 +25,6 @@
 #include <thread>
 
 namespace {
-QString footage() {
-    return benchTree(
-        QStringLiteral("open-tree"),
-        [] {
-            FootageTree::Recording saved;
-            saved.kind = FootageTree::Kind::Saved;
-            saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-            saved.clips = 10;
-            saved.clip.width = 1448;
-            saved.clip.height = 938;
-            saved.clip.seconds = 60;
-            saved.clip.threads = 2;
-            return QList<FootageTree::Recording>{saved};
-        },
-        6);
-}
-
 // Every visible camera's view (the big one for the main camera) has a picture.
 bool allPainted(const NativeApp& app) {
     const CamGrid* wall = app.screen().grid();
@@ -62,7 +45,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     privateWindowEnvironment(home);
     QApplication qapp(argc, argv);
-    const QString root = footage();
+    const QString root = tenMinuteEvent();
     const ScanResult scan = Core::shared().scan(root);
     if (scan.events.size() != 1 || scan.events.front().clips.size() != 10) {
         std::printf("unexpected scan of %s\n", qPrintable(root));

@@ -1,14 +1,28 @@
-// Plays a generated 60 s recording of six 1448 x 938 cameras at 36 fps at rate 1 on the real
-// players and reports late pictures, how far apart the cameras' pictures are at every 0.1 s
-// tick, hard resynchronisations and the CPU time used; then decodes the same six files with
-// the ffmpeg tool, one thread, one after another, as the floor to compare with; then plays a
-// minute in the window with every live overlay on, against the same without (OverlayRuns).
+// Plays a generated 60 s recording of six cameras at 36 fps on the real players, from a
+// synchronized start to the end, and reports late and dropped pictures, how far apart the
+// cameras' pictures are at every 0.1 s tick, hard resynchronisations and the CPU time used; then
+// decodes the same six files with the ffmpeg tool, one thread, one after another, as the floor
+// to compare with. Runs, by name (all when none is given):
+//   engine          six 1448 x 938 cameras, the players alone, rate 1
+//   wall            the same on the camera wall as the window lays it out at 1920 x 1080 (its
+//                   camera holder, quad mode with the strip and the four-camera tile), offscreen;
+//                   the frame numbers are read from the pictures the strip tiles painted
+//   newer-wall      the newer car's sizes (a 2896 x 1876 front, five 1448 x 938) on the wall
+//   newer-wall-2x   the same at rate 2, and newer-wall-4x at rate 4; each starts at rate 1
+//                   and changes rate after 3 s, timing the first new picture painted after it
+//   memory          ten recordings opened, played for 2 s and closed: what the process keeps
+//   overlays        a minute in the window, its wall shown with the front camera big, with every
+//                   live overlay on against the same pictures without driving data (OverlayRuns)
 #include "FootageTree.h"
 #include "FrameBarcode.h"
 #include "core/EventLoader.h"
 #include "media/Player.h"
 #include "platform/HostClock.h"
+#include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/FourTile.h"
 #include "player/PlaybackEngine.h"
+#include "player/VideoSurface.h"
 #include "support/BenchWindow.h"
 #include "support/OverlayRuns.h"
 
@@ -50,6 +64,19 @@ double ffmpegDecodeCpu(const QString& file) {
     return cpuSeconds(u);
 }
 
+// The one-minute load average: the machine is shared, and the figures move with it.
+QString loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
+}
+
+// Resident memory of the process in MB.
+double residentMB() {
+    QFile file("/proc/self/statm");
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return file.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
 int frameNumber(const AbstractPlayer& player) {
     const auto frame = player.currentFrame();
     if (!frame) return -1;
@@ -57,14 +84,22 @@ int frameNumber(const AbstractPlayer& player) {
     return FrameBarcode::read(p->data[0], p->width, p->height, p->linesize[0]);
 }
 
-// The recording, written once next to the program and reused by later runs.
-std::optional<std::vector<EventLoader::Clip>> footage(const QString& folder) {
+// A 60 s recording, one clip per camera, written once next to the program and reused.
+std::optional<std::vector<EventLoader::Clip>> footage(const QString& folder, bool newer) {
     FootageTree::Recording recording;
     recording.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
     recording.clip.width = 1448;
     recording.clip.height = 938;
     recording.clip.fps = 36;
     recording.clip.seconds = 60;
+    if (newer)
+        recording.tweak = [](int, const QString& camera, ClipPlan& clip) {
+            if (camera == QLatin1String("front")) {
+                clip.width = 2896;
+                clip.height = 1876;
+            }
+            return true;
+        };
     EventLoader::Clip clip;
     clip.start = FootageTree::clipStart(recording, 0);
     bool complete = true;
@@ -86,74 +121,163 @@ std::optional<std::vector<EventLoader::Clip>> footage(const QString& folder) {
     }
     return std::vector<EventLoader::Clip>{clip};
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window of the overlay runs keeps its settings and caches apart from the user's.
-    QTemporaryDir home;
-    privateWindowEnvironment(home);
-    QApplication app(argc, argv);
-    const auto clips = footage(QCoreApplication::applicationDirPath() + "/footage-playback");
-    if (!clips) return 1;
-    auto built = EventLoader::build(*clips);
-    if (!built) {
-        std::printf("the footage could not be loaded\n");
-        return 1;
+struct Run {
+    QString name;
+    bool wall = false;
+    bool newer = false;
+    float rate = 1;
+};
+
+double playFor = 0;  // --seconds=N: stop after N seconds of playing (a quick look); 0: to the end
+
+// The camera wall in the window's camera holder at 1920 x 1080 (timeline box closed).
+struct Wall {
+    explicit Wall(const PlaybackEngine& engine) {
+        host.resize(1592, 946);
+        grid = new CamGrid(engine.players(), &host);
+        grid->setGeometry(host.rect());
+        grid->setFourOffered(true);
+        grid->setQuad(true);
+        host.show();
     }
-    const double total = built->first.totalSec();
-    auto engine = PlaybackEngine::make(built->first, built->second);
-    int hardResyncs = 0;
-    engine->log = [&](const QString& line) {
-        ++hardResyncs;
-        std::printf("  %s\n", qPrintable(line));
-    };
+    // Every surface the wall shows.
+    std::vector<const VideoSurface*> shown() const {
+        std::vector<const VideoSurface*> surfaces;
+        for (const CamView* v : grid->bigViews)
+            if (v->isVisible()) surfaces.push_back(v->playerLayer);
+        for (const CamView* v : grid->tileViews)
+            if (v->isVisible()) surfaces.push_back(v->playerLayer);
+        for (int slot = 0; slot < 4; ++slot)
+            if (grid->fourTile->isVisible() && grid->fourTile->feed(slot)->player()) surfaces.push_back(grid->fourTile->feed(slot));
+        return surfaces;
+    }
+    QWidget host;
+    CamGrid* grid = nullptr;
+};
 
+void spin(QApplication& app, double seconds) {
+    const double until = HostClock::now() + seconds;
+    while (HostClock::now() < until) app.processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::shared_ptr<PlaybackEngine> readyEngine(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
+    auto built = EventLoader::build(clips);
+    if (!built) return nullptr;
+    auto engine = PlaybackEngine::make(built->first, built->second);
     std::optional<std::optional<QString>> ready;
     engine->whenReady([&](std::optional<QString> error) { ready = error; });
     while (!ready) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (*ready) {
         std::printf("not ready: %s\n", qPrintable(**ready));
-        return 1;
+        return nullptr;
+    }
+    return engine;
+}
+
+int play(QApplication& app, const Run& run) {
+    const QString folder = QCoreApplication::applicationDirPath() + (run.newer ? "/footage-playback-newer" : "/footage-playback");
+    const auto clips = footage(folder, run.newer);
+    if (!clips) return 1;
+    auto engine = readyEngine(app, *clips);
+    if (!engine) return 1;
+    const double total = engine->totalSec();
+    int hardResyncs = 0;
+    engine->log = [&](const QString& line) {
+        ++hardResyncs;
+        std::printf("  %s\n", qPrintable(line));
+    };
+    std::unique_ptr<Wall> wall;
+    if (run.wall) {
+        wall = std::make_unique<Wall>(*engine);
+        spin(app, 0.2);
     }
 
     const double settle = 0.6;  // the engine leaves the players alone this long after a start
+    const bool changesRate = run.rate != 1;
     double cpuStart = 0, wallStart = 0, hostStart = 0;
-    int worstApart = 0, ticks = 0;
+    int worstApart = 0, ticks = 0, unread = 0;
     std::map<int, int> apart;  // largest difference at a tick -> ticks
+    QEventLoop loop;  // not the application's: its quit closes the windows
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
+    // The frame each camera shows: its strip tile's painted picture on the wall, else its player's.
+    auto shownFrame = [&](Camera c) {
+        if (!wall) return frameNumber(*engine->player(c));
+        return FrameBarcode::read(wall->grid->tileViews[size_t(Cameras::raw(c))]->playerLayer->shownPicture());
+    };
+    double changedAt = 0;
+    std::vector<double> rateDelays;
+    int64_t shownBefore = 0;
+    const VideoSurface* mainSurface = wall ? wall->grid->bigViews[0]->playerLayer : nullptr;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!engine->isPlaying() || HostClock::now() < hostStart + settle) return;
+        const double now = HostClock::now();
+        if (changesRate && changedAt == 0 && now > hostStart + 3) {
+            engine->setRate(run.rate);
+            changedAt = HostClock::now();
+            shownBefore = mainSurface ? mainSurface->picturesShown() : 0;
+        }
+        if (playFor > 0 && now > hostStart + playFor) loop.quit();
+        if (!engine->isPlaying() || now < hostStart + settle || (changedAt > 0 && now < changedAt + settle)) return;
         int lo = INT32_MAX, hi = INT32_MIN;
         for (Camera c : Cameras::allCases) {
-            const int f = frameNumber(*engine->player(c));
+            const int f = shownFrame(c);
+            if (f < 0) {
+                ++unread;
+                continue;
+            }
             lo = std::min(lo, f);
             hi = std::max(hi, f);
         }
+        if (lo > hi) return;
         ++ticks;
         ++apart[hi - lo];
         worstApart = std::max(worstApart, hi - lo);
     });
-    engine->onEnded = [&] { app.quit(); };
+    // The first new picture painted on the main camera's big view after the rate change.
+    QTimer watcher;
+    watcher.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (changedAt > 0 && rateDelays.empty() && mainSurface && mainSurface->picturesShown() > shownBefore)
+            rateDelays.push_back(HostClock::now() - changedAt);
+    });
+    engine->onEnded = [&] { loop.quit(); };
+    std::map<const VideoSurface*, int64_t> shownAtStart;
     const QString loadBefore = loadAverage();
     cpuStart = processCpu();
     wallStart = HostClock::now();
     engine->startSynchronized(0, 1, [&] {
         hostStart = HostClock::now() + 0.1;
         sampler.start(100);
+        watcher.start(1);
+        if (wall)
+            for (const VideoSurface* s : wall->shown()) shownAtStart[s] = s->picturesShown();
     });
-    app.exec();
-    sampler.stop();  // the engine goes before the event loop runs again
+    loop.exec();
     const double playCpu = processCpu() - cpuStart, playWall = HostClock::now() - wallStart;
 
     Player::Stats sum;
+    std::map<const AbstractPlayer*, int64_t> presented;
     for (const auto& p : engine->players()) {
         const Player::Stats s = static_cast<const Player&>(*p).stats();
+        presented[p.get()] = s.presented;
         sum.presented += s.presented;
         sum.late += s.late;
         sum.dropped += s.dropped;
     }
+    // How many of its player's pictures each shown surface painted.
+    double reachLow = 1, reachSum = 0;
+    int surfaces = 0;
+    if (wall) {
+        for (const VideoSurface* s : wall->shown()) {
+            const int64_t painted = s->picturesShown() - shownAtStart[s];
+            const double reach = double(painted) / double(std::max<int64_t>(1, presented[s->player()]));
+            reachLow = std::min(reachLow, reach);
+            reachSum += reach;
+            ++surfaces;
+        }
+    }
+    wall.reset();
     engine.reset();
 
     double floorCpu = 0;
@@ -168,19 +292,87 @@ int main(int argc, char** argv) {
     }
     const double floorWall = HostClock::now() - floorStart;
 
-    std::printf("playback of %.2f s, six cameras 1448x938 at 36 fps, rate 1 (%u hardware threads)\n", total,
-                std::thread::hardware_concurrency());
+    std::printf("== %s: %.2f s, %s, rate %.0f%s (%u hardware threads)\n", qPrintable(run.name), total,
+                run.newer ? "front 2896x1876 and five 1448x938" : "six 1448x938", double(run.rate),
+                run.wall ? ", wall shown" : "", std::thread::hardware_concurrency());
     std::printf("  pictures presented        %lld\n", static_cast<long long>(sum.presented));
     std::printf("  late (> half a picture)   %lld\n", static_cast<long long>(sum.late));
     std::printf("  dropped                   %lld\n", static_cast<long long>(sum.dropped));
-    std::printf("  ticks after settling      %d\n", ticks);
+    if (surfaces) std::printf("  surfaces' share painted   %.3f lowest, %.3f mean of %d\n", reachLow, reachSum / surfaces, surfaces);
+    if (!rateDelays.empty()) std::printf("  rate change to picture    %.1f ms\n", rateDelays.front() * 1000);
+    std::printf("  ticks after settling      %d (%d unread pictures)\n", ticks, unread);
     std::printf("  most pictures apart       %d\n", worstApart);
     for (const auto& [d, n] : apart) std::printf("    %d apart at %d ticks\n", d, n);
     std::printf("  hard resynchronisations   %d\n", hardResyncs);
     std::printf("  CPU                       %.2f s in %.2f s\n", playCpu, playWall);
-    std::printf("decode floor: ffmpeg -threads 1 -f null, six files one after another\n");
-    std::printf("  CPU                       %.2f s in %.2f s\n", floorCpu, floorWall);
-    std::printf("playback CPU / floor        %.2f\n", playCpu / floorCpu);
-    std::printf("load average before / after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
-    return overlayRuns(app);
+    std::printf("  decode floor CPU          %.2f s in %.2f s (ffmpeg -threads 1, one file after another)\n", floorCpu, floorWall);
+    std::printf("  playback CPU / floor      %.2f\n", playCpu / floorCpu);
+    std::printf("  load average before/after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Ten recordings opened on the wall, played for two seconds and closed, as the window does.
+int memory(QApplication& app) {
+    const auto clips = footage(QCoreApplication::applicationDirPath() + "/footage-playback", false);
+    if (!clips) return 1;
+    const double before = residentMB();
+    std::vector<double> after;
+    for (int i = 0; i < 10; ++i) {
+        {
+            auto engine = readyEngine(app, *clips);
+            if (!engine) return 1;
+            Wall wall(*engine);
+            bool started = false;
+            engine->startSynchronized(10.0 * i, 1, [&] { started = true; });
+            spin(app, 2.5);
+            if (!started) return 1;
+        }
+        spin(app, 0.2);
+        after.push_back(residentMB());
+    }
+    std::printf("== memory: resident MB before %.0f, after each close:", before);
+    for (double mb : after) std::printf(" %.0f", mb);
+    std::printf("\n  after ten less after one  %.0f MB\n", after.back() - after.front());
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window of the overlay runs keeps its settings and caches apart from the user's.
+    QTemporaryDir home;
+    privateWindowEnvironment(home);
+    QApplication app(argc, argv);
+    const std::vector<Run> runs{{"engine"},
+                                {"wall", true},
+                                {"newer-wall", true, true},
+                                {"newer-wall-2x", true, true, 2},
+                                {"newer-wall-4x", true, true, 4}};
+    QStringList wanted;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument.startsWith(QLatin1String("--seconds="))) playFor = argument.mid(10).toDouble();
+        else wanted << argument;
+    }
+    if (wanted.isEmpty()) {
+        for (const Run& run : runs) wanted << run.name;
+        wanted << "memory" << "overlays";
+    }
+    for (const QString& name : wanted) {
+        if (name == QLatin1String("memory")) {
+            if (memory(app)) return 1;
+            continue;
+        }
+        if (name == QLatin1String("overlays")) {
+            if (overlayRuns(app)) return 1;
+            continue;
+        }
+        const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.name == name; });
+        if (run == runs.end()) {
+            std::printf("no run named %s\n", qPrintable(name));
+            return 1;
+        }
+        if (play(app, *run)) return 1;
+    }
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/BenchData.h"
 
+#include "FootageTree.h"
+
 #include <QDir>
 #include <cstdlib>
 #include <QFile>
@@ -36,4 +38,23 @@ QString benchTree(const QString& name, const std::function<QList<FootageTree::Re
     }
     QFile(marker).open(QIODevice::WriteOnly);
     return folder;
+}
+
+QString tenMinuteEvent(const QString& name, std::int64_t bitrate, const QString& preset) {
+    return benchTree(
+        name,
+        [&] {
+            FootageTree::Recording saved;
+            saved.kind = FootageTree::Kind::Saved;
+            saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+            saved.clips = 10;
+            saved.clip.width = 1448;
+            saved.clip.height = 938;
+            saved.clip.seconds = 60;
+            saved.clip.threads = 2;
+            saved.clip.bitrate = bitrate;
+            saved.clip.preset = preset;
+            return QList<FootageTree::Recording>{saved};
+        },
+        6);
 }

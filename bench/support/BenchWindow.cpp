@@ -16,8 +16,3 @@ double median(std::vector<double> figures) {
     const size_t n = figures.size();
     return n == 0 ? 0 : n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
 }
-
-QString loadAverage() {
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
-}

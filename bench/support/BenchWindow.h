@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -8,5 +7,3 @@
 void privateWindowEnvironment(const QTemporaryDir& home);
 // The median of the figures, 0 for none.
 double median(std::vector<double> figures);
-// The one-minute load average: the machine is shared, and the figures move with it.
-QString loadAverage();

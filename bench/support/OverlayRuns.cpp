@@ -2,7 +2,7 @@
 
 #include "FootageTree.h"
 #include "support/BenchData.h"
-#include "support/BenchWindow.h"
+#include "support/BenchProcess.h"
 
 #include "app/NativeApp.h"
 #include "core/Core.h"
@@ -28,19 +28,8 @@
 #include <QLabel>
 #include <cstdio>
 #include <map>
-#include <sys/resource.h>
 
 namespace {
-double seconds(const timeval& user, const timeval& system) {
-    return double(user.tv_sec + system.tv_sec) + double(user.tv_usec + system.tv_usec) / 1e6;
-}
-
-double cpu(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return seconds(u.ru_utime, u.ru_stime);
-}
-
 // One minute of a drive under FSD with both signalled turns (45 s into the generator's drive),
 // and the same pictures without driving data an hour later; written once.
 QString footage() {
@@ -133,12 +122,12 @@ std::optional<Run> play(QApplication& qapp, NativeApp& app, const EventRecord& e
     const int path0 = wall.fsdPath->picture().draws(), chevrons0 = wall.chevrons->picture().draws(),
               card0 = wall.hud->picture().draws();
     const ShownPictures shown(wall);
-    const double cpu0 = cpu(RUSAGE_SELF), main0 = cpu(RUSAGE_THREAD), wall0 = HostClock::now();
+    const double cpu0 = processCpu(), main0 = threadCpu(), wall0 = HostClock::now();
     const double end = engine->totalSec() - 0.5;
     while ((engine->isPlaying() || engine->currentTime() < end) && HostClock::now() < wall0 + 120)
         qapp.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    run.cpu = cpu(RUSAGE_SELF) - cpu0;
-    run.mainCpu = cpu(RUSAGE_THREAD) - main0;
+    run.cpu = processCpu() - cpu0;
+    run.mainCpu = threadCpu() - main0;
     run.wall = HostClock::now() - wall0;
     run.shown = shown.count();
     run.pathDraws = wall.fsdPath->picture().draws() - path0;
@@ -215,16 +204,16 @@ int overlayRuns(QApplication& qapp) {
 
     // The turn and pitch caches of the drive's front clip are made once per clip; made here first,
     // so every run finds them.
-    const double warm0 = cpu(RUSAGE_SELF);
+    const double warm0 = processCpu();
     const auto built = EventLoader::build(clipsOf(*drive));
     if (!built) {
         std::printf("the drive could not be loaded\n");
         return 1;
     }
     TurnFinder::find(built->first.slots, 0);
-    const double turnsCpu = cpu(RUSAGE_SELF) - warm0;
+    const double turnsCpu = processCpu() - warm0;
     PitchStore::shared().prepare({built->first.slots.front().urls.at(Camera::front)});
-    const double pitchCpu = cpu(RUSAGE_SELF) - warm0 - turnsCpu;
+    const double pitchCpu = processCpu() - warm0 - turnsCpu;
 
     NativeApp app;
     app.applicationDidFinishLaunching();

@@ -1,7 +1,10 @@
 #include "annotate/VellController.h"
 
+#include "annotate/VellCanvas.h"
+#include "annotate/VellFile.h"
+#include "annotate/VellJson.h"
 #include "annotate/VellRender.h"
-#include "core/EventLoader.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
@@ -9,7 +12,15 @@
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 
-#include <cmath>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <future>
+
+namespace {
+constexpr int kKeyLength = 120;
+const QString kMarkKey = QStringLiteral("vellMark");
+const QString kShapeKey = QStringLiteral("vellShape");
+}  // namespace
 
 VellController& VellController::shared() {
     // Kept for the whole run and never destroyed: the wall's hooks and the feeds reach it late.
@@ -19,13 +30,20 @@ VellController& VellController::shared() {
 
 VellController::VellController() : drive_(std::make_shared<const std::vector<TurnFinder::P>>()) {
     CamGrid::workspaceLayout = [](CamGrid& grid) { shared().layout(grid); };
-    EditorSpace::heightHook = [] { return VellRender::H; };
+    EditorSpace::heightHook = [] { return VellRender::H.load(); };
 }
 
 QString VellController::clean(const QString& id) {
-    QString key;
-    for (const QChar c : id) key += c.isLetterOrNumber() ? c : QChar(u'-');
-    return key.right(120);
+    QString cleaned;
+    for (const char32_t c : id.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) cleaned += QString::fromUcs4(&c, 1);
+        else cleaned += QChar(u'-');
+    }
+    // The last 120 characters as a reader counts them: a letter with its marks is one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, cleaned);
+    graphemes.toEnd();
+    for (int n = 0; n < kKeyLength && graphemes.position() > 0; ++n) graphemes.toPreviousBoundary();
+    return cleaned.mid(graphemes.position());
 }
 
 std::shared_ptr<PlaybackEngine> VellController::engine() const { return app_.engine ? app_.engine() : nullptr; }
@@ -35,9 +53,30 @@ double VellController::now() const {
     return e ? e->currentTime() : 0;
 }
 
+double VellController::total() const {
+    const auto e = engine();
+    return e ? std::max(e->totalSec(), 1.0) : 1;
+}
+
 bool VellController::playing() const {
     const auto e = engine();
     return e && e->isPlaying();
+}
+
+std::optional<Slot> VellController::slot() const {
+    const auto e = engine();
+    if (!e || e->timeline().slots.empty()) return std::nullopt;
+    return e->timeline().slots[size_t(e->timeline().slotIndex(e->currentTime()))];
+}
+
+bool VellController::here(const VellItem& item) const {
+    return item.camera() == (grid_ ? grid_->mainCamera() : Camera::front);
+}
+
+const VellItem* VellController::item(std::optional<std::int64_t> id) const {
+    if (!id) return nullptr;
+    const auto found = std::find_if(doc_.items.begin(), doc_.items.end(), [&](const VellItem& i) { return i.id == *id; });
+    return found == doc_.items.end() ? nullptr : &*found;
 }
 
 void VellController::tick() {
@@ -45,49 +84,63 @@ void VellController::tick() {
     if (!id || !engine()) return;
     if (clean(*id) != key_) open(*id);
     measure();
-    if (!grid_) return;
-    if (!grid_->chevrons->turn) {
-        grid_->chevrons->turn = [self = QPointer<VellController>(this)]() -> std::optional<ChevronView::Now> {
-            if (!self) return std::nullopt;
-            const double t = self->now();
-            for (const Turn& turn : self->turns_)
-                if (turn.from <= t && t <= turn.to) return ChevronView::Now{turn, t, self->playing()};
-            return std::nullopt;
-        };
+    installFeeds();
+    if (playing()) {
+        ask_.reset();
+        preview_.reset();
+        if (!sharing_) selected_.reset();
+        startSmooth();
     }
-    grid_->chevrons->refresh();
-    if (!grid_->fsdPath->feed) {
-        grid_->fsdPath->feed = [self = QPointer<VellController>(this)] {
-            PathView::Feed feed;
-            if (!self) return feed;
-            feed.time = self->now();
-            feed.data = self->drive_;
-            feed.playing = self->playing();
-            const auto e = self->engine();
-            if (!e) return feed;
-            const std::vector<Slot>& slots = e->timeline().slots;
-            for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
-                if (slot->startSec() > feed.time) continue;
-                if (const auto front = slot->urls.find(Camera::front); front != slot->urls.end()) feed.clip = front->second;
-                feed.into = feed.time - slot->startSec() + EventLoader::skip().seconds();
-                break;
-            }
-            return feed;
-        };
-    }
-    grid_->fsdPath->refresh();
+    watchReplay();
+    fetchFrame();
+    update();
 }
 
 void VellController::open(const QString& id) {
     key_ = clean(id);
+    const VellFile::Read read = VellFile::read(key_);
+    doc_ = read.doc.value_or(VellDoc{});
+    foreign_ = read.foreign;
+    std::erase_if(doc_.items, [](const VellItem& item) { return item.kind == VellKind::chev; });
     shapes_.clear();
+    Defaults& defaults = Defaults::standard();
+    if (const std::optional<QByteArray> remembered = defaults.data(kMarkKey))
+        if (const std::optional<VellMark> mark = VellJson::decodeMark(*remembered)) doc_.mark = *mark;
+    if (const std::optional<QString> shape = defaults.string(kShapeKey)) doc_.shape = *shape;
+    saved_ = doc_;
+    past_.clear();
+    future_.clear();
+    selected_.reset();
+    ask_.reset();
+    sharing_ = false;
+    frame_ = QImage();
     turns_.clear();
     drive_ = std::make_shared<const std::vector<TurnFinder::P>>();
     search(key_, ++wanted_);
 }
 
-// The turn search, some time after a recording opens, from the clip under the playhead
-// outward; each clip's finds reach the wall as soon as that clip is read.
+void VellController::save() {
+    if (key_.isEmpty()) return;
+    if (VellFile::write(key_, doc_, foreign_)) foreign_ = false;
+    Defaults& defaults = Defaults::standard();
+    // The remembered watermark is written only when it changed: a logo makes it large.
+    const std::optional<QByteArray> mark = VellJson::encode(doc_.mark);
+    if (!mark) defaults.remove(kMarkKey);
+    else if (defaults.data(kMarkKey) != mark) defaults.setData(kMarkKey, *mark);
+    defaults.set(kShapeKey, doc_.shape);
+}
+
+void VellController::commit() {
+    if (doc_ == saved_) return;
+    past_.push_back(saved_);
+    future_.clear();
+    saved_ = doc_;
+    save();
+    update();
+}
+
+// The turn search, some time after a document opens, from the clip under the playhead outward;
+// each clip's finds reach the wall as soon as that clip is read.
 void VellController::search(const QString& key, std::int64_t generation) {
     const auto e = engine();
     if (!e) return;
@@ -103,9 +156,11 @@ void VellController::search(const QString& key, std::int64_t generation) {
                                      if (key != key_) return;
                                      turns_ = turns;
                                      drive_ = drive;
-                                     if (!grid_) return;
-                                     grid_->chevrons->refresh();
-                                     grid_->fsdPath->refresh();
+                                     if (grid_) {
+                                         grid_->chevrons->refresh();
+                                         grid_->fsdPath->refresh();
+                                     }
+                                     update();
                                  });
                              });
         });
@@ -123,19 +178,25 @@ void VellController::resume() {
     key_.clear();
 }
 
-void VellController::measure() {
-    const Camera camera = grid_ ? grid_->mainCamera() : Camera::front;
-    const int index = Cameras::raw(camera);
-    if (!shapes_.contains(index)) {
-        const auto e = engine();
-        const QSize size = e ? e->player(camera)->presentationSize() : QSize();
-        if (size.width() > 0) shapes_.insert(index, std::round(size.height() * 1448.0 / size.width()));
-    }
-    const double height = shapes_.value(index, 938);
-    if (height != VellRender::H) {
-        VellRender::H = height;
-        if (grid_) grid_->chevrons->redraw();
-    }
+std::optional<BurnSource::Request> VellController::burnRequest(const QStringList& files, const QString& recordingID) const {
+    const auto e = engine();
+    const std::optional<QString> shown = app_.currentEventID ? app_.currentEventID() : std::nullopt;
+    const QString wanted = clean(recordingID);
+    if (!e || !shown || held_ || clean(*shown) != wanted || key_ != wanted) return std::nullopt;
+    const std::vector<Slot>& slots = e->timeline().slots;
+    return BurnSource::Request{slots, doc_, BurnSource::searched(slots, files)};
 }
 
-void VellController::layout(CamGrid& grid) { grid_ = &grid; }
+std::optional<BurnSource> VellController::burnSource(const QStringList& files, const QString& recordingID) {
+    std::optional<BurnSource::Request> request;
+    if (Queue::isMainThread()) {
+        request = burnRequest(files, recordingID);
+    } else {
+        std::promise<std::optional<BurnSource::Request>> asked;
+        std::future<std::optional<BurnSource::Request>> answer = asked.get_future();
+        Queue::main([&] { asked.set_value(burnRequest(files, recordingID)); });
+        request = answer.get();
+    }
+    if (!request) return std::nullopt;
+    return BurnSource::find(std::move(*request));
+}

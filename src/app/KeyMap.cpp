@@ -7,6 +7,7 @@
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
 #include "player/PlaybackEngine.h"
+#include "screens/GlassBar.h"
 
 #include <QKeyEvent>
 
@@ -77,6 +78,8 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape) {
+        // The glass bar goes first, then a cloud wait, and only then the selection.
+        if (GlassBar::dismiss(app_.chrome().contentView())) return true;
         if (screen.cloudWaiting())
             screen.cancelDownload(screen.loadToken());
         else

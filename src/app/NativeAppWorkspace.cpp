@@ -13,6 +13,10 @@ void NativeApp::tickWorkspace() {
     VellController::App window;
     window.currentEventID = [self] { return self ? self->screen_.loadedID() : std::nullopt; };
     window.engine = [self] { return self ? self->screen_.engine() : nullptr; };
+    window.scrub = [self]() -> Scrub* { return self ? self->screen_.scrub() : nullptr; };
+    window.togglePlay = [self] {
+        if (self) self->screen_.togglePlay();
+    };
     VellController& workspace = VellController::shared();
     workspace.setApp(std::move(window));
     workspace.tick();

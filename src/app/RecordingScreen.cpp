@@ -67,6 +67,10 @@ std::optional<QString> RecordingScreen::loadedID() const {
     return shown_ && !opening_ ? std::optional<QString>(shown_->id) : std::nullopt;
 }
 
+std::optional<QString> RecordingScreen::shownID() const {
+    return shown_ ? std::optional<QString>(shown_->id) : std::nullopt;
+}
+
 int RecordingScreen::loadedCount() const { return loadedID() ? int(engine_->timeline().slots.size()) : 0; }
 
 bool RecordingScreen::ticking() const { return bool(uiTimer_); }

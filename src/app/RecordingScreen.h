@@ -69,6 +69,8 @@ public:
     std::optional<QString> currentEventID() const;
     // The recording on screen; none while an open runs.
     std::optional<QString> loadedID() const;
+    // The recording on screen, also while a newer one opens.
+    std::optional<QString> shownID() const;
     // Its clips on the timeline; 0 without one.
     int loadedCount() const;
     // Where the open asked for starts: a clip index of its record, and its camera.

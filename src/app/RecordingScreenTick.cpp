@@ -41,6 +41,14 @@ std::vector<Piece> readout(double t, double total, bool editMode, double kept) {
     return pieces;
 }
 
+// The status line while cameras can no longer read their files (a drive pulled while playing).
+QString footageGoneNote(const std::vector<Camera>& gone) {
+    QStringList names;
+    for (Camera camera : gone) names << Cameras::label(camera);
+    return QStringLiteral("The footage of %1 can no longer be read: its drive or files are gone.")
+        .arg(gone.size() == Cameras::allCases.size() ? QStringLiteral("every camera") : names.join(QStringLiteral(", ")));
+}
+
 QString html(const std::vector<Piece>& pieces) {
     QString out;
     for (const Piece& p : pieces) {
@@ -168,6 +176,11 @@ void RecordingScreen::showStatusNotes() {
     const PlaybackEngine& e = *engine_;
     WindowChrome& chrome = app_.chrome();
     const QString text = chrome.status()->text();
+    if (const std::vector<Camera> gone = e.footageGone(); !gone.empty()) {
+        const QString note = footageGoneNote(gone);
+        if (text != note) chrome.status()->setText(note);
+        return;
+    }
     if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime())) {
         chrome.status()->setText(QStringLiteral("Playing a part you cut out. It will not be in your export."));
     } else if (text.startsWith(QLatin1String("Playing a part you cut out"))) {

@@ -9,14 +9,18 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
 
 #include <QJsonArray>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -29,6 +33,15 @@ std::optional<QStringList> valuesAfter(const QStringList& args, const QString& f
 
 void printLine(const QStringList& items) {
     std::fputs(items.join(u' ').toUtf8().append('\n').constData(), stdout);
+}
+
+// Runs the event loop in 0.1 s slices until `done`.
+void spinUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QEventLoop slice;
+        QTimer::singleShot(100, &slice, &QEventLoop::quit);
+        slice.exec();
+    }
 }
 
 // Integers in decimal, reals in their shortest exact form with a digit after the point.
@@ -62,6 +75,38 @@ bool TestModes::telemetry(const QStringList& args) {
         }
     }
     std::fflush(stdout);
+    return true;
+}
+
+bool TestModes::exportTest(const QStringList& args) {
+    const auto values = valuesAfter(args, QStringLiteral("--export-test"), 3);
+    if (!values) return false;
+    const Core::Piece piece{QFileInfo(values->at(0)).absoluteFilePath(), Text::parseReal(values->at(1)).value_or(0.05),
+                            Text::parseReal(values->at(2)).value_or(3.0)};
+    // The product mark draws text, which needs the GUI side of Qt; no window is opened.
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "zentrel";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    Core::Job job;
+    std::atomic<bool> done{false};
+    // The render's own thread prints; it ends before the GUI side of Qt does.
+    std::thread render([&] {
+        Core::RenderOptions options;
+        options.name = QStringLiteral("exporttest");
+        const Core::Rendered rendered = Core::shared().render({piece}, options, job);
+        if (rendered.ok()) printLine({QStringLiteral("OK"), rendered.path});
+        else printLine({QStringLiteral("FAIL"), rendered.error->text()});
+        std::fflush(stdout);
+        done = true;
+    });
+    // Parts of a render are done on the main thread.
+    spinUntil([&done] { return done.load(); });
+    render.join();
     return true;
 }
 
@@ -102,12 +147,8 @@ bool TestModes::update(const QStringList& args) {
         done = true;
     });
     const double deadline = HostClock::now() + 12.0;
-    while (!done && HostClock::now() < deadline) {
-        // The run loop in 0.1 s slices: the result arrives on the main queue.
-        QEventLoop slice;
-        QTimer::singleShot(100, &slice, &QEventLoop::quit);
-        slice.exec();
-    }
+    // The result arrives on the main queue.
+    spinUntil([&done, deadline] { return done || HostClock::now() >= deadline; });
     if (!done) printLine({QStringLiteral("TIMEOUT")});
     std::fflush(stdout);
     return true;

@@ -9,12 +9,14 @@
 #include "browser/DropView.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/GlassPlate.h"
 #include "kit/Label.h"
 #include "kit/Paint.h"
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
 #include "platform/Desktop.h"
 #include "platform/Env.h"
+#include "platform/Notify.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -160,7 +164,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     for (QWidget* view : pieces.bar) bar->addWidget(view, view == pieces.barStretch ? 1 : 0, Qt::AlignVCenter);
     barStack_->hide();
 
-    // Timeline box, hidden until edit mode: info line and selection tools above the timeline.
+    // Timeline box, hidden until edit mode: info line and selection tools, and below them the
+    // kept-piece bar, the incident bar and the timeline.
     auto* tools = new QHBoxLayout(selTools_);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(8);
@@ -169,7 +174,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->setGlassy(true);
     tlBox_->setCut(12);
     tlBox_->setFill(Theme::panel);
-    for (QWidget* view : {pieces.incBar, static_cast<QWidget*>(tlInfo_), selTools_, pieces.timeline})
+    for (QWidget* view : {pieces.keptBar, pieces.incBar, static_cast<QWidget*>(tlInfo_), selTools_, pieces.timeline})
         view->setParent(tlBox_);
     tlBox_->onPointer = [this](bool inside) { app_.edit().setOverTimeline(inside); };
     tlBox_->installEventFilter(this);
@@ -180,6 +185,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     status_->setParent(content);
 
     content->installEventFilter(this);
+    Notify::observe(Theme::edgesChanged, this, [this] { applyGlass(); });
+    Notify::observe(Theme::glassAmountChanged, this, [this] { setGlassAmount(); });
     relayout();
 }
 
@@ -217,12 +224,14 @@ void WindowChrome::relayout() {
     }
     barStack_->setGeometry(pixels(f.bar));
     tlBox_->setGeometry(pixels(f.tlBox));
+    pieces_.keptBar->setGeometry(pixels(f.keptBar));
     pieces_.incBar->setGeometry(pixels(f.incBar));
     tlInfo_->setGeometry(pixels(f.tlInfo));
     selTools_->setGeometry(pixels(f.selTools));
     pieces_.timeline->setGeometry(pixels(f.timeline));
     status_->setGeometry(pixels(f.status));
     if (banner_) banner_->move((int(sizes.content.width()) - banner_->width()) / 2, 46);
+    if (glassPlate_) glassPlate_->setGeometry(window_->contentView()->rect());
 }
 
 void WindowChrome::setCalHeightC(double height) {
@@ -292,12 +301,55 @@ void WindowChrome::revealChrome() {
     Alpha::reveal(parts, arrive, easeInOut);
 }
 
+void WindowChrome::applyGlass() {
+    QWidget* content = contentView();
+    if (!content) return;
+    const bool on = Theme::glassOn();
+    content->setAutoFillBackground(!on);
+    delete glassPlate_;
+    if (on) {
+        glassPlate_ = new GlassPlate(content);
+        glassPlate_->setGeometry(content->rect());
+        glassPlate_->lower();
+        glassPlate_->show();
+    }
+    content->update();
+    setGlassAmount();
+    tiltGlass();
+}
+
+GlassPlate* WindowChrome::glassPlate() const { return glassPlate_; }
+
+void WindowChrome::setGlassAmount() {
+    if (glassPlate_) glassPlate_->setAmount(Theme::glassAmount());
+}
+
+QPointF WindowChrome::lightPoint(const QRect& screen, const QRect& frame, const QSizeF& content) {
+    // Measured from the screen's left and bottom edges.
+    const qreal fx = qreal(frame.x() - screen.x()) / std::max(screen.width() - frame.width(), 1);
+    const qreal fy = qreal((screen.y() + screen.height()) - (frame.y() + frame.height())) /
+                     std::max(screen.height() - frame.height(), 1);
+    return {(1 - fx) * content.width(), fy * content.height()};
+}
+
+void WindowChrome::tiltGlass() {
+    if (!Theme::glassOn() || Desktop::reduceMotion()) return;
+    QWidget* content = contentView();
+    const QScreen* screen = window_ ? window_->screen() : nullptr;
+    if (!content || !screen) return;
+    const QPointF light = lightPoint(screen->geometry(), window_->frameGeometry(), content->size());
+    for (CutBox* panel : {sideView_, tlBox_}) panel->setLight(panel->mapFrom(content, light));
+}
+
 bool WindowChrome::eventFilter(QObject* watched, QEvent* event) {
     if (!window_) return false;
     QWidget* content = window_->contentView();
     switch (event->type()) {
     case QEvent::WindowStateChange:
         if (watched == window_.get()) retitleFullScreen();
+        break;
+    case QEvent::Move:
+        if (watched == window_.get()) tiltGlass();
         break;
     case QEvent::Resize:
         if (watched == content) relayout();

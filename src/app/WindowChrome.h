@@ -10,6 +10,7 @@
 #include <vector>
 
 class CutBox;
+class GlassPlate;
 class QAction;
 class NativeApp;
 class QLabel;
@@ -40,7 +41,8 @@ public:
         QWidget* dropCard = nullptr;     // covers the content view, beneath the sidebar and the column
         std::vector<QWidget*> bar;       // the transport bar, left to right
         QWidget* barStretch = nullptr;   //   the one of them that takes the free width
-        QWidget* incBar = nullptr;       // the timeline box: the incident bar,
+        QWidget* keptBar = nullptr;      // the timeline box: the kept-piece bar,
+        QWidget* incBar = nullptr;       //   the incident bar,
         std::vector<QWidget*> selTools;  //   the selection tools right of the info line,
         QWidget* timeline = nullptr;     //   the timeline
     };
@@ -95,6 +97,25 @@ public:
     // Fades the hidden chrome in over `arrive` seconds (at once with reduced motion).
     void revealChrome();
 
+    // The glass backdrop. With the glass look on (Theme::glassOn) a GlassPlate lies under every
+    // other view of the content view, which then paints nothing of its own; with it off the
+    // content view fills with the theme's background and there is no plate. The window stays
+    // opaque either way: the plate paints what the glass shows. Runs at start-up and on every
+    // Theme::edgesChanged; each run makes a new plate.
+    void applyGlass();
+    // The plate's material as strong as the stored glass amount; on Theme::glassAmountChanged.
+    void setGlassAmount();
+    // Lights the glass panels (the sidebar and the timeline box) from the point against the
+    // window's place on its screen; on every move of the window, while the glass look is on and
+    // motion is not to be reduced.
+    void tiltGlass();
+    // That point in content coordinates (y down) for a window framed `frame` on a screen
+    // `screen`: a window at the screen's bottom left is lit from its top right, one at the top
+    // right from its bottom left. Not clamped: a window partly off the screen is lit from
+    // beyond its edge.
+    static QPointF lightPoint(const QRect& screen, const QRect& frame, const QSizeF& content);
+    GlassPlate* glassPlate() const;
+
     QWidget* holder() const { return holder_; }
     CutBox* sideView() const { return sideView_; }
     QWidget* headRView() const { return headRView_; }
@@ -127,6 +148,7 @@ private:
     QPointer<QWidget> cover_;
     QPointer<QWidget> banner_;
     QPointer<QAction> fullScreenItem_;
+    QPointer<GlassPlate> glassPlate_;
     double calHeightC_ = 0;
     double tlHeight_ = 0;
     double tlTop_ = 10;

@@ -1,11 +1,29 @@
-// The sheets over the main window. Those whose screens are built later do the least that keeps
-// the window honest: nothing; the screen that comes replaces each.
+// The sheets over the main window. The welcome intro and the export dialog, whose screens are
+// built later, do the least that keeps the window honest: nothing; the screen that comes
+// replaces each.
 #include "app/WindowSheets.h"
 
 #include "app/NativeApp.h"
 #include "kit/Btn.h"
+#include "screens/AboutSheet.h"
+#include "screens/GlassBar.h"
+#include "screens/ReleaseNotesSheet.h"
+#include "screens/SettingsSheet.h"
+#include "screens/ShortcutsSheet.h"
 #include "screens/UpdateCheck.h"
 #include "screens/UpdateSheet.h"
+#include "screens/WhatsNewSheet.h"
+
+namespace {
+// Shows `sheet` and keeps it in `field`; the sheet that was there goes once the event loop
+// comes round (it may be the one whose button asked for this).
+template <class S>
+void present(QPointer<S>& field, S* sheet) {
+    if (field) field->deleteLater();
+    field = sheet;
+    sheet->show();
+}
+}  // namespace
 
 WindowSheets::WindowSheets(NativeApp& app)
     : app_(app),
@@ -18,37 +36,71 @@ WindowSheets::~WindowSheets() { made_.deleteAll(); }
 void WindowSheets::showExportButton() { exportBtn_->show(); }
 
 UpdateSheet* WindowSheets::updateSheet() const { return updateSheet_; }
+WhatsNewSheet* WindowSheets::whatsNewSheet() const { return whatsNewSheet_; }
+ReleaseNotesSheet* WindowSheets::notesSheet() const { return notesSheet_; }
+SettingsSheet* WindowSheets::settings() const { return settings_; }
+AboutSheet* WindowSheets::aboutSheet() const { return aboutSheet_; }
+ShortcutsSheet* WindowSheets::shortcuts() const { return shortcuts_; }
+
+QWidget* WindowSheets::host() const { return app_.chrome().contentView(); }
+
+std::function<void()> WindowSheets::toReleaseNotes() {
+    return [self = QPointer<WindowSheets>(this)] {
+        if (self) self->openReleaseNotes();
+    };
+}
 
 void WindowSheets::checkForUpdates() {
     UpdateCheck::check(UpdateCheck::url(), UpdateCheck::myVersion(),
                        [self = QPointer<WindowSheets>(this)](UpdateCheck::Result result) {
-                           QWidget* host = self ? self->app_.chrome().contentView() : nullptr;
-                           if (!host) return;
-                           auto* sheet = new UpdateSheet(host, result, self);
-                           sheet->onNotes = [self] {
-                               if (self) self->openReleaseNotes();
-                           };
-                           if (self->updateSheet_) self->updateSheet_->deleteLater();
-                           self->updateSheet_ = sheet;
-                           sheet->show();
+                           if (!self || !self->host()) return;
+                           auto* sheet = new UpdateSheet(self->host(), result, self);
+                           sheet->onNotes = self->toReleaseNotes();
+                           present(self->updateSheet_, sheet);
                        });
+}
+
+void WindowSheets::maybeShowWhatsNew() {
+    const QString mine = UpdateCheck::myVersion();
+    const std::optional<QString> notes = WhatsNewSheet::due(mine, introShown());
+    if (!notes || !host()) return;
+    auto* sheet = new WhatsNewSheet(host(), mine, *notes, this);
+    sheet->onNotes = toReleaseNotes();
+    present(whatsNewSheet_, sheet);
+}
+
+void WindowSheets::openReleaseNotes() {
+    if (host()) present(notesSheet_, new ReleaseNotesSheet(host(), ReleaseNotesSheet::resource(), this));
+}
+
+void WindowSheets::showAbout() {
+    if (host()) present(aboutSheet_, new AboutSheet(host(), this));
+}
+
+void WindowSheets::menuShortcuts() {
+    if (host()) present(shortcuts_, new ShortcutsSheet(host(), this));
+}
+
+void WindowSheets::openSettings() {
+    if (!host()) return;
+    auto* sheet = new SettingsSheet(host(), this);
+    const QPointer<WindowSheets> self(this);
+    sheet->onAbout = [self] {
+        if (self) self->showAbout();
+    };
+    sheet->onGlass = [self] {
+        if (self) GlassBar::show(self->host());
+    };
+    present(settings_, sheet);
 }
 
 void WindowSheets::replayIntro() { startIntro(true, false); }
 
 void WindowSheets::changeVehicle() { startIntro(true, true); }
 
-// The welcome intro.
+// The welcome intro: none is offered, so none is ever on screen.
 void WindowSheets::startIntro(bool, bool) {}
-
-// The what's-new sheet. "lastSeenVersion" is left alone, so its decision is still to be taken.
-void WindowSheets::maybeShowWhatsNew() {}
-
-// The about, settings, release-notes and shortcuts sheets.
-void WindowSheets::showAbout() {}
-void WindowSheets::openSettings() {}
-void WindowSheets::openReleaseNotes() {}
-void WindowSheets::menuShortcuts() {}
+bool WindowSheets::introShown() const { return false; }
 
 // The export dialog.
 void WindowSheets::openExport() {}

@@ -3,15 +3,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
+class AboutSheet;
 class Btn;
 class NativeApp;
+class ReleaseNotesSheet;
+class SettingsSheet;
+class ShortcutsSheet;
 class UpdateSheet;
+class WhatsNewSheet;
 
-// The sheets and screens laid over the main window: the update result, and still to come the
-// about, settings, shortcuts, release-notes and what's-new sheets, the welcome intro and the
-// export dialog with its "Save video" button in the header. Each sheet stays in its field while
-// it is up; a newer one of its kind replaces it. Main thread only.
+// The sheets and screens laid over the main window: the update result, what's new, the release
+// notes, the settings, the shortcuts and the about sheet; still to come the welcome intro and
+// the export dialog with its "Save video" button in the header. Each sheet stays in its field
+// from the moment it is shown; a newer one of its kind replaces it (the old one goes). Main
+// thread only.
 class WindowSheets : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +31,6 @@ public:
 
     // Runs the update check and shows its result on the window.
     void checkForUpdates();
-    UpdateSheet* updateSheet() const;
 
     // Offers the welcome intro: shown when `force`, else when the settings and the first run
     // call for it; `ask` asks for the vehicle first. "Replay intro" and "Change vehicle..."
@@ -32,18 +38,41 @@ public:
     void startIntro(bool force, bool ask);
     void replayIntro();
     void changeVehicle();
-    // Decides by itself, once after launch, whether to show what is new in this version.
+    // Decides by itself, once after launch, whether to show what is new in this version
+    // (WhatsNewSheet::due); its "Release notes" opens the release notes.
     void maybeShowWhatsNew();
     void showAbout();
+    // The settings; their "Credits" shows the about sheet and "Adjust..." the glass bar.
     void openSettings();
     void openReleaseNotes();
+    // Help > Shortcuts and "?".
     void menuShortcuts();
     // Pauses playback and opens the export dialog for the recording on screen and its edit.
     void openExport();
 
+    // The sheet of each kind shown last, while it exists.
+    UpdateSheet* updateSheet() const;
+    WhatsNewSheet* whatsNewSheet() const;
+    ReleaseNotesSheet* notesSheet() const;
+    SettingsSheet* settings() const;
+    AboutSheet* aboutSheet() const;
+    ShortcutsSheet* shortcuts() const;
+
 private:
+    // The window's content view, which every sheet hangs from; null once the window has gone.
+    QWidget* host() const;
+    // Opens the release notes while this part exists.
+    std::function<void()> toReleaseNotes();
+    // Whether the welcome intro is on screen.
+    bool introShown() const;
+
     NativeApp& app_;
     OwnedViews made_;
     Btn* const exportBtn_;
     QPointer<UpdateSheet> updateSheet_;
+    QPointer<WhatsNewSheet> whatsNewSheet_;
+    QPointer<ReleaseNotesSheet> notesSheet_;
+    QPointer<SettingsSheet> settings_;
+    QPointer<AboutSheet> aboutSheet_;
+    QPointer<ShortcutsSheet> shortcuts_;
 };

@@ -2,6 +2,7 @@
 #include "app/TestModes.h"
 #include "kit/Theme.h"
 #include "platform/Queue.h"
+#include "render/Renderer.h"
 
 #include <QApplication>
 #include <QString>
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
 
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
+    Renderer::install();
     if (TestModes::telemetry(args)) return 0;
+    if (TestModes::exportTest(args)) return 0;
     if (TestModes::scan(args)) return 0;
     if (TestModes::update(args)) return 0;
 

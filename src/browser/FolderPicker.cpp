@@ -1,5 +1,6 @@
 #include "browser/FolderPicker.h"
 
+#include "annotate/VellController.h"
 #include "browser/FolderRows.h"
 #include "browser/LineLabel.h"
 #include "kit/Btn.h"
@@ -24,9 +25,6 @@
 #include <algorithm>
 
 namespace {
-// The annotation workspace's switch, which also gives the picker its Places sidebar; always on.
-constexpr bool workspaceEnabled = true;
-
 QString home() { return QDir::homePath(); }
 
 bool within(const QString& path, const QString& root) { return path == root || path.startsWith(root + u'/'); }
@@ -139,7 +137,8 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     : QObject(parent),
       heading_(title),
       mounts_(mounts ? std::move(mounts) : MountSource([] { return Volumes::mounted(); })),
-      sidebar_(workspaceEnabled),
+      // The annotation workspace's switch also gives the picker its Places sidebar.
+      sidebar_(VellController::enabled),
       sheet_(new Sheet(host, this)),
       content_(new PickerDrop),
       side_(new QWidget),

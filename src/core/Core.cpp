@@ -12,6 +12,10 @@
 #include <charconv>
 #include <sys/stat.h>
 
+namespace {
+constexpr double leftoverAgeSeconds = 600;
+}
+
 Core& Core::shared() {
     static Core core;
     return core;
@@ -20,7 +24,13 @@ Core& Core::shared() {
 Core::Core()
     : home_(Paths::home()),
       camRE_(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)-"
-                            "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {}
+                            "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {
+    // Writes that a crash or a kill interrupted leave their temporary files behind. A young one
+    // may be another running copy's write under way, so only those untouched for a while go.
+    const QString support = supportDir();
+    for (const QString& folder : {support, motionDir(), support + QStringLiteral("/pitch-test"), support + QStringLiteral("/turns-test2")})
+        CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
+}
 
 QString Core::Job::state() const {
     std::lock_guard lock(mutex_);
@@ -106,12 +116,14 @@ std::optional<QString> Core::allowed(const QString& path) const {
 
 namespace {
 // camRE spelled out: a scan tests every file name in the tree, and this runs many times faster
-// than the expression engine. Its tests hold it to the same answers as camRE.
+// than the expression engine. Its tests hold it to the same answers as camRE, whose "$" also
+// matches before a last line feed.
 template <class Char>
 bool matchesClipName(const Char* s, size_t n) {
     static constexpr std::string_view cameras[] = {"front", "back", "left_repeater", "right_repeater",
                                                    "left_pillar", "right_pillar"};
     constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd-";
+    if (n > 0 && s[n - 1] == Char('\n')) --n;
     if (n < shape.size() + 4 + 4) return false;
     for (size_t i = 0; i < shape.size(); ++i) {
         const bool ok = shape[i] == 'd' ? s[i] >= Char('0') && s[i] <= Char('9') : s[i] == Char(shape[i]);
@@ -144,6 +156,12 @@ QString Core::cacheKey(const QString& path, std::int64_t size, double modified) 
     }
     const QString text = path + QString::number(size) + QString::fromLatin1(time, end - time);
     return sha1Hex(text).left(20);
+}
+
+std::optional<QString> Core::cacheKeyOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return cacheKey(path, st.st_size, double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9);
 }
 
 QString sha1Hex(const QString& text) {

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/ErrorValue.h"
+#include "platform/Queue.h"
+
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -6,20 +9,25 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+class FrameReader;
 struct ScanResult;
 
 // The application's core service: its folders, the export folder setting, the footage folders
-// the user has opened (the allowed roots), the clip-name pattern, the folder scan and the zip
-// import. One instance per run.
+// the user has opened (the allowed roots), the clip-name pattern, the folder scan, the zip
+// import, the motion readings and the export render. One instance per run.
 class Core {
 public:
     static Core& shared();
 
-    // Progress of one export. Written by the renderer and read by the dialog on other threads.
+    // Progress of one export, made by its caller. The renderer writes only `pct`; the caller sets
+    // `out` or `error` and then `state` from the result. Every field is read and written whole.
     class Job {
     public:
         QString state() const;  // "running", then "done" or "error"
@@ -29,7 +37,7 @@ public:
         void setError(const QString& error);
         void setOut(const QString& out);
 
-        std::atomic<double> pct{0};     // 0 to 1 while rendering
+        std::atomic<double> pct{0};     // 0 to at most 0.99 while rendering
         std::atomic<bool> cancel{false};
 
     private:
@@ -38,6 +46,47 @@ public:
         QString error_;
         QString out_;
     };
+
+    // One stretch of one camera file to export.
+    struct Piece {
+        QString file;     // absolute path
+        double ss = 0;    // start in the file, seconds
+        double dur = 0;   // length, seconds
+        bool operator==(const Piece&) const = default;
+    };
+    // What a render is asked for besides its pieces.
+    struct RenderOptions {
+        QString name;                  // the output file's name before it is made safe
+        bool hud = false;              // burn in the driving-data readout
+        QString car;                   // the vehicle setting, for the readout
+        bool loc = false;              // the readout shows place names
+        bool wm = true;                // burn in the product mark
+        QString place;                 // the readout's first place text
+        std::optional<QString> into;   // output folder; none: outDir()
+        bool vertical = false;         // 9:16 portrait
+    };
+    // The written file, or why there is none.
+    struct Rendered {
+        QString path;
+        std::optional<ErrorValue> error;
+        bool ok() const { return !error; }
+    };
+    using RenderAttempt = std::function<Rendered(const std::vector<Piece>&, const RenderOptions&, Job&)>;
+
+    // Renders the pieces end to end into one MPEG-4 file and answers its path (CoreRender.cpp).
+    // An attempt that fails to decode (code -11821, any domain) is run again with the pieces
+    // that start at a clip's beginning (`ss` at most 0.06) moved 0.5, 1, 1.5, 2, 3, 4 and then 6 s
+    // further in, so at most eight attempts run; any other failure ends it. Blocks the calling
+    // thread, which must not be the main thread: the burned-in overlay is built there. Writes
+    // only `job.pct`.
+    Rendered render(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
+    // One attempt, by the renderer start-up installs; without one the export cannot start.
+    Rendered renderOnce(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
+    // The renderer lives above this layer (it uses the colour balance and the overlays).
+    void setRenderer(RenderAttempt attempt);
+    // The renderer's own errors, domain "zt": 1 "Could not start the edit.", 2 "Could not read
+    // one of the clips.", 3 "This computer could not start the export.", 4 "Export failed.".
+    static ErrorValue renderError(int code);
 
     QString home() const { return home_; }
     QString defaultOut() const;   // the default export folder
@@ -70,6 +119,9 @@ public:
     // of the path, the decimal size and the modification time (seconds since 1970, shortest
     // round-trip decimal with a point: 60.0, 60.25), joined without separators.
     static QString cacheKey(const QString& path, std::int64_t size, double modified);
+    // The key of the file at `path` as it stands (its size, and its modification time to the
+    // nanosecond); nullopt when its attributes cannot be read.
+    static std::optional<QString> cacheKeyOf(const QString& path);
 
     // A clip's cache file named by the clip's file name and its size in bytes (0 when the size
     // cannot be read): supportDir()/folder/<name>-<size>.json, shared by copies of the clip.
@@ -87,22 +139,48 @@ public:
     };
     ScanProgress scanProgress() const;
     void cancelScan();
-    // Whether the file is a regular file (never a link, FIFO or device) that starts with the
-    // MP4 file-type box.
+    // Whether the file is a regular file, or a link to one (never a FIFO or device), that starts
+    // with the MP4 file-type box.
     static bool isPlain(const QString& path);
     // Whether the item is a cloud placeholder whose data is not on this computer.
     static bool isDataless(const QString& path);
 
-    // Zip import (ZipImport.cpp): unpacks an archive into a new folder under the default
-    // export folder's "Library" and gives that folder, or a message saying why not.
+    // Zip import (ZipImport.h): unpacks an archive into a new folder under the default export
+    // folder's "Library" and gives that folder, or a message saying why not. Nothing is left
+    // behind when it fails or is cancelled.
     struct ZipResult {
         std::optional<QString> folder;
-        QString error;
+        QString error;           // empty when unpacked or cancelled
+        bool cancelled = false;
+    };
+    // Progress of one import, followed and cancelled from any thread.
+    struct ZipTask {
+        std::atomic<double> pct{0};  // of the archive read, 0 to 1
+        std::atomic<bool> cancel{false};
     };
     // Blocks until the unpacking ends; run it off the main thread.
-    ZipResult importZip(const QString& archive) const;
+    ZipResult importZip(const QString& archive, ZipTask* task = nullptr) const;
     // Unpacks on a background queue and calls `onDone` on the main thread.
-    void importZip(const QString& archive, std::function<void(ZipResult)> onDone) const;
+    void importZip(const QString& archive, std::function<void(ZipResult)> onDone,
+                   std::shared_ptr<ZipTask> task = nullptr) const;
+
+    // Motion readings (MotionReadings.cpp). A file's motion series has one value per quarter
+    // second, value k the change of the picture from (k x 0.25) s to ((k + 1) x 0.25) s after its
+    // first picture (LumaGrid::change), preceded by one 0 per quarter second skipped when the file
+    // could only be read from later on; empty when the file gave no readings.
+    using MotionSeries = std::vector<double>;
+    // The series of each camera file of one clip (camera key to path; any text is taken as a key),
+    // every key answered. Paths outside the allowed roots and file names that are not a clip's
+    // get an empty series without being opened. The files are read on the motion queue, three at
+    // once; blocks the calling thread until all are done, so never call it on the main thread.
+    std::map<QString, MotionSeries> motion(const std::map<QString, QString>& files);
+    // One file's series: from its cache in motionDir() (MotionCache), else read from the video
+    // and then cached. A file that cannot be opened or decoded gives an empty series, is not
+    // cached and is reported on standard error. Runs on the calling thread.
+    static MotionSeries motionDiffs(const QString& path);
+    // The readings of `reader` from `start` (seconds after the file's first picture) until its
+    // pictures end, without leading zeros.
+    static MotionSeries readDiffs(FrameReader& reader, double start);
 
 private:
     friend class FolderScan;
@@ -116,7 +194,10 @@ private:
     const QString home_;
     std::mutex outDirLock_;     // guards outDir_
     std::optional<QString> outDir_;
+    std::mutex rendererLock_;   // guards renderer_
+    RenderAttempt renderer_;
     const QRegularExpression camRE_;
+    Queue::Operations motionQueue_{QStringLiteral("zt.motion"), 3, Queue::Quality::utility};
 };
 
 // Lower-case hexadecimal SHA-1 of the text's UTF-8 bytes.

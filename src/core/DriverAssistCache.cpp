@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
 
 namespace {
 constexpr double kMergeGap = 0.6;  // seconds; shorter breaks in driver assist are bridged
@@ -26,11 +25,9 @@ std::optional<std::int64_t> integer(const QJsonValue& value) {
 }  // namespace
 
 std::optional<QString> DriverAssistCache::pathFor(const QString& clip) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(clip).constData(), &st) != 0) return std::nullopt;
-    const double modified = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
-    return Core::shared().motionDir() + u'/' + Core::cacheKey(clip, st.st_size, modified) +
-           QStringLiteral("-t.json");
+    const auto key = Core::cacheKeyOf(clip);
+    if (!key) return std::nullopt;
+    return Core::shared().motionDir() + u'/' + *key + QStringLiteral("-t.json");
 }
 
 std::optional<DriverAssistCache> DriverAssistCache::load(const QString& path) {

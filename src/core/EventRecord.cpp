@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "platform/Calendar.h"
+#include "platform/CheckedFile.h"
 #include "platform/Cloud.h"
 
 #include <QDate>
@@ -9,33 +10,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr double recentWindowMs = 72.0 * 3600.0 * 1000.0;
 constexpr qint64 maxEventJsonBytes = 1 << 20;  // the car writes a few hundred bytes
-
-// The whole file when it is a regular file of sensible size; a FIFO or device is never opened.
-std::optional<QByteArray> readSmallFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxEventJsonBytes)
-        return std::nullopt;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n <= 0) break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return bytes;
-}
 
 int digits(QStringView text, qsizetype from, qsizetype count) {
     int value = 0;
@@ -79,7 +57,7 @@ QString textOr(const QJsonObject& object, const char* key) {
 std::optional<EventRecord::Trigger> readTrigger(const QString& folder) {
     const QString path = folder + QStringLiteral("/event.json");
     if (Cloud::current()->isDataless(path)) return std::nullopt;
-    const auto bytes = readSmallFile(path);
+    const auto bytes = CheckedFile::readBytes(path, maxEventJsonBytes);
     if (!bytes) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,12 @@ constexpr double splitGapMs = 100000;  // start-to-start gap that ends a recordi
 
 QByteArray child(const QByteArray& folder, const char* name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Whether a file-system name reads as text and back unchanged (valid UTF-8).
+bool isText(const char* name) {
+    const QByteArray bytes(name);
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
 bool inEventFolder(const QString& folder) {
@@ -155,10 +162,11 @@ private:
             for (size_t i = begin; i < end; ++i) {
                 Found& file = chunk[i];
                 file.text = QFile::decodeName(file.path);
+                if (file.kind != Kind::unknown) continue;  // judged by the walk already
                 // A placeholder is kept and never opened.
-                file.kind = cloud_->isDataless(file.text)                     ? Kind::placeholder
-                            : startsWithFileTypeBox(file.path.constData()) ? Kind::plain
-                                                                              : Kind::encrypted;
+                file.kind = cloud_->isDataless(file.text)                               ? Kind::placeholder
+                            : startsWithFileTypeBox(AT_FDCWD, file.path.constData()) ? Kind::plain
+                                                                                        : Kind::encrypted;
             }
             {
                 std::lock_guard guard(scan_.core_.lock_);
@@ -190,9 +198,14 @@ private:
     bool stale_ = false;   // cancelled: drop everything
 };
 
-bool FolderScan::startsWithFileTypeBox(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+bool FolderScan::startsWithFileTypeBox(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     char head[12];
     size_t got = 0;
     while (got < sizeof head) {
@@ -222,66 +235,100 @@ QString FolderScan::join(const QString& name) const {
 }
 
 bool FolderScan::walk(Classifier& classifier) {
-    // One pass over each folder with readdir's own file types; a stat only where the file
-    // system gives none. Links are never followed (the root itself may be one), hidden names
-    // are skipped, and a folder reached twice (a bind mount) is walked once.
-    std::vector<QByteArray> pending{QFile::encodeName(root_)};
+    // Each folder is read whole with readdir's own file types (a stat only where the file
+    // system gives none), then its sub-folders, each opened from its handle: one open handle
+    // per level of the tree. Links to folders are never followed (the root itself may be one),
+    // hidden names are skipped, and a folder reached twice (a bind mount) is walked once.
+    struct Level {
+        DIR* dir;
+        QByteArray path;
+        bool named;                      // the path is valid UTF-8
+        int dirIndex = -1;               // in dirs_, once a clip is found here
+        bool read = false;               // its entries are done; `folders` remain
+        std::vector<QByteArray> folders;  // sub-folders still to walk
+    };
+    std::vector<Level> levels;
     std::set<std::pair<dev_t, ino_t>> visited;
+    const auto enter = [&](int fd, QByteArray path, bool named) {
+        struct stat self {};
+        DIR* dir = nullptr;
+        if (::fstat(fd, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second || !(dir = ::fdopendir(fd))) {
+            ::close(fd);
+            return;
+        }
+        levels.push_back({dir, std::move(path), named, -1, false, {}});
+    };
+    const QByteArray root = QFile::encodeName(root_);
+    if (const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) enter(fd, root, true);
+
     std::vector<Found> chunk;
-    size_t found = 0;
-    bool atRoot = true;
-    while (!pending.empty()) {
-        const QByteArray folder = std::move(pending.back());
-        pending.pop_back();
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW);
-        atRoot = false;
-        const int fd = ::open(folder.constData(), flags);
-        if (fd < 0) continue;
-        struct stat self{};
-        if (::fstat(fd, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) {
-            ::close(fd);
-            continue;
-        }
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            continue;
-        }
-        int dirIndex = -1;
-        while (const dirent* entry = ::readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.') continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st{};
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
-            if (type == DT_DIR) {
-                pending.push_back(child(folder, name));
+    size_t found = 0, unnamed = 0;
+    while (!levels.empty()) {
+        if (levels.back().read) {
+            Level& level = levels.back();
+            if (level.folders.empty()) {
+                ::closedir(level.dir);
+                levels.pop_back();
                 continue;
             }
-            if (type != DT_REG || !Core::isClipName(name)) continue;
-            if (found % cancelEveryFound == 0 && !current()) {
-                ::closedir(dir);
-                return false;
-            }
-            if (dirIndex < 0) {
-                dirIndex = int(dirs_.size());
-                dirs_.push_back(QFile::decodeName(folder));
-            }
-            QByteArray path = child(folder, name);
-            const qsizetype nameAt = path.size() - qsizetype(std::strlen(name));
-            chunk.push_back({std::move(path), nameAt, dirIndex, Kind::encrypted, QString()});
-            if (chunk.size() == chunkSize) classifier.push(std::exchange(chunk, {}));
-            if (++found % publishEveryFound == 0) {
-                std::lock_guard guard(core_.lock_);
-                core_.scanFound_ = int(found);
-            }
+            const QByteArray name = std::move(level.folders.back());
+            level.folders.pop_back();
+            const int fd = ::openat(::dirfd(level.dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) enter(fd, child(level.path, name.constData()), level.named && isText(name.constData()));
+            continue;
         }
-        ::closedir(dir);
+        Level& level = levels.back();
+        const dirent* entry = ::readdir(level.dir);
+        if (!entry) {
+            level.read = true;
+            continue;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue;
+        const int folder = ::dirfd(level.dir);
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            level.folders.emplace_back(name);
+            continue;
+        }
+        if ((type != DT_REG && type != DT_LNK) || !Core::isClipName(name)) continue;
+        // A link counts as the file it leads to, when that is a regular file.
+        struct stat target {};
+        if (type == DT_LNK && (::fstatat(folder, name, &target, 0) != 0 || !S_ISREG(target.st_mode))) continue;
+        if (found % cancelEveryFound == 0 && !current()) {
+            for (Level& open : levels) ::closedir(open.dir);
+            return false;
+        }
+        Found file{child(level.path, name), 0, -1, Kind::unknown, QString()};
+        file.nameAt = file.path.size() - qsizetype(std::strlen(name));
+        if (!level.named) {
+            file.kind = Kind::unnamed;
+            ++unnamed;
+        } else {
+            if (level.dirIndex < 0) {
+                level.dirIndex = int(dirs_.size());
+                dirs_.push_back(QFile::decodeName(level.path));
+            }
+            file.dir = level.dirIndex;
+            // Past the path limit the file can only be opened from its folder's handle; such a
+            // path is no placeholder (the cloud service names none so long).
+            if (file.path.size() >= PATH_MAX) file.kind = startsWithFileTypeBox(folder, name) ? Kind::plain : Kind::encrypted;
+        }
+        chunk.push_back(std::move(file));
+        if (chunk.size() == chunkSize) classifier.push(std::exchange(chunk, {}));
+        if (++found % publishEveryFound == 0) {
+            std::lock_guard guard(core_.lock_);
+            core_.scanFound_ = int(found);
+        }
     }
     if (!chunk.empty()) classifier.push(std::move(chunk));
+    if (unnamed)
+        qWarning("[scan] %zu clip files left out: the names of their folders are not valid UTF-8", unnamed);
     std::lock_guard guard(core_.lock_);
     core_.scanFound_ = int(found);
     return true;
@@ -303,9 +350,11 @@ std::vector<Clip> FolderScan::clipsOf(const std::vector<Found>& found) const {
     std::vector<Clip> clips;
     QHash<std::pair<int, qint64>, size_t> clipOfKey;
     for (const Found& file : found) {
-        if (file.kind == Kind::encrypted) continue;
-        // The name matched the pattern, so its fields are ASCII digits at fixed places.
-        const std::string_view name(file.path.constData() + file.nameAt, size_t(file.path.size() - file.nameAt));
+        if (file.kind != Kind::plain && file.kind != Kind::placeholder) continue;
+        // The name matched the pattern, so its fields are ASCII digits at fixed places (and a
+        // line feed may end it).
+        std::string_view name(file.path.constData() + file.nameAt, size_t(file.path.size() - file.nameAt));
+        if (name.back() == '\n') name.remove_suffix(1);
         const auto number = [&](size_t at, size_t count) {
             int value = 0;
             for (size_t i = at; i < at + count; ++i) value = value * 10 + (name[i] - '0');
@@ -347,8 +396,9 @@ ScanResult FolderScan::run() {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.path < b.path; });
 
     ScanResult result;
+    // Files no text can name are found but cannot be read: they count with the encrypted ones.
     for (const Found& file : found) {
-        if (file.kind == Kind::encrypted) ++result.encrypted;
+        if (file.kind == Kind::encrypted || file.kind == Kind::unnamed) ++result.encrypted;
         if (file.kind == Kind::placeholder) ++result.cloud;
     }
     result.plain = int(found.size()) - result.encrypted;

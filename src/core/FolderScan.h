@@ -18,23 +18,32 @@ public:
     FolderScan(Core& core, const QString& path);
     ScanResult run();
 
-    // Whether the file starts with the MP4 file-type box (bytes 4 to 7 "ftyp"), reading at most
-    // 12 bytes. Never follows a link and never waits on a FIFO.
-    static bool startsWithFileTypeBox(const char* path);
+    // Whether `name` in the folder open as `folder` (AT_FDCWD: a path) is a regular file, or a
+    // link to one, that starts with the MP4 file-type box (bytes 4 to 7 "ftyp"), reading at
+    // most 12 bytes. Never waits on a FIFO.
+    static bool startsWithFileTypeBox(int folder, const char* name);
 
 private:
-    enum class Kind : quint8 { encrypted, plain, placeholder };
+    enum class Kind : quint8 {
+        unknown,    // not classified yet
+        encrypted,
+        plain,
+        placeholder,
+        unnamed,    // its path is not valid UTF-8: no text names it, so it is left out
+    };
     struct Found {
         QByteArray path;   // file-system form of the full path, the sort key
         qsizetype nameAt;  // where the file name begins in `path`
-        int dir;           // index into dirs_
-        Kind kind = Kind::encrypted;  // set by the classifier
-        QString text;                 // the path as text, set by the classifier
+        int dir;           // index into dirs_; -1 when unnamed
+        Kind kind = Kind::unknown;  // set by the walk or the classifier
+        QString text;               // the path as text, set by the classifier
     };
     class Classifier;
 
     bool current() const;
-    // Hands the clip-named regular files below the root to the classifier; false when cancelled.
+    // Hands the clip-named regular files below the root, and links to such files, to the
+    // classifier; false when cancelled. Folders are opened from their parent's handle, so a
+    // tree deeper than the system's path limit is walked whole; links to folders are not.
     bool walk(Classifier& classifier);
     // Merges the kept files of one minute and group into clips, in path order.
     std::vector<Clip> clipsOf(const std::vector<Found>& found) const;

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 ScanResult Core::scan(const QString& path) { return FolderScan(*this, path).run(); }
 
@@ -20,10 +20,7 @@ void Core::cancelScan() {
 }
 
 bool Core::isPlain(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return FolderScan::startsWithFileTypeBox(native.constData());
+    return FolderScan::startsWithFileTypeBox(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
 bool Core::isDataless(const QString& path) { return Cloud::current()->isDataless(path); }

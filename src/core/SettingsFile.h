@@ -18,8 +18,4 @@ struct Written {
 // "settings.json.broken", then "settings.json.broken-2" and so on, so nothing is lost.
 Written setOutDir(const QString& path, const QString& dir);
 
-// The name a file at `path` is kept aside under: the first of path + ".broken",
-// path + ".broken-2", ... with nothing there; empty when a hundred are taken.
-QString asideName(const QString& path);
-
 }  // namespace SettingsFile

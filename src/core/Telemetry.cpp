@@ -1,5 +1,7 @@
 #include "core/Telemetry.h"
 
+#include "platform/LongPath.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cmath>
@@ -24,7 +26,7 @@ constexpr std::int64_t kNalHead = 5;        // 4-byte length and the NAL header 
 class CameraFile {
 public:
     explicit CameraFile(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd_ = LongPath::open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) return;
         struct stat st {};
         // A fifo or device is not a camera file, and reading one could block or never end.

@@ -55,7 +55,11 @@ public:
 
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;
-    // The upright size of the pictures; empty when unknown.
+    // What is on screen is a stretch without footage: no file there, or one that cannot be read
+    // or decoded from that point. False while nothing has been shown.
+    virtual bool footageMissing() const { return false; }
+    // The upright size of the picture on screen (clips of one camera may differ); before the
+    // first picture, that of the first clip; empty when unknown.
     virtual QSize presentationSize() const = 0;
     // Clockwise degrees the coded pictures are turned by to show them upright.
     virtual int rotation() const = 0;

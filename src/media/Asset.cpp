@@ -6,9 +6,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
-#include <QFile>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace {
 MediaTime streamTime(int64_t value, AVRational base) {
@@ -43,12 +41,6 @@ int rotationOf(const AVStream* stream) {
 Asset Asset::load(const QString& path) {
     Asset asset;
     asset.path = path;
-    // Opening a FIFO would wait for a writer, and a device may never end.
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        asset.error = QStringLiteral("not a regular file");
-        return asset;
-    }
     av::Format format = av::openInput(path, &asset.error);
     if (!format) return asset;
     const int index = av::videoStream(format.get());

@@ -42,11 +42,18 @@ void quietLogs();
 QString errorText(int code);
 
 // Opens a local MP4-family file for demuxing, with the file protocol and the MP4 demuxer only,
-// and reads its stream info. Null with `error` set on failure.
-Format openInput(const QString& path, QString* error = nullptr);
+// and reads its stream info. Null with `error` (and FFmpeg's `code`) set on failure. `interrupt`,
+// when given, is asked between reads whether to give up (the owner is going away).
+Format openInput(const QString& path, QString* error = nullptr, int* code = nullptr,
+                 const AVIOInterruptCB* interrupt = nullptr);
 
 // The index of the first video stream, or -1.
 int videoStream(const AVFormatContext* format);
+// `openInput` for reading the first video stream only (`*stream` its index; every other stream
+// is discarded so the demuxer skips their packets). Null with `error` set, and "no video track"
+// when the file opens but has none.
+Format openVideo(const QString& path, int* stream, QString* error = nullptr,
+                 const AVIOInterruptCB* interrupt = nullptr);
 
 // A decoder for `stream`, opened with `threads` threads (0: FFmpeg chooses). Null on failure.
 Codec openDecoder(const AVStream* stream, int threads, QString* error = nullptr);

@@ -1,30 +1,40 @@
 #include "media/ClipDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
-ClipDecoder::ClipDecoder(const QString& path, int threads) : path_(path) {
-    format_ = av::openInput(path, &error_);
+ClipDecoder::ClipDecoder(const QString& path, int threads, std::function<bool()> interrupted)
+    : path_(path), interrupted_(std::move(interrupted)), threads_(threads), wantedThreads_(threads) {
+    const AVIOInterruptCB interrupt{&ClipDecoder::interruptOf, this};
+    format_ = av::openVideo(path, &stream_, &error_, interrupted_ ? &interrupt : nullptr);
     if (!format_) return;
-    stream_ = av::videoStream(format_.get());
-    if (stream_ < 0) {
-        error_ = QStringLiteral("no video track");
-        return;
-    }
     AVStream* stream = format_->streams[stream_];
-    for (unsigned i = 0; i < format_->nb_streams; ++i)
-        if (int(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
     codec_ = av::openDecoder(stream, threads, &error_);
+}
+
+int ClipDecoder::interruptOf(void* decoder) {
+    const auto* self = static_cast<const ClipDecoder*>(decoder);
+    return self->interrupted_() ? 1 : 0;
 }
 
 AVRational ClipDecoder::timeBase() const {
     return ok() ? format_->streams[stream_]->time_base : AVRational{1, 1};
 }
 
+int64_t ClipDecoder::pictureTicks() const {
+    if (!ok()) return 0;
+    const AVStream* stream = format_->streams[stream_];
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) return 0;
+    return av_rescale_q(1, av_inv_q(rate), stream->time_base);
+}
+
 ClipDecoder::Result ClipDecoder::read(av::Frame& out) {
-    if (pending_[0]) {
-        out = std::move(pending_[0]);
-        pending_[0] = std::move(pending_[1]);
+    if (!pending_.empty()) {
+        out = std::move(pending_.front());
+        pending_.pop_front();
         return Result::frame;
     }
     return decode(out);
@@ -45,7 +55,7 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
         if (got == AVERROR_EOF) return Result::endOfFile;
         if (got != AVERROR(EAGAIN) && ++errors > 64) {
             error_ = av::errorText(got);
-            return Result::error;
+            return Result::damaged;
         }
         if (draining_) return Result::endOfFile;
         const int rc = av_read_frame(format_.get(), packet_.get());
@@ -58,24 +68,48 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             error_ = av::errorText(rc);
             return Result::error;
         }
+        if (packet_->stream_index == stream_ && wantedThreads_ != threads_ && (packet_->flags & AV_PKT_FLAG_KEY) &&
+            !changeThreads()) {
+            av_packet_unref(packet_.get());
+            return Result::error;
+        }
         if (packet_->stream_index == stream_) {
             // A damaged packet is skipped; the decoder conceals what it can of what follows.
             if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
                 av_packet_unref(packet_.get());
                 error_ = QStringLiteral("the video cannot be decoded");
-                return Result::error;
+                return Result::damaged;
             }
         }
         av_packet_unref(packet_.get());
+        if (!pending_.empty()) return read(out);  // the old decoder's last pictures come first
     }
 }
 
+bool ClipDecoder::changeThreads() {
+    avcodec_send_packet(codec_.get(), nullptr);
+    for (;;) {
+        av::Frame frame = av::makeFrame();
+        if (avcodec_receive_frame(codec_.get(), frame.get()) != 0) break;
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) pending_.push_back(std::move(frame));
+    }
+    codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);
+    threads_ = wantedThreads_;
+    return ok();
+}
+
 bool ClipDecoder::seekTo(int64_t ticks) {
-    pending_[0].reset();
-    pending_[1].reset();
+    pending_.clear();
     draining_ = false;
     const int rc = av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec_.get());
+    if (wantedThreads_ != threads_) {
+        codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);
+        threads_ = wantedThreads_;
+        if (!ok()) return false;
+    } else {
+        avcodec_flush_buffers(codec_.get());
+    }
     if (rc < 0) {
         error_ = av::errorText(rc);
         return false;
@@ -103,17 +137,12 @@ bool ClipDecoder::seekExact(int64_t ticks) {
         }
         const bool tooLate = !shown && next && next->buf[0] && next->best_effort_timestamp > ticks;
         if (tooLate && at > first && attempt + 1 < attempts) {
-            const int64_t keyTime = next->pkt_dts != AV_NOPTS_VALUE ? next->pkt_dts : next->best_effort_timestamp;
-            at = std::min(at, keyTime) - 1;
+            at = std::min(at, next->best_effort_timestamp) - 1;
             continue;
         }
         // Hand out the picture on screen at `ticks`, then the one after it.
-        if (shown) {
-            pending_[0] = std::move(shown);
-            if (next && next->buf[0]) pending_[1] = std::move(next);
-        } else if (next && next->buf[0]) {
-            pending_[0] = std::move(next);
-        }
+        if (shown) pending_.push_back(std::move(shown));
+        if (next && next->buf[0]) pending_.push_back(std::move(next));
         return true;
     }
     return true;  // not reached: the last attempt hands out what it found
@@ -122,14 +151,21 @@ bool ClipDecoder::seekExact(int64_t ticks) {
 bool ClipDecoder::seekNear(int64_t ticks, int64_t before, int64_t after) {
     if (!ok()) return false;
     AVStream* stream = format_->streams[stream_];
-    const AVIndexEntry* best = nullptr;
     const int count = avformat_index_get_entries_count(stream);
+    if (count == 0) return seekExact(ticks);
+    // The index holds decode times, seeks take presentation times. With reordered pictures a key
+    // picture is shown a fixed delay after it is decoded: the first picture's, as the edit list
+    // sets it (x264 with B-frames: two pictures).
+    const int64_t firstShown = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t delay = std::max<int64_t>(0, firstShown - avformat_index_get_entry(stream, 0)->timestamp);
+    std::optional<int64_t> best;
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(stream, i);
         if (!(e->flags & AVINDEX_KEYFRAME)) continue;
-        if (e->timestamp < ticks - before || e->timestamp > ticks + after) continue;
-        if (!best || std::llabs(e->timestamp - ticks) < std::llabs(best->timestamp - ticks)) best = e;
+        const int64_t shown = e->timestamp + delay;
+        if (shown < ticks - before || shown > ticks + after) continue;
+        if (!best || std::llabs(shown - ticks) < std::llabs(*best - ticks)) best = shown;
     }
     if (!best) return seekExact(ticks);
-    return seekTo(best->timestamp);
+    return seekTo(*best);
 }

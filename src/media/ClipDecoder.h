@@ -3,20 +3,28 @@
 
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 // Decodes the video of one camera file in presentation order. Owned and used by one thread.
 // Times are in the stream's own ticks (`timeBase()`).
 class ClipDecoder {
 public:
-    enum class Result { frame, endOfFile, error };
+    // error: the file could not be read (gone, an I/O failure); damaged: what follows cannot be
+    // decoded. Both end what this decoder gives.
+    enum class Result { frame, endOfFile, damaged, error };
 
-    // Opens `path` with `threads` decoder threads; check `ok()` and `error()`.
-    ClipDecoder(const QString& path, int threads);
+    // Opens `path` with `threads` decoder threads; check `ok()` and `error()`. `interrupted` is
+    // asked between the file's reads whether to give them up (its owner is going away).
+    ClipDecoder(const QString& path, int threads, std::function<bool()> interrupted = {});
+    ClipDecoder(const ClipDecoder&) = delete;  // FFmpeg holds its address for the interrupt
+    ClipDecoder& operator=(const ClipDecoder&) = delete;
     bool ok() const { return codec_ != nullptr; }
     QString error() const { return error_; }
     const QString& path() const { return path_; }
     AVRational timeBase() const;
+    // One picture's length in ticks from the nominal frame rate; 0 when unknown.
+    int64_t pictureTicks() const;
 
     // Checked between pictures while a seek decodes up to its target; a seek that finds it
     // true gives up and answers false.
@@ -32,17 +40,29 @@ public:
     // The next picture into `out`, its time in `out->best_effort_timestamp`.
     Result read(av::Frame& out);
 
+    // Decodes with `threads` threads from the next key picture on (or the next seek).
+    void setThreads(int threads) { wantedThreads_ = threads; }
+    int threads() const { return threads_; }
+
 private:
     Result decode(av::Frame& out);
     bool seekTo(int64_t ticks);
+    // Before `key` is decoded: the old decoder's last pictures into `pending_`, and a decoder
+    // with the wanted thread count in its place. False when none could be opened.
+    bool changeThreads();
+
+    static int interruptOf(void* decoder);
 
     QString path_;
     QString error_;
     std::function<bool()> cancelled_;
+    std::function<bool()> interrupted_;
     av::Format format_;
     av::Codec codec_;
     av::Packet packet_ = av::makePacket();
     int stream_ = -1;
     bool draining_ = false;   // end of file reached, the decoder is being flushed
-    av::Frame pending_[2];    // pictures decoded while seeking, handed out first, in order
+    int threads_ = 1;
+    int wantedThreads_ = 1;
+    std::deque<av::Frame> pending_;  // pictures decoded ahead (seeking, changing decoders), handed out first
 };

@@ -26,9 +26,10 @@ ColorCurve::Tables ColorCurve::polynomial(const Coefficients& c) {
 void ColorCurve::apply(const Tables& tables, QImage& image) {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             px[x] = qRgba(tables[0][size_t(qRed(px[x]))], tables[1][size_t(qGreen(px[x]))],
                           tables[2][size_t(qBlue(px[x]))], qAlpha(px[x]));
     }

@@ -7,9 +7,10 @@ namespace {
 std::atomic<uint64_t> nextFrameId{1};
 }
 
-CompositionReader::CompositionReader(const Composition& composition, int threads,
-                                     std::function<bool()> cancelled)
-    : composition_(composition), threads_(threads), cancelled_(std::move(cancelled)) {}
+CompositionReader::CompositionReader(const Composition& composition, int threads, std::function<bool()> cancelled,
+                                     std::function<bool()> interrupted)
+    : composition_(composition), threads_(threads), cancelled_(std::move(cancelled)),
+      interrupted_(std::move(interrupted)) {}
 
 bool CompositionReader::start(MediaTime time, MediaTime before, MediaTime after) {
     held_.reset();
@@ -39,7 +40,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
         return true;
     }
     if (!clip_ || clip_->path() != s.path) {
-        clip_ = std::make_unique<ClipDecoder>(s.path, threads_);
+        clip_ = std::make_unique<ClipDecoder>(s.path, threads_, interrupted_);
         clip_->setCancel(cancelled_);
     }
     if (!clip_->ok()) {
@@ -50,6 +51,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     }
     const MediaTime source = s.sourceStart + (time - s.timelineStart);
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
+    pictureTicks_ = clip_->pictureTicks();
     const int64_t at = ticks(source, AV_ROUND_DOWN);
     bool placed;
     if (pinned_) {
@@ -75,7 +77,7 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
         const Composition::Segment& s = segments[size_t(segment_)];
         const double end = s.timelineEnd().seconds();
         if (black_) {
-            Piece piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
+            Piece piece{nullptr, std::max(from_, s.timelineStart.seconds()), end, true};
             advance();
             return piece;
         }
@@ -91,14 +93,36 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
             if (piece) return piece;
             continue;
         }
-        // The segment's piece of the file is over (or the file ended or broke off early):
-        // its last picture stays on screen to the segment's end; black when none decoded.
+        if (r == ClipDecoder::Result::error && !(cancelled_ && cancelled_()))
+            failure_ = s.path + QStringLiteral(": ") + clip_->error();
+        if (r != ClipDecoder::Result::frame) {
+            if (std::optional<Piece> piece = breakOff(end)) return piece;
+            if (black_) continue;
+        }
+        // The segment's piece of the file is over: its last picture stays on screen to the
+        // segment's end; black when none decoded.
         std::optional<Piece> piece = pieceOfHeld(end);
-        if (!piece && !produced_) piece = Piece{nullptr, std::max(from_, s.timelineStart.seconds()), end};
+        if (!piece && !produced_) piece = Piece{nullptr, std::max(from_, s.timelineStart.seconds()), end, true};
         advance();
         if (piece) return piece;
     }
     return std::nullopt;
+}
+
+std::optional<CompositionReader::Piece> CompositionReader::breakOff(double segmentEnd) {
+    const double step = double(pictureTicks_) * av_q2d(clip_->timeBase());
+    if (!held_) return std::nullopt;
+    const double lastEnd = timelineSeconds(held_->best_effort_timestamp) + step;
+    // A file that ends within a picture of the segment's end simply ended.
+    if (!(step > 0) || lastEnd + step >= segmentEnd) return std::nullopt;
+    black_ = true;
+    if (lastEnd <= from_) {  // it ended before the position read from
+        held_.reset();
+        return std::nullopt;
+    }
+    std::optional<Piece> piece = pieceOfHeld(lastEnd);
+    from_ = piece->end;
+    return piece;
 }
 
 std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double end) {
@@ -123,6 +147,11 @@ void CompositionReader::advance() {
                     MediaTime::zero());
     else
         segment_ = nextIndex;
+}
+
+void CompositionReader::setThreads(int threads) {
+    threads_ = threads;
+    if (clip_) clip_->setThreads(threads);
 }
 
 QString CompositionReader::takeFailure() {

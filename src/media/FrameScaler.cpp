@@ -1,7 +1,20 @@
 #include "media/FrameScaler.h"
 
+#include <cstdlib>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
+}
+
+QImage FrameScaler::paddedImage(QSize size) {
+    // swscale's vector code stores whole blocks, up to 64 bytes past the end of a row: rows are
+    // padded to 64 bytes and a spare row follows the last.
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) / 64 * 64 + 64;
+    const size_t bytes = size_t(stride) * size_t(size.height() + 1);
+    auto* buffer = static_cast<uchar*>(std::aligned_alloc(64, bytes));
+    if (!buffer) return {};
+    return QImage(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, [](void* p) { std::free(p); },
+                  buffer);
 }
 
 QImage FrameScaler::scale(const AVFrame* frame, QSize size) {
@@ -34,13 +47,13 @@ QImage FrameScaler::scale(const AVFrame* frame, QRect source, QSize size) {
                       int(frame->colorspace), range};
     if (!sws_ || !(shape == shape_)) {
         sws_.reset(sws_getContext(shape.width, shape.height, AVPixelFormat(frame->format), size.width(),
-                                  size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                  size.height(), AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr));
         if (!sws_) return {};
         sws_setColorspaceDetails(sws_.get(), sws_getCoefficients(frame->colorspace), range,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         shape_ = shape;
     }
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = paddedImage(size);
     if (image.isNull()) return {};
     uint8_t* out[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int outStrides[4] = {int(image.bytesPerLine()), 0, 0, 0};

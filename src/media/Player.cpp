@@ -14,41 +14,57 @@ std::chrono::steady_clock::time_point steadyAt(double hostSeconds) {
 }
 }  // namespace
 
-Player::Player(Composition composition, QObject* parent)
-    : AbstractPlayer(parent), composition_(std::move(composition)), duration_(composition_.duration().seconds()) {
+Player::State::State(Composition composition)
+    : composition_(std::move(composition)), duration_(composition_.duration().seconds()) {
     reposition(MediaTime::zero(), MediaTime::zero(), MediaTime::zero());
-    decoder_ = std::thread([this] {
+}
+
+Player::Player(Composition composition, QObject* parent)
+    : AbstractPlayer(parent), state_(std::make_shared<State>(std::move(composition))) {
+    state_->frameShown = [this] { Q_EMIT frameChanged(); };
+    decoder_ = std::thread([state = state_] {
         pthread_setname_np(pthread_self(), "zt-decode");
-        decodeLoop();
+        state->decodeLoop();
     });
-    presenter_ = std::thread([this] {
+    presenter_ = std::thread([state = state_.get()] {
         pthread_setname_np(pthread_self(), "zt-present");
-        presentLoop();
+        state->presentLoop();
     });
 }
 
 Player::~Player() {
+    State& s = *state_;
     {
-        std::lock_guard guard(lock_);
-        abort_ = true;
+        std::lock_guard guard(s.lock_);
+        s.abort_ = true;
+        s.seekDone_ = nullptr;  // pending completions are dropped
+        s.prerollDone_ = nullptr;
     }
-    decoderWake_.notify_all();
-    presenterWake_.notify_all();
-    decoder_.join();
+    s.decoderWake_.notify_all();
+    s.presenterWake_.notify_all();
     presenter_.join();
+    // The decoder stops between pictures; one stuck in the system's read of a dying drive is
+    // not waited for: it holds the state and ends once the read returns.
+    std::unique_lock lock(s.lock_);
+    if (s.decoderStopped_.wait_for(lock, std::chrono::milliseconds(300), [&] { return s.decoderDone_; })) {
+        lock.unlock();
+        decoder_.join();
+    } else {
+        decoder_.detach();
+    }
 }
 
-AbstractPlayer::Status Player::itemStatus() const {
+AbstractPlayer::Status Player::State::itemStatus() const {
     std::lock_guard guard(lock_);
     return itemStatus_;
 }
 
-QString Player::itemError() const {
+QString Player::State::itemError() const {
     std::lock_guard guard(lock_);
     return itemError_;
 }
 
-void Player::seek(MediaTime time, MediaTime before, MediaTime after, Completion completion) {
+void Player::State::seek(MediaTime time, MediaTime before, MediaTime after, Completion completion) {
     std::lock_guard guard(lock_);
     deliver(seekDone_, false);
     reposition(time, before, after);
@@ -57,17 +73,19 @@ void Player::seek(MediaTime time, MediaTime before, MediaTime after, Completion 
     seekDone_ = std::move(completion);
 }
 
-void Player::preroll(float, Completion completion) {
+void Player::State::preroll(float, Completion completion) {
     std::lock_guard guard(lock_);
     deliver(prerollDone_, false);
     prerollDone_ = std::move(completion);
     checkPrimed();
 }
 
-void Player::setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) {
+void Player::State::setRate(float rate, std::optional<MediaTime> time, MediaTime hostTime) {
     std::lock_guard guard(lock_);
     const double host = hostTime.seconds();
-    if (time) {
+    if (time && holds(time->seconds())) {
+        anchorTime_ = time->seconds();  // what is decoded is re-timed, not thrown away
+    } else if (time) {
         deliver(seekDone_, false);
         reposition(*time, MediaTime::zero(), MediaTime::zero());
         anchorTime_ = request_.time.seconds();
@@ -79,7 +97,7 @@ void Player::setRate(float rate, std::optional<MediaTime> time, MediaTime hostTi
     presenterWake_.notify_all();
 }
 
-void Player::setRate(float rate) {
+void Player::State::setRate(float rate) {
     std::lock_guard guard(lock_);
     const double now = HostClock::now();
     anchorTime_ = clockAt(now);
@@ -89,12 +107,12 @@ void Player::setRate(float rate) {
     presenterWake_.notify_all();
 }
 
-float Player::rate() const {
+float Player::State::rate() const {
     std::lock_guard guard(lock_);
     return rate_;
 }
 
-AbstractPlayer::TimeControl Player::timeControlStatus() const {
+AbstractPlayer::TimeControl Player::State::timeControlStatus() const {
     std::lock_guard guard(lock_);
     if (rate_ <= 0) return TimeControl::paused;
     const double now = HostClock::now();
@@ -104,7 +122,7 @@ AbstractPlayer::TimeControl Player::timeControlStatus() const {
     return starved ? TimeControl::waiting : TimeControl::playing;
 }
 
-MediaTime Player::currentTime() const {
+MediaTime Player::State::currentTime() const {
     std::lock_guard guard(lock_);
     double t = clockAt(HostClock::now());
     // A picture that is late holds the reported time at its own end.
@@ -112,26 +130,45 @@ MediaTime Player::currentTime() const {
     return MediaTime::fromSeconds(t, 600000);
 }
 
-std::shared_ptr<const VideoFrame> Player::currentFrame() const {
+std::shared_ptr<const VideoFrame> Player::State::currentFrame() const {
     std::lock_guard guard(lock_);
     return presented_.frame;
 }
 
-Player::Stats Player::stats() const {
+bool Player::State::footageMissing() const {
+    std::lock_guard guard(lock_);
+    return presented_.missing;
+}
+
+QSize Player::State::presentationSize() const {
+    std::lock_guard guard(lock_);
+    const AVFrame* picture = presented_.frame ? presented_.frame->picture.get() : nullptr;
+    if (!picture || picture->width <= 0 || picture->height <= 0) return composition_.presentationSize();
+    const QSize coded(picture->width, picture->height);
+    return composition_.rotation() % 180 ? coded.transposed() : coded;
+}
+
+Player::Stats Player::State::stats() const {
     std::lock_guard guard(lock_);
     return stats_;
 }
 
-double Player::clockAt(double now) const {
+bool Player::State::holds(double time) const {
+    if (landing_) return false;
+    const double end = queue_.empty() ? presented_.end : queue_.back().end;
+    return time >= presented_.time && time < end;
+}
+
+double Player::State::clockAt(double now) const {
     if (rate_ <= 0 || now <= anchorHost_) return anchorTime_;
     return std::min(duration_, anchorTime_ + double(rate_) * (now - anchorHost_));
 }
 
-double Player::hostAt(double time) const {
+double Player::State::hostAt(double time) const {
     return anchorHost_ + std::max(0.0, time - anchorTime_) / double(rate_);
 }
 
-void Player::reposition(MediaTime time, MediaTime before, MediaTime after) {
+void Player::State::reposition(MediaTime time, MediaTime before, MediaTime after) {
     const MediaTime end = composition_.duration();
     if (!time.isNumeric() || time < MediaTime::zero()) time = MediaTime::zero();
     if (end < time) time = end;
@@ -146,27 +183,33 @@ void Player::reposition(MediaTime time, MediaTime before, MediaTime after) {
     presenterWake_.notify_all();
 }
 
-void Player::checkPrimed() {
+void Player::State::checkPrimed() {
     if (prerollDone_ && !landing_ && (!filling_ || decoderAtEnd_)) deliver(prerollDone_, true);
 }
 
-void Player::deliver(Completion& completion, bool finished) {
+void Player::State::deliver(Completion& completion, bool finished) {
     if (!completion) return;
     Queue::main([fn = std::move(completion), finished] { fn(finished); });
     completion = nullptr;
 }
 
-void Player::decodeLoop() {
+void Player::State::decodeLoop() {
     uint64_t working = 0;
     Request wanted;
     bool first = false;  // the next piece is the first of `wanted`
-    CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; });
+    CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; },
+                             [this] { return abort_.load(); });
+    double busy = 0;  // share of a picture's time spent decoding it, averaged
     std::unique_lock lock(lock_);
     for (;;) {
         decoderWake_.wait(lock, [&] {
             return abort_ || request_.serial != working || (!decoderAtEnd_ && (filling_ || queue_.size() <= lowWater));
         });
-        if (abort_) return;
+        if (abort_) {
+            decoderDone_ = true;
+            decoderStopped_.notify_all();
+            return;
+        }
         if (request_.serial != working) {
             wanted = request_;
             working = wanted.serial;
@@ -177,7 +220,9 @@ void Player::decodeLoop() {
             continue;
         }
         lock.unlock();
+        const double started = HostClock::now();
         std::optional<CompositionReader::Piece> piece = reader.next();
+        const double took = HostClock::now() - started;
         const QString failure = reader.takeFailure();
         lock.lock();
         if (request_.serial != working) continue;  // superseded: what was read is dropped
@@ -185,10 +230,25 @@ void Player::decodeLoop() {
             itemStatus_ = Status::failed;
             itemError_ = failure;
         }
-        if (!piece && first) piece = CompositionReader::Piece{nullptr, wanted.time.seconds(), wanted.time.seconds()};
+        if (!piece && first) piece = CompositionReader::Piece{nullptr, wanted.time.seconds(), wanted.time.seconds(), true};
         if (!piece) {
             decoderAtEnd_ = true;
             checkPrimed();
+            continue;
+        }
+        // A decoder that spends most of each picture's time on screen decoding it (a moving
+        // average above 70 %) cannot keep up: it gets twice the threads, up to maxDecoderThreads.
+        if (!first && piece->frame && rate_ > 0 && piece->end > piece->time) {
+            busy = 0.9 * busy + 0.1 * took * double(rate_) / (piece->end - piece->time);
+            if (busy > 0.7 && reader.threads() < maxDecoderThreads) {
+                reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
+                busy = 0;
+            }
+        }
+        // A starved player catches up: a picture whose successor is already due is never shown.
+        const double now = HostClock::now();
+        if (!first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now)) {
+            if (piece->frame) ++stats_.dropped;
             continue;
         }
         const bool tolerant = wanted.before > MediaTime::zero() || wanted.after > MediaTime::zero();
@@ -205,7 +265,7 @@ void Player::decodeLoop() {
     }
 }
 
-void Player::presentLoop() {
+void Player::State::presentLoop() {
     std::unique_lock lock(lock_);
     while (!abort_) {
         const double now = HostClock::now();
@@ -226,6 +286,14 @@ void Player::presentLoop() {
                 e = std::move(queue_.front());
                 queue_.pop_front();
             }
+            // Its successor is due but not decoded yet: a starved player shows the next picture
+            // that is still due rather than one that is past.
+            const bool past = running && !landing_ && e.end <= t && e.end < duration_;
+            if (past && !(queue_.empty() && decoderAtEnd_)) {
+                if (e.frame) ++stats_.dropped;
+                decoderWake_.notify_all();
+                continue;
+            }
             if (running && e.frame) {
                 ++stats_.presented;
                 if (now - hostAt(e.time) > (e.end - e.time) / 2) ++stats_.late;
@@ -239,7 +307,7 @@ void Player::presentLoop() {
             checkPrimed();
             if (queue_.size() <= lowWater) decoderWake_.notify_all();
             lock.unlock();
-            Q_EMIT frameChanged();
+            frameShown();
             lock.lock();
             continue;
         }

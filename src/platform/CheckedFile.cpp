@@ -1,18 +1,41 @@
 #include "platform/CheckedFile.h"
 
+#include "platform/LongPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace CheckedFile {
 namespace {
+const QString tempMark = QStringLiteral(".zt-tmp-");
+
+// The test fault, if any. Read on every step; set only by tests.
+std::mutex faultLock;
+std::shared_ptr<const std::function<int(const char*)>> faultHook;
+
+// Zero, or the error number a test wants `step` to fail with (errno is set to it).
+int injected(const char* step) {
+    std::shared_ptr<const std::function<int(const char*)>> hook;
+    {
+        std::lock_guard guard(faultLock);
+        hook = faultHook;
+    }
+    const int err = hook ? (*hook)(step) : 0;
+    if (err) errno = err;
+    return err;
+}
 
 QString describe(const char* step, int err) { return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(err))); }
 
@@ -23,6 +46,7 @@ bool fail(QString* error, const QString& text) {
 
 // Writes all of `bytes`, resuming after interrupted and short writes.
 bool writeAll(int fd, const QByteArray& bytes) {
+    if (injected("write")) return false;
     const char* at = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -50,7 +74,36 @@ void syncFolder(const QByteArray& folder) {
 
 QString tempPrefix(const QString& path) {
     const QFileInfo info(path);
-    return info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".zt-tmp-"));
+    return info.dir().filePath(QStringLiteral(".") + info.fileName() + tempMark);
+}
+
+bool isTempName(const QString& name) { return name.startsWith(u'.') && name.indexOf(tempMark, 1) > 1; }
+
+int removeLeftovers(const QString& folder, double minAgeSeconds) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTempName(QFile::decodeName(entry->d_name))) continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const double age = double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+        if (age >= minAgeSeconds && ::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void setFaultForTesting(std::function<int(const char* step)> fault) {
+    std::lock_guard guard(faultLock);
+    faultHook = fault ? std::make_shared<const std::function<int(const char*)>>(std::move(fault)) : nullptr;
 }
 
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
@@ -61,7 +114,7 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = QFile::encodeName(tempPrefix(path) + QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = injected("create") ? -1 : ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) return fail(error, describe("create", errno));
     }
     if (fd < 0) return fail(error, describe("create", EEXIST));
@@ -73,18 +126,19 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
         return fail(error, describe(step, err));
     };
     if (!writeAll(fd, bytes)) return abandon("write");
-    if (::fsync(fd) != 0) return abandon("flush");
+    if (injected("flush") || ::fsync(fd) != 0) return abandon("flush");
     const int closed = ::close(fd);
     fd = -1;
-    if (closed != 0) return abandon("close");
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) return abandon("rename");
+    if (closed != 0 || injected("close")) return abandon("close");
+    if (injected("rename") || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+        return abandon("rename");
     syncFolder(QFile::encodeName(info.absolutePath()));
     return true;
 }
 
 ReadResult read(const QString& path, qint64 limit) {
     ReadResult result;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = injected("open") ? -1 : LongPath::open(QFile::encodeName(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
         return result;
@@ -129,6 +183,28 @@ std::optional<QByteArray> readBytes(const QString& path, qint64 limit) {
     ReadResult r = read(path, limit);
     if (r.status != ReadStatus::ok) return std::nullopt;
     return std::move(r.bytes);
+}
+
+std::optional<QString> keepAside(const QString& path, QString* error) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
+        const QByteArray to = QFile::encodeName(name);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return name;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            fail(error, describe("keeping the unreadable file aside", errno));
+            return std::nullopt;
+        }
+        // A file system without the no-replace rename: a dangling link counts as taken too.
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0) continue;
+        if (::rename(from.constData(), to.constData()) == 0) return name;
+        fail(error, describe("keeping the unreadable file aside", errno));
+        return std::nullopt;
+    }
+    fail(error, QStringLiteral("no free name to keep the unreadable ") + QFileInfo(path).fileName() + " aside");
+    return std::nullopt;
 }
 
 }  // namespace CheckedFile

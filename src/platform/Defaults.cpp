@@ -1,16 +1,25 @@
 #include "platform/Defaults.h"
 
+#include "platform/CheckedFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString kDataKey = QStringLiteral("$data");
+constexpr qint64 maxFileBytes = 64ll << 20;  // thousands of saved edits fit many times over
+constexpr int lockWaitMs = 5000;
 
 bool isData(const QJsonValue& v) {
     return v.isObject() && v.toObject().size() == 1 && v.toObject().contains(kDataKey);
@@ -25,6 +34,53 @@ QString brokenCopyPath(const QString& path) {
     for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = stem + "-" + QString::number(n) + ".json";
     return candidate;
 }
+
+// A file that parsed to no object gives an empty store. It is kept beside the new one, so the
+// next change does not overwrite the edits and favourites it still holds.
+void keepAside(const QString& path) {
+    const QString aside = brokenCopyPath(path);
+    if (QFile::rename(path, aside)) qWarning("settings file unreadable; kept as %s", qPrintable(aside));
+    else qWarning("settings file unreadable: %s", qPrintable(path));
+}
+
+// An exclusive lock on ".<name>.lock" beside the settings file, held by every copy of the
+// program while it reads and writes the file. It goes with the process, so a crashed copy
+// leaves no stale lock. A copy that keeps it past lockWaitMs is not waited for any longer.
+class FileLock {
+public:
+    explicit FileLock(const QString& settings) {
+        const QFileInfo info(settings);
+        const QByteArray name = QFile::encodeName(info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".lock")));
+        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockWaitMs) {
+                qWarning("settings lock %s not taken; going on without it", name.constData());
+                return;
+            }
+            QThread::msleep(10);
+        }
+        held_ = true;
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+const char* whyUnreadable(CheckedFile::ReadStatus status) {
+    switch (status) {
+    case CheckedFile::ReadStatus::notRegular: return "it is not a regular file";
+    case CheckedFile::ReadStatus::tooLarge: return "it is far too large";
+    default: return "it cannot be opened or read";
+    }
+}
 }  // namespace
 
 Defaults& Defaults::standard() {
@@ -35,30 +91,71 @@ Defaults& Defaults::standard() {
 
 Defaults::Defaults(QString path) : path_(std::move(path)) {}
 
+void Defaults::goInMemoryLocked(const char* why) const {
+    if (!inMemory_)
+        qWarning("settings file %s is left as it is (%s); settings changed in this run are not saved",
+                 qPrintable(path_), why);
+    inMemory_ = true;
+}
+
 void Defaults::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    file.close();
-    if (doc.isObject()) {
-        values_ = doc.object();
-        return;
-    }
-    // A broken file gives an empty store. It is kept beside the new one, so the next change
-    // does not overwrite the edits and favourites it still holds.
-    const QString aside = brokenCopyPath(path_);
-    if (QFile::rename(path_, aside)) qWarning("settings file unreadable; kept as %s", qPrintable(aside));
-    else qWarning("settings file unreadable: %s", qPrintable(path_));
+    const FileLock lock(path_);
+    // The settings folder holds this file alone, and with the lock held no other copy is
+    // half-way through writing it: any temporary file there is an interrupted write's.
+    if (lock.held()) CheckedFile::removeLeftovers(QFileInfo(path_).absolutePath(), 0);
+    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
+    if (read.status == CheckedFile::ReadStatus::missing) return;
+    if (read.status != CheckedFile::ReadStatus::ok) return goInMemoryLocked(whyUnreadable(read.status));
+    const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
+    if (doc.isObject()) values_ = doc.object();
+    else keepAside(path_);
 }
 
-void Defaults::saveLocked() const {
+std::optional<QJsonObject> Defaults::rereadLocked() {
+    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
+    switch (read.status) {
+    case CheckedFile::ReadStatus::ok: {
+        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
+        if (doc.isObject()) return doc.object();
+        keepAside(path_);
+        return values_;
+    }
+    case CheckedFile::ReadStatus::missing:
+        return values_;  // nothing to merge with: our whole view is all there is
+    default:
+        goInMemoryLocked(whyUnreadable(read.status));
+        return std::nullopt;
+    }
+}
+
+bool Defaults::saveLocked() {
+    if (inMemory_) return false;
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
-    if (!saved) qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(file.errorString()));
+    const FileLock lock(path_);
+    std::optional<QJsonObject> merged = rereadLocked();
+    if (!merged) return false;
+    if (cleared_) *merged = {};
+    for (const QString& key : changed_) {
+        if (const auto it = values_.constFind(key); it != values_.constEnd()) merged->insert(key, *it);
+        else merged->remove(key);
+    }
+    QString error;
+    if (!CheckedFile::write(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
+        qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
+        return false;
+    }
+    values_ = std::move(*merged);
+    changed_.clear();
+    cleared_ = false;
+    return true;
+}
+
+bool Defaults::inMemoryOnly() const {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return inMemory_;
 }
 
 bool Defaults::has(const QString& key) const {
@@ -118,23 +215,26 @@ std::optional<QByteArray> Defaults::data(const QString& key) const {
     return QByteArray::fromBase64(v.toObject().value(kDataKey).toString().toLatin1());
 }
 
-void Defaults::set(const QString& key, const QJsonValue& value) {
+bool Defaults::set(const QString& key, const QJsonValue& value) {
     std::lock_guard lock(mutex_);
     loadLocked();
     if (value.isUndefined()) values_.remove(key);
     else values_.insert(key, value);
-    saveLocked();
+    changed_.insert(key);
+    return saveLocked();
 }
 
-void Defaults::setData(const QString& key, const QByteArray& bytes) {
-    set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
+bool Defaults::setData(const QString& key, const QByteArray& bytes) {
+    return set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
 }
 
-void Defaults::remove(const QString& key) { set(key, QJsonValue(QJsonValue::Undefined)); }
+bool Defaults::remove(const QString& key) { return set(key, QJsonValue(QJsonValue::Undefined)); }
 
-void Defaults::clear() {
+bool Defaults::clear() {
     std::lock_guard lock(mutex_);
-    loaded_ = true;
+    loadLocked();
     values_ = {};
-    saveLocked();
+    changed_.clear();
+    cleared_ = true;
+    return saveLocked();
 }

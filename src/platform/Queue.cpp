@@ -107,3 +107,19 @@ void Queue::Serial::run() {
         job();
     }
 }
+
+Queue::Operations::Operations(QString name, int width, Quality quality)
+    : name_(std::move(name)), quality_(quality), pool_(std::make_unique<QThreadPool>()) {
+    pool_->setMaxThreadCount(std::max(1, width));
+    pool_->setExpiryTimeout(30000);
+    pool_->setObjectName(name_);
+}
+
+Queue::Operations::~Operations() { pool_->waitForDone(); }
+
+void Queue::Operations::add(std::function<void()> fn) {
+    pool_->start([quality = quality_, fn = std::move(fn)] {
+        applyQuality(quality);
+        fn();
+    });
+}

@@ -4,8 +4,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class QThreadPool;
 
 // Dispatch: the main queue (the Qt event loop), global pools by quality, and named serial queues.
 class Queue {
@@ -43,5 +46,23 @@ public:
         std::deque<std::function<void()>> jobs_;
         bool stopping_ = false;
         std::thread thread_;
+    };
+
+    // A queue of its own threads that runs up to `width` jobs at once, in the order given, at
+    // the quality's priority. Destruction waits for every queued job.
+    class Operations {
+    public:
+        Operations(QString name, int width, Quality quality = Quality::utility);
+        ~Operations();
+        Operations(const Operations&) = delete;
+        Operations& operator=(const Operations&) = delete;
+
+        void add(std::function<void()> fn);
+        QString name() const { return name_; }
+
+    private:
+        QString name_;
+        Quality quality_;
+        std::unique_ptr<QThreadPool> pool_;
     };
 };

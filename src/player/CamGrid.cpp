@@ -66,6 +66,9 @@ CamGrid::CamGrid(const std::vector<std::unique_ptr<AbstractPlayer>>& players, QW
     const QPointer<CamGrid> self(this);
     for (CamView* view : bigViews) {
         view->setBig(true);
+        view->onPictureSize = [self, camera = view->camera] {
+            if (self && camera == self->main_) self->setNeedsLayout();  // the picture rectangle follows it
+        };
         view->onClick = [self, camera = view->camera] {
             if (self && self->quad_ && self->onBig) self->onBig(camera);
         };

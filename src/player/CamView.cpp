@@ -6,6 +6,7 @@
 #include "platform/Notify.h"
 #include "player/ChipLabel.h"
 #include "player/TileDecor.h"
+#include "media/AbstractPlayer.h"
 #include "player/VideoSurface.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,24 @@ CamView::CamView(AbstractPlayer* player, Camera camera, QWidget* parent)
         shownTip_ = Tip::current();
     });
     Notify::observe(Theme::edgesChanged, this, [this] { setNeedsLayout(); });
+    if (player) connect(player, &AbstractPlayer::frameChanged, this, &CamView::followPlayer, Qt::QueuedConnection);
+    shownSize_ = pictureSize();
     restyle();
+}
+
+void CamView::followPlayer() {
+    const AbstractPlayer* player = playerLayer->player();
+    if (!player) return;
+    const bool lost = player->footageMissing();
+    if (lost != footageLost_) {
+        footageLost_ = lost;
+        restyle();
+    }
+    const QSize size = pictureSize();
+    if (size != shownSize_) {
+        shownSize_ = size;
+        if (onPictureSize) onPictureSize();
+    }
 }
 
 CamView::~CamView() {
@@ -104,7 +122,7 @@ void CamView::restyle() {
         const QFont font = Theme::bodyMedium(11);
         QList<ChipLabel::Run> runs{{QStringLiteral(" ") + n + QStringLiteral("  ") + Cameras::label(camera), font,
                                     dimmed_ ? Theme::dim : QColor(Qt::white)}};
-        if (noFootage_) runs.append({QStringLiteral(" - no footage"), Theme::bodyW(11, 500), Theme::dim});
+        if (showsNoFootage()) runs.append({QStringLiteral(" - no footage"), Theme::bodyW(11, 500), Theme::dim});
         runs.append({QStringLiteral(" "), font, Qt::white});
         chip->setRuns(runs);
         chip->setFill(QColor::fromRgbF(0.07f, 0.07f, 0.07f, 0.7f));

@@ -37,6 +37,7 @@ public:
 
     std::function<void()> onClick;     // a press
     std::function<void()> onRelease;   // a release
+    std::function<void()> onPictureSize;  // the player's picture changed shape (a clip of another size)
 
     // One value per horizontal bucket of a tile, 0 to 1; drawn at the next layout.
     const std::vector<double>& bars() const { return bars_; }
@@ -48,9 +49,12 @@ public:
     // The colour balance of the clip shown; only a real change touches the picture.
     const std::optional<Balance::Curve>& balance() const { return balance_; }
     void setBalance(std::optional<Balance::Curve> curve);
-    // The clip under the playhead has no file of this camera.
+    // The clip under the playhead has no file of this camera (the owner's word).
     bool noFootage() const { return noFootage_; }
     void setNoFootage(bool on);
+    // The chip says "no footage": the owner's word, or the player shows a stretch it cannot
+    // play (a file without its index, cut short, undecodable or gone).
+    bool showsNoFootage() const { return noFootage_ || footageLost_; }
     bool big() const { return big_; }
     void setBig(bool on);
     // The camera is the one shown big: the picture at 0.4 and a dim chip.
@@ -83,6 +87,8 @@ protected:
 private:
     void setNeedsLayout();
     void cancelTip();
+    // Follows the player's picture: its shape and whether it has footage.
+    void followPlayer();
 
     TileDecor* const decor_;
     QTimer* const tipTimer_;        // owned by the view: it never fires once the view is gone
@@ -91,6 +97,8 @@ private:
     std::optional<int> number_;
     std::optional<Balance::Curve> balance_;
     bool noFootage_ = false;
+    bool footageLost_ = false;
+    QSize shownSize_;
     bool big_ = false;
     bool dimmed_ = false;
 };

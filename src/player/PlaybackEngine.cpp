@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 namespace {
 // A callback to call once per completion of `count` operations; `then` runs after the last
@@ -30,6 +31,10 @@ const MediaTime exact = MediaTime::zero();
 
 std::shared_ptr<PlaybackEngine> PlaybackEngine::make(EventTimeline timeline, const AssetMap& assets,
                                                      Backend backend) {
+    // Eighteen threads a recording would each get an arena of their own; a few shared ones
+    // fragment less and give back more when the recording closes (bench_playback memory).
+    static const bool arenas = mallopt(M_ARENA_MAX, 4);
+    (void)arenas;
     std::shared_ptr<PlaybackEngine> engine(new PlaybackEngine(std::move(timeline), assets, std::move(backend)));
     engine->syncTimer_ = std::make_unique<QTimer>();
     engine->syncTimer_->setTimerType(Qt::PreciseTimer);
@@ -63,7 +68,12 @@ PlaybackEngine::PlaybackEngine(EventTimeline timeline, const AssetMap& assets, B
     }
 }
 
-PlaybackEngine::~PlaybackEngine() = default;
+PlaybackEngine::~PlaybackEngine() {
+    players_.clear();
+    // The players' threads leave their freed pictures in the allocator's arenas: give the
+    // pages back, or a closed recording keeps about 100 MB.
+    malloc_trim(0);
+}
 
 Composition PlaybackEngine::buildComposition(Camera camera, const EventTimeline& timeline, const AssetMap& assets) {
     Composition composition;
@@ -89,6 +99,13 @@ bool PlaybackEngine::isReady(int index) const {
     const AbstractPlayer& p = *players_[size_t(index)];
     return p.status() == AbstractPlayer::Status::readyToPlay &&
            p.itemStatus() == AbstractPlayer::Status::readyToPlay;
+}
+
+std::vector<Camera> PlaybackEngine::footageGone() const {
+    std::vector<Camera> gone;
+    for (Camera camera : Cameras::allCases)
+        if (player(camera)->itemStatus() == AbstractPlayer::Status::failed) gone.push_back(camera);
+    return gone;
 }
 
 void PlaybackEngine::whenReady(double timeout, std::function<void(std::optional<QString>)> callback) {
@@ -127,6 +144,15 @@ double PlaybackEngine::masterTime() const {
 double PlaybackEngine::clamp(double t) const {
     if (std::isnan(t)) return 0;
     return std::max(std::min(t, totalSec() - 0.1), 0.0);
+}
+
+MediaTime PlaybackEngine::mediaTime(double t) const {
+    const auto& slots = timeline_.slots;
+    // The start that `t` was made from may lie on either side of it.
+    const size_t at = size_t(timeline_.slotIndex(t));
+    for (size_t i = at; i < std::min(at + 2, slots.size()); ++i)
+        if (std::abs(slots[i].startSec() - t) < 1e-6) return slots[i].timelineStart;
+    return cm(t);
 }
 
 MediaTime PlaybackEngine::hostTime(double seconds) const {
@@ -169,7 +195,7 @@ void PlaybackEngine::startSynchronized(double t, float rate, std::function<void(
         for (AbstractPlayer* p : ready) p->preroll(rate, [done](bool) { done(); });
     };
     const auto sought = afterAll(count, std::move(prerollAll));
-    for (const auto& p : players_) p->seek(cm(target), exact, exact, [sought](bool) { sought(); });
+    for (const auto& p : players_) p->seek(mediaTime(target), exact, exact, [sought](bool) { sought(); });
 }
 
 void PlaybackEngine::seekPausedExact(double t, std::function<void()> completion) {
@@ -182,7 +208,7 @@ void PlaybackEngine::seekPausedExact(double t, std::function<void()> completion)
         self->busy_ = false;
         if (completion) completion();
     });
-    for (const auto& p : players_) p->seek(cm(t), exact, exact, [done](bool) { done(); });
+    for (const auto& p : players_) p->seek(mediaTime(t), exact, exact, [done](bool) { done(); });
 }
 
 void PlaybackEngine::play(std::function<void()> completion) {
@@ -209,7 +235,14 @@ void PlaybackEngine::setRate(float rate) {
     const bool playing = isPlaying_;
     const double position = masterTime();
     rate_ = rate;
-    if (playing) startSynchronized(position, rate, {});
+    if (!playing) return;
+    // The players keep the pictures they have decoded and re-time them from the playhead at
+    // once; one whose pictures do not cover it seeks there.
+    const double now = hostNow_();
+    anchorTime_ = position;
+    anchorHost_ = now;
+    nudged_.fill(false);
+    for (const auto& p : players_) p->setRate(rate, mediaTime(position), hostTime(now));
 }
 
 void PlaybackEngine::seek(double t, std::function<void()> completion) {
@@ -247,7 +280,7 @@ void PlaybackEngine::chase(int i) {
     skimInFlight_[k] = true;
     chased_[k] = skimTarget_;
     const MediaTime tolerance = cm(skimTolerance);
-    players_[k]->seek(cm(skimTarget_), tolerance, tolerance, [weak = weak_from_this(), i](bool) {
+    players_[k]->seek(mediaTime(skimTarget_), tolerance, tolerance, [weak = weak_from_this(), i](bool) {
         const auto self = weak.lock();
         if (!self) return;
         self->skimInFlight_[size_t(i)] = false;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
 
     // Both the player and its item of camera `index` are ready to play.
     bool isReady(int index) const;
+    // The cameras whose files could no longer be read once opened (a drive pulled while
+    // playing): their items failed. In camera order.
+    std::vector<Camera> footageGone() const;
     // Calls back once on the main thread (possibly before returning): no value when every player
     // and item is ready, else "item failed: ..." or "timeout waiting for readyToPlay".
     void whenReady(double timeout, std::function<void(std::optional<QString>)> callback);
@@ -88,7 +92,8 @@ public:
 
     std::function<void(Camera)> onMainChange;   // every assignment of either camera
     std::function<void()> onEnded;              // playback reached the end and paused
-    std::function<void(const QString&)> log = [](const QString&) {};
+    // Diagnostics (the hard resynchronisations); standard error unless replaced.
+    std::function<void(const QString&)> log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     double skimTolerance = 0.5;                 // before and after each skim seek, seconds
 
     // Run by the sync timer every 0.1 s: ends playback at the end, nudges drifting players,
@@ -100,6 +105,9 @@ private:
     void seekPausedExact(double t, std::function<void()> completion);
     void chase(int index);
     double clamp(double t) const;
+    // The players' time for timeline seconds: a clip's exact start where `t` is that start in
+    // seconds (its file's grid is not the 1/600000 s one), else `cm(t)`.
+    MediaTime mediaTime(double t) const;
     MediaTime hostTime(double seconds) const;
 
     static constexpr int count = int(Cameras::allCases.size());

@@ -22,13 +22,19 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+VideoSurface::~VideoSurface() {
+    if (feed_) feed_->want(this, std::nullopt);
+}
+
 void VideoSurface::setPlayer(AbstractPlayer* player) {
     if (player_ == player) return;
-    if (player_) disconnect(player_, nullptr, this, nullptr);
+    if (feed_) {
+        feed_->want(this, std::nullopt);
+        disconnect(feed_, nullptr, this, nullptr);
+    }
     player_ = player;
-    cache_ = {};
-    if (player_)
-        connect(player_, &AbstractPlayer::frameChanged, this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    feed_ = PictureFeed::of(player);
+    if (feed_) connect(feed_, &PictureFeed::converted, this, qOverload<>(&QWidget::update));
     update();
 }
 
@@ -40,7 +46,6 @@ void VideoSurface::setGravity(Gravity gravity) {
 void VideoSurface::setColorTables(const ColorTables& tables) {
     tables_ = tables;
     identity_ = tables == identityTables();
-    cache_ = {};
     update();
 }
 
@@ -59,23 +64,29 @@ QRectF VideoSurface::pictureRect() const {
     return QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
 }
 
+void VideoSurface::hideEvent(QHideEvent*) {
+    if (feed_) feed_->want(this, std::nullopt);
+}
+
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     const auto frame = player_ ? player_->currentFrame() : nullptr;
     const QRectF picture = pictureRect();
-    if (!frame || picture.isEmpty()) return;
     const QRectF visible = picture.intersected(QRectF(rect()));
-    const QImage image = convert(*frame, visible);
-    if (image.isNull()) return;
+    const auto wish = frame && feed_ && !picture.isEmpty() ? wishFor(*frame->picture, visible) : std::nullopt;
+    if (feed_) feed_->want(this, wish);
+    shown_ = wish ? feed_->picture(this, *wish, frame) : QImage();
+    if (shown_.isNull()) return;
+    if (frame->id != shownFrame_) ++picturesShown_;
+    shownFrame_ = frame->id;
     painter.setOpacity(opacity_);
-    painter.drawImage(visible, image);
+    painter.drawImage(visible, shown_);
 }
 
-QImage VideoSurface::convert(const VideoFrame& frame, QRectF visible) {
-    const AVFrame* picture = frame.picture.get();
+std::optional<PictureFeed::Wish> VideoSurface::wishFor(const AVFrame& picture, QRectF visible) const {
     const int rotation = player_->rotation();
-    const QSize coded(picture->width, picture->height);
+    const QSize coded(picture.width, picture.height);
     const QSize upright = rotation % 180 ? coded.transposed() : coded;
     // The visible part of the picture, in upright picture pixels.
     const QRectF picRect = pictureRect();
@@ -84,17 +95,9 @@ QImage VideoSurface::convert(const VideoFrame& frame, QRectF visible) {
                                        visible.width() * scale, visible.height() * scale)
                                     .toAlignedRect()
                                     .intersected(QRect(QPoint(), upright));
-    const QRect source = codedRect(uprightSource, coded, rotation);
     const qreal dpr = devicePixelRatioF();
-    QSize size(int(std::lround(visible.width() * dpr)), int(std::lround(visible.height() * dpr)));
-    if (size.isEmpty()) return {};
-    if (cache_.frame == frame.id && cache_.source == source && cache_.size == size) return cache_.image;
-
-    QImage image = scaler_.scale(picture, source, rotation % 180 ? size.transposed() : size);
-    if (image.isNull()) return {};
-    if (rotation) image = image.transformed(QTransform().rotate(rotation));
-    if (!identity_) ColorCurve::apply(tables_, image);
-    image.setDevicePixelRatio(dpr);
-    cache_ = {frame.id, source, size, image};
-    return image;
+    const QSize size(int(std::lround(visible.width() * dpr)), int(std::lround(visible.height() * dpr)));
+    if (size.isEmpty() || uprightSource.isEmpty()) return std::nullopt;
+    return PictureFeed::Wish{codedRect(uprightSource, coded, rotation), size, rotation, dpr,
+                             identity_ ? std::nullopt : std::optional<ColorTables>(tables_)};
 }

@@ -1,5 +1,6 @@
 #include "screens/UpdateCheck.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Queue.h"
 
 #include <QJsonDocument>
@@ -10,6 +11,9 @@
 
 namespace {
 constexpr int kTimeoutMs = 60000;
+// The feed is a few hundred bytes; a body past this is not a feed, and one that never ends
+// would otherwise grow without bound.
+constexpr qint64 kMaxFeedBytes = 1 << 20;
 
 UpdateCheck::Result failed() { return {}; }
 }  // namespace
@@ -63,6 +67,15 @@ UpdateCheck::Result UpdateCheck::judge(const QUrl& from, int status, const QByte
 }
 
 void UpdateCheck::check(const QUrl& from, const QString& mine, std::function<void(Result)> done) {
+    if (from.isLocalFile()) {
+        // Read directly: a FIFO or a device named as the feed never blocks or runs on.
+        Queue::main([from, mine, done = std::move(done)] {
+            const auto body = CheckedFile::readBytes(from.toLocalFile(), kMaxFeedBytes);
+            const Result result = body ? judge(from, 0, *body, mine) : failed();
+            Queue::main([done, result] { done(result); });
+        });
+        return;
+    }
     Queue::main([from, mine, done = std::move(done)] {
         // A fresh manager per check: no cookies or cache carried between requests.
         auto* manager = new QNetworkAccessManager;
@@ -71,9 +84,16 @@ void UpdateCheck::check(const QUrl& from, const QString& mine, std::function<voi
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         QNetworkReply* reply = manager->get(request);
+        const auto tooLong = [reply] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (reply->bytesAvailable() > kMaxFeedBytes || (length.isValid() && length.toLongLong() > kMaxFeedBytes))
+                reply->abort();
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, manager, tooLong);
+        QObject::connect(reply, &QNetworkReply::readyRead, manager, tooLong);
         QObject::connect(reply, &QNetworkReply::finished, manager, [=] {
             Result result = failed();
-            if (reply->error() == QNetworkReply::NoError) {
+            if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= kMaxFeedBytes) {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                 result = judge(from, status, reply->readAll(), mine);
             }

@@ -52,7 +52,7 @@ protected:
             grid->fsdPath->setOnFront(camera == Camera::front);
         };
         VellController& vell = VellController::shared();
-        vell.setApp({[] { return std::optional<QString>("pictures"); }, [this] { return engine; }});
+        vell.setApp({.currentEventID = [] { return std::optional<QString>("pictures"); }, .engine = [this] { return engine; }});
         vell.resume();
         spinFor(0.05);
         QStringList fronts;

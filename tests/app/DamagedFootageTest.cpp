@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 namespace {
-// Two minutes of RecentClips whose second front file was cut short while being copied.
-QString writeCutFront(const QString& root) {
+// Two minutes of RecentClips, each file changed by `tweak` before it is written.
+QString writeRecent(const QString& root, decltype(FootageTree::Recording::tweak) tweak = {}) {
     ClipPlan clip;
     clip.width = 160;
     clip.height = 104;
@@ -21,12 +21,16 @@ QString writeCutFront(const QString& root) {
     recent.start = QDateTime(QDate(2024, 5, 1), QTime(14, 0));
     recent.clips = 2;
     recent.clip = clip;
-    recent.tweak = [](int c, const QString& camera, ClipPlan& plan) {
+    if (tweak) recent.tweak = std::move(tweak);
+    return FootageTree::write(root, {recent}).error;
+}
+
+// The second front file was cut short while being copied.
+QString writeCutFront(const QString& root) {
+    return writeRecent(root, [](int c, const QString& camera, ClipPlan& plan) {
         if (c == 1 && camera == "front") plan.truncateAt = 4000;
         return true;
-    };
-    const FootageResult written = FootageTree::write(root, {recent});
-    return written.error;
+    });
 }
 }  // namespace
 
@@ -47,4 +51,27 @@ TEST_F(DamagedFootage, TheSelfDrivingBandIsDoneWhenAFrontFileCannotBeRead) {
 
     ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->fsdDone(); }, 30));
     EXPECT_FALSE(app->screen().timeline()->fsdReading());
+}
+
+// A drive pulled while its recording plays: every camera loses its files, and the status line
+// says the footage is gone instead of leaving black tiles under a running clock.
+TEST_F(DamagedFootage, FootagePulledWhilePlayingIsSaidOnTheStatusLine) {
+    QTemporaryDir dir;
+    ASSERT_EQ(writeRecent(dir.path()), QString());
+    launch();
+    app->folders().openFolder(dir.path());
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
+    const EventRecord recording = app->panel().allEvents().front();
+    app->load(recording);
+    ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+
+    for (const Slot& slot : app->screen().engine()->timeline().slots)
+        for (const auto& [camera, url] : slot.urls) ASSERT_TRUE(QFile::remove(url));
+    // Each camera finds its files gone when it next opens one; the note names them until all are.
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text().contains("can no longer be read"); }, 30))
+        << app->chrome().status()->text().toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        return app->chrome().status()->text() ==
+               "The footage of every camera can no longer be read: its drive or files are gone.";
+    }, 30)) << app->chrome().status()->text().toStdString();
 }

@@ -3,6 +3,8 @@
 #include "core/Core.h"
 #include "core/FolderScan.h"
 #include "core/ScanResult.h"
+#include "core/Telemetry.h"
+#include "media/Asset.h"
 #include "platform/Cloud.h"
 #include "support/ScopedTimeZone.h"
 
@@ -14,7 +16,11 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using Recording = FootageTree::Recording;
@@ -164,9 +170,12 @@ TEST_F(Scan, OnlyRegularVisibleFilesAreFound) {
     write("TeslaCam/x2024-03-01_16-00-00-front.mp4", "");
     write("TeslaCam/2024-03-01_16-00-00-front.mp4.part", "");
 
+    // The link to a clip file is listed as that file, at the link's own path.
     const ScanResult result = Core::shared().scan(path("TeslaCam"));
-    EXPECT_EQ(lines(result), QStringList{"Clips 2024-03-01 12:00:00 1"});
-    EXPECT_EQ(result.plain + result.encrypted, 1);
+    EXPECT_EQ(lines(result), QStringList({"Clips 2024-03-01 14:00:00 1", "Clips 2024-03-01 12:00:00 1"}));
+    EXPECT_EQ(result.plain + result.encrypted, 2);
+    ASSERT_FALSE(result.events.empty());
+    EXPECT_EQ(result.events[0].clips[0].files.at("back"), path("TeslaCam/2024-03-01_14-00-00-back.mp4"));
 }
 
 TEST_F(Scan, PlainFilesAreRegularFilesWithTheTypeBox) {
@@ -174,12 +183,118 @@ TEST_F(Scan, PlainFilesAreRegularFilesWithTheTypeBox) {
     const QString broken = clip({}, "2024-03-01_12-01-00", {"front"}, damaged([](ClipPlan& s) { s.breakFileType = true; }))[0];
     QFile::link(good, path("link.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.mp4")).constData(), 0644), 0);
+    QFile::link(path("fifo.mp4"), path("fifo-link.mp4"));
+    QFile::link(path("missing.mp4"), path("dangling.mp4"));
     QDir().mkpath(path("folder.mp4"));
     struct Case { QString path; bool plain; };
-    for (const Case& c : {Case{good, true}, Case{broken, false}, Case{path("link.mp4"), false},
-                          Case{path("fifo.mp4"), false}, Case{path("folder.mp4"), false}, Case{path("missing.mp4"), false}})
+    for (const Case& c : {Case{good, true}, Case{broken, false}, Case{path("link.mp4"), true},
+                          Case{path("fifo.mp4"), false}, Case{path("fifo-link.mp4"), false}, Case{path("dangling.mp4"), false},
+                          Case{path("folder.mp4"), false}, Case{path("missing.mp4"), false}})
         EXPECT_EQ(Core::isPlain(c.path), c.plain) << c.path.toStdString();
     EXPECT_FALSE(Core::isDataless(good));  // no placeholders on this system
+}
+
+// Folders copied from systems whose names are not UTF-8: no text names their clips, so they are
+// counted and left out, never listed under a path that does not exist.
+TEST_F(Scan, ClipsBelowNamesThatAreNotTextAreCountedAndLeftOut) {
+    const QByteArray odd = QFile::encodeName(path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    const QString made = clip({}, "2024-03-01_12-00-00")[0];
+    ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (odd + "/2024-03-01_12-00-00-front.mp4").constData()), 0);
+    clip(QString::fromUtf8("caf\xc3\xa9"), "2024-03-01_13-00-00");
+
+    const ScanResult result = scan();
+    EXPECT_EQ(lines(result), QStringList{"Clips 2024-03-01 13:00:00 1"});
+    EXPECT_EQ(result.encrypted, 1);
+    EXPECT_EQ(result.plain, 1);
+    for (const EventRecord& event : result.events)
+        for (const ClipRecord& c : event.clips)
+            for (const auto& [camera, file] : c.files) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+// The pattern takes a name ending in a line feed, so the scan does: as the camera it names.
+TEST_F(Scan, ANameEndingInALineFeedIsTheClipItNames) {
+    clip({}, "2024-03-01_12-00-00", {"front"});
+    const QString made = clip({}, "2024-03-01_12-00-00", {"back"})[0];
+    ASSERT_TRUE(QFile::rename(made, made + "\n"));
+    const ScanResult result = scan();
+    ASSERT_EQ(lines(result), QStringList{"Clips 2024-03-01 12:00:00 1"});
+    EXPECT_EQ(result.events[0].clips[0].files.at("back"), made + "\n");
+}
+
+namespace {
+// Folders `levels` deep below `root`, each named by 200 letters, made and removed through folder
+// handles: their paths pass the system's limit.
+class DeepFolders {
+public:
+    DeepFolders(const QByteArray& root, int levels) : root_(root), path_(root) {
+        int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < levels && fd >= 0; ++i) {
+            ::mkdirat(fd, name_.constData(), 0755);
+            const int next = ::openat(fd, name_.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            path_ += '/' + name_;
+        }
+        deepest_ = fd;
+    }
+    ~DeepFolders() {
+        if (deepest_ >= 0) ::close(deepest_);
+        const int fd = ::open(root_.constData(), O_RDONLY | O_DIRECTORY);
+        removeBelow(fd);
+        ::close(fd);
+    }
+    QByteArray path() const { return path_; }
+    void put(const char* name, const QByteArray& bytes) const {
+        const int fd = ::openat(deepest_, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+
+private:
+    static void removeBelow(int fd) {
+        DIR* dir = ::fdopendir(::dup(fd));
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..") continue;
+            const int child = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (child >= 0) {
+                removeBelow(child);
+                ::close(child);
+                ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
+            } else {
+                ::unlinkat(fd, entry->d_name, 0);
+            }
+        }
+        if (dir) ::closedir(dir);
+    }
+    const QByteArray name_ = QByteArray(200, 'd');
+    QByteArray root_, path_;
+    int deepest_ = -1;
+};
+}  // namespace
+
+TEST_F(Scan, ClipsBelowThePathLimitAreFoundAndOpen) {
+    QFile source(clip({}, "2024-03-01_12-00-00")[0]);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    source.remove();
+    const DeepFolders deep(QFile::encodeName(path()), 25);
+    ASSERT_GT(deep.path().size(), 5000);
+    deep.put("2024-03-01_12-00-00-front.mp4", bytes);
+
+    const ScanResult result = scan();
+    ASSERT_EQ(lines(result), QStringList{"Clips 2024-03-01 12:00:00 1"});
+    EXPECT_EQ(result.plain, 1);
+    const QString file = result.events[0].clips[0].files.at("front");
+    EXPECT_EQ(QFile::encodeName(file), deep.path() + "/2024-03-01_12-00-00-front.mp4");
+    // And what a scan finds can be played and read.
+    EXPECT_TRUE(Asset::load(file).ok()) << Asset::load(file).error.toStdString();
+    const auto reading = Telemetry::read(file);
+    ASSERT_TRUE(reading);
+    EXPECT_FALSE(reading->samples.empty());
 }
 
 TEST_F(Scan, OneCameraInTwoFoldersOfAGroupTakesTheFirstByPath) {
@@ -309,12 +424,13 @@ TEST_F(Scan, CarFoldersOnlyInTheCloud) {
 
 TEST(ClipName, FastTestAgreesWithThePattern) {
     // Every one-character change, deletion and insertion of clip names, for each camera.
-    const QString alphabet = QStringLiteral("0189-_.:abcdefgilmnoprtuxAFMP4 /\u0663\u00e9");
+    // Line ends too: the pattern's "$" also matches before a last line feed.
+    const QString alphabet = QStringLiteral("0189-_.:abcdefgilmnoprtuxAFMP4 /\u0663\u00e9\n\r\u2028");
     QStringList names;
     for (const char* camera : {"front", "back", "left_repeater", "right_repeater", "left_pillar", "right_pillar",
                                "left", "front_", "Front"}) {
         const QString name = QStringLiteral("2024-03-01_12-30-05-") + camera + ".mp4";
-        names << name << name.left(name.size() - 1) << name + "x";
+        names << name << name.left(name.size() - 1) << name + "x" << name + "\n" << name + "\r\n" << name + "\n\n";
         for (qsizetype i = 0; i < name.size(); ++i) {
             names << QString(name).remove(i, 1);
             for (QChar c : alphabet) names << QString(name).replace(i, 1, c) << QString(name).insert(i, c);

@@ -36,6 +36,14 @@ ClipPlan driving(double start, double seconds = 2, std::uint32_t seed = 2) {
     return plan;
 }
 
+// A cache's rows, each [frame, ap]. Spelled out: how a braced list of one QJsonArray inside
+// another is read differs between compilers.
+QJsonArray rowsOf(std::initializer_list<std::pair<qint64, qint64>> pairs) {
+    QJsonArray rows;
+    for (const auto& [frame, ap] : pairs) rows.append(QJsonArray{frame, ap});
+    return rows;
+}
+
 // The change points [frame, ap] the generator wrote into a clip.
 QJsonArray writtenRows(const ClipPlan& plan) {
     const DriveScript script(plan.seed);
@@ -227,7 +235,7 @@ TEST_F(Store, BrokenCachesAreRebuiltFromTheClip) {
         const auto rebuilt = [&] {
             const QJsonObject cache = QJsonDocument::fromJson(readFile(cachePath(path))).object();
             EXPECT_EQ(cache.value("frames").toInt(), 72);
-            EXPECT_EQ(cache.value("ap").toArray(), (QJsonArray{QJsonArray{0, 1}}));
+            EXPECT_EQ(cache.value("ap").toArray(), rowsOf({{0, 1}}));
         };
         writeFile(cachePath(path), broken);
         TelemetryStore store;
@@ -255,10 +263,10 @@ TEST_F(Store, UsedFSDTakesOnlyFSD) {
     plain.drivingData = false;
     struct Case { QString name; ClipPlan plan; bool fsd; QJsonArray rows; };
     const Case cases[] = {
-        {"fsd.mp4", driving(runOf(1, seed).first + 1), true, {QJsonArray{0, 1}}},
-        {"autosteer.mp4", driving(runOf(2, seed).first + 1), false, {QJsonArray{0, 2}}},
-        {"tacc.mp4", driving(runOf(3, seed).first + 1), false, {QJsonArray{0, 3}}},
-        {"plain.mp4", plain, false, {}},  // read, and cached as no rows
+        {"fsd.mp4", driving(runOf(1, seed).first + 1), true, rowsOf({{0, 1}})},
+        {"autosteer.mp4", driving(runOf(2, seed).first + 1), false, rowsOf({{0, 2}})},
+        {"tacc.mp4", driving(runOf(3, seed).first + 1), false, rowsOf({{0, 3}})},
+        {"plain.mp4", plain, false, rowsOf({})},  // read, and cached as no rows
     };
     for (const Case& c : cases) {
         const QString path = clip(c.name, c.plan);

@@ -1,6 +1,7 @@
 #include "FootageTree.h"
 #include "support/ZipBytes.h"
 #include "core/Core.h"
+#include "core/ZipUnpack.h"
 #include "core/ScanResult.h"
 #include "platform/Queue.h"
 #include "support/EventLoop.h"
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <limits>
 #include <csignal>
 #include <poll.h>
 #include <pty.h>
@@ -97,16 +99,16 @@ TEST_F(ZipImport, DamagedArchivesFailWithAMessage) {
     const QByteArray good = archiveOf("data.bin", QByteArray(64, 'd'));
     QByteArray badData = good;
     badData[40] = 'X';  // inside the stored data: the CRC no longer matches
-    struct Case { const char* name; QByteArray bytes; bool leavesFolder; };
-    for (const Case& c : {Case{"text.zip", "not an archive at all, just text", false},
-                          Case{"cut.zip", good.left(good.size() - 10), false},
-                          Case{"empty.zip", "", false},
-                          Case{"crc.zip", badData, true}}) {
+    // A good entry first, then one that fails part way: the first goes too.
+    QByteArray failsLate = ZipBytes::build({{"first.bin", QByteArray(64, 'f')}, {"second.bin", QByteArray(64, 'd')}});
+    failsLate[failsLate.indexOf("second.bin") + 20] = 'X';
+    struct Case { const char* name; QByteArray bytes; };
+    for (const Case& c : {Case{"text.zip", "not an archive at all, just text"}, Case{"cut.zip", good.left(good.size() - 10)},
+                          Case{"empty.zip", ""}, Case{"crc.zip", badData}, Case{"late.zip", failsLate}}) {
         const auto result = Core::shared().importZip(write(c.name, c.bytes));
         EXPECT_FALSE(result.folder) << c.name;
         EXPECT_FALSE(result.error.isEmpty()) << c.name;
-        // Unpacking that fails midway leaves its folder; a file that is no archive gets none.
-        EXPECT_EQ(QFileInfo::exists(library + u'/' + QFileInfo(c.name).baseName()), c.leavesFolder) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(library + u'/' + QFileInfo(c.name).baseName())) << c.name;
     }
     EXPECT_FALSE(Core::shared().importZip(drop.path() + "/missing.zip").folder);
 }
@@ -150,6 +152,72 @@ TEST_F(ZipImport, ReadsArchivesEndedByZip64Records) {
     EXPECT_EQ(filesBelow(*result.folder), "big/part.txt");
 }
 
+// Archives whose tables of contents disagree are read one way only, and these not at all.
+TEST_F(ZipImport, ArchivesThatContradictThemselvesLeaveNothing) {
+    const std::vector<ZipBytes::Entry> entries = {{"TeslaCam/a.txt", "a"}, {"TeslaCam/b.txt", "b"}};
+    // The Zip64 end record points its directory at the first entry's data, the end record
+    // where the directory really is.
+    QByteArray zip64 = ZipBytes::build(entries, true);
+    const qsizetype record = zip64.lastIndexOf("PK\x06\x06");
+    for (int i = 0; i < 8; ++i) zip64[record + 48 + i] = char(i == 0 ? 30 : 0);
+    // A directory of no entries after entries that are there.
+    const QByteArray full = ZipBytes::build(entries);
+    QByteArray noDirectory = full.left(ZipBytes::directoryAt(full));
+    const quint32 at = quint32(noDirectory.size());
+    noDirectory += QByteArray("PK\x05\x06", 4) + QByteArray(12, '\0') +
+                   QByteArray::fromRawData(reinterpret_cast<const char*>(&at), 4) + QByteArray(2, '\0');
+    for (const auto& [name, bytes] : {std::pair{"zip64.zip", zip64}, std::pair{"nodir.zip", noDirectory}}) {
+        const auto result = Core::shared().importZip(write(name, bytes));
+        EXPECT_FALSE(result.folder) << name;
+        EXPECT_FALSE(result.error.isEmpty()) << name;
+        EXPECT_FALSE(QFileInfo::exists(library + u'/' + QFileInfo(name).baseName())) << name;
+    }
+}
+
+TEST_F(ZipImport, BombsAndFullDisksStopWithNothingLeft) {
+    ZipBytes::Entry bomb("TeslaCam/zeros.bin", QByteArray(8 << 20, '\0'));
+    bomb.deflated = true;
+    ZipBytes::Entry liar = bomb;
+    liar.declaredSize = 100;  // claims to be small: counted as it unpacks
+    const QByteArray small = archiveOf("TeslaCam/clip.txt", QByteArray(1000, 'c'));
+    ZipUnpack::Limits tight;
+    tight.slack = 1 << 20;
+    ZipUnpack::Limits fullDisk;
+    fullDisk.keepFree = std::numeric_limits<qint64>::max() / 4;
+    struct Case { const char* name; QByteArray bytes; ZipUnpack::Limits limits; QString says; };
+    for (const Case& c : {Case{"bomb.zip", ZipBytes::build({{"first.txt", "f"}, bomb}), tight, "far more"},
+                          Case{"liar.zip", ZipBytes::build({liar}), tight, ""},
+                          Case{"nospace.zip", small, fullDisk, "free space"}}) {
+        SCOPED_TRACE(c.name);
+        const auto result = ZipUnpack(library, c.limits).run(write(c.name, c.bytes));
+        EXPECT_FALSE(result.folder);
+        EXPECT_TRUE(result.error.contains(c.says)) << result.error.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(library + u'/' + QFileInfo(c.name).baseName()));
+    }
+    // Within its limits the same bomb is only a big file.
+    ZipUnpack::Limits roomy;
+    roomy.slack = 16 << 20;
+    const auto unpacked = ZipUnpack(library, roomy).run(write("roomy.zip", ZipBytes::build({bomb})));
+    ASSERT_TRUE(unpacked.folder) << unpacked.error.toStdString();
+    EXPECT_EQ(QFileInfo(*unpacked.folder + "/TeslaCam/zeros.bin").size(), 8 << 20);
+}
+
+TEST_F(ZipImport, ACancelledImportLeavesNothingAndProgressEndsFull) {
+    const QString archive = write("task.zip", ZipBytes::build({{"a.txt", "a"}, {"b.txt", "b"}}));
+    Core::ZipTask task;
+    task.cancel = true;
+    const auto cancelled = Core::shared().importZip(archive, &task);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.folder);
+    EXPECT_TRUE(cancelled.error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(library + "/task"));
+
+    Core::ZipTask running;
+    EXPECT_TRUE(Core::shared().importZip(archive, &running).folder);
+    EXPECT_EQ(running.pct, 1.0);
+}
+
 TEST_F(ZipImport, BackgroundImportAnswersOnTheMainThread) {
     std::optional<Core::ZipResult> answer;
     bool onMain = false;
@@ -162,9 +230,9 @@ TEST_F(ZipImport, BackgroundImportAnswersOnTheMainThread) {
     EXPECT_EQ(answer->folder, library + "/bg");
 }
 
-// unzip asks for an encrypted entry's password on the terminal it runs under and waits for an
-// answer. Started from a terminal, the import must still fail at once. The test runs itself on
-// a terminal of its own, with ZT_ZIP_UNDER_TTY naming the archive that run imports.
+// An archive with an encrypted entry fails at once, never asking for a password on the terminal
+// the program runs under. The test runs itself on a terminal of its own, with ZT_ZIP_UNDER_TTY
+// naming the archive that run imports.
 TEST_F(ZipImport, APasswordProtectedArchiveFailsWithoutAsking) {
     if (const QByteArray archive = qgetenv("ZT_ZIP_UNDER_TTY"); !archive.isEmpty()) {
         const auto result = Core::shared().importZip(QFile::decodeName(archive));

@@ -226,6 +226,28 @@ TEST_F(ClipFile, DecodesToTheExpectedFramesWithReadableBarcodes) {
     }
 }
 
+// With B-pictures the file is stored in decode order, carries composition offsets and an edit
+// list, and still decodes to the pictures in display order.
+TEST_F(ClipFile, BFramesAreReorderedBehindAnEditList) {
+    ClipPlan plan;
+    plan.bFrames = 2;
+    ASSERT_TRUE(ClipWriter::write(path("b.mp4"), plan).ok());
+    const QByteArray file = readAll(path("b.mp4"));
+    EXPECT_TRUE(file.contains("ctts"));
+    EXPECT_TRUE(file.contains("elst"));
+    const QList<QByteArray> units = mdatUnits(file).sei;  // one per picture, in file order
+    ASSERT_EQ(units.size(), 36);
+    const int decodeOrder[] = {0, 3, 1, 2, 6, 4, 5};
+    for (size_t i = 0; i < std::size(decodeOrder); ++i) {
+        const int frame = decodeOrder[i];
+        EXPECT_EQ(recordOf(units[qsizetype(i)]), SeiRecord::encode(DriveState::at(frame / 36.0, 1), uint64_t(frame))) << i;
+    }
+    EXPECT_EQ(decode(path("b.mp4")).barcodes, upTo(36));
+
+    plan.bFrames = 4;
+    EXPECT_FALSE(ClipWriter::write(path("c.mp4"), plan).ok());
+}
+
 TEST_F(ClipFile, SamePlanWritesTheSameBytes) {
     ClipPlan plan;
     plan.camera = "left_repeater";

@@ -1,17 +1,28 @@
 // The real player on generated clips whose pictures carry their frame numbers.
 #include "core/EventLoader.h"
+#include "media/ClipDecoder.h"
 #include "media/FrameScaler.h"
 #include "media/Player.h"
 #include "platform/HostClock.h"
 #include "support/EventLoop.h"
 #include "support/TestRecording.h"
 
+#include "ClipWriter.h"
 #include "FrameBarcode.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <numeric>
 
 namespace {
 const MediaTime zero = MediaTime::zero();
@@ -40,6 +51,18 @@ bool seekAndWait(Player& player, double t, double tolerance = 0) {
     return finished.value_or(false);
 }
 
+// Three 2 s clips at 30 fps with two B-pictures between references: decode order differs from
+// display order and each file carries an edit list hiding the reorder delay.
+const TestRecording& reordered() {
+    static const TestRecording r([] {
+        TestRecording::Plan plan;
+        plan.fps = 30;
+        plan.bFrames = 2;
+        return plan;
+    }());
+    return r;
+}
+
 MediaTime hostIn(double seconds) {
     return MediaTime(HostClock::nowNanos() + int64_t(seconds * 1e9), 1000000000);
 }
@@ -56,7 +79,8 @@ TEST(Player, BecomesReadyShowingTheFirstPicture) {
 }
 
 TEST(Player, ExactSeekShowsThePictureOnScreenAtThatTime) {
-    const TestRecording& r = TestRecording::standard();
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+    const TestRecording& r = *footage;
     const double slot = r.timeline.slots[1].startSec(), last = r.timeline.slots[2].startSec();
     const double end = r.timeline.totalSec();
     for (Camera camera : {Camera::front, Camera::back}) {
@@ -71,26 +95,32 @@ TEST(Player, ExactSeekShowsThePictureOnScreenAtThatTime) {
         EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(camera, end - 0.001));
         EXPECT_NEAR(player.currentTime().seconds(), end, 1e-6);
     }
+    }
 }
 
+// With B-pictures the file's index gives decode times: the key picture is found by the time it
+// is shown, not one second early.
 TEST(Player, TolerantSeekMayLandOnANearbyKeyFrame) {
-    const TestRecording& r = TestRecording::standard();
-    Player player(compositionOf(r, Camera::front));
-    struct Case { double t, tolerance; };
-    for (const Case& c : {Case{1.2, 0.5}, Case{0.6, 0.5}, Case{4.5, 0.6}}) {
-        ASSERT_TRUE(seekAndWait(player, c.t, c.tolerance));
-        const auto frame = player.currentFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frameNumber(frame) % 36, 0) << c.t;  // a key picture every second
-        // The playhead moved to that key picture: its time in the file, placed on the timeline.
-        const Slot& slot = r.timeline.slots[size_t(r.timeline.slotIndex(c.t))];
-        const double landed = slot.startSec() + frameNumber(frame) / 36.0 - EventLoader::skip().seconds();
-        EXPECT_NEAR(player.currentTime().seconds(), landed, 1e-6) << c.t;
-        EXPECT_LE(std::abs(landed - c.t), c.tolerance + 1e-6) << c.t;
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+        const TestRecording& r = *footage;
+        const int fps = int(r.assets.begin()->frameRate);
+        Player player(compositionOf(r, Camera::front));
+        struct Case { double t, tolerance; };
+        for (const Case& c : {Case{1.2, 0.5}, Case{0.6, 0.5}, Case{4.5, 0.6}}) {
+            ASSERT_TRUE(seekAndWait(player, c.t, c.tolerance));
+            const auto frame = player.currentFrame();
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frameNumber(frame) % fps, 0) << fps << " " << c.t;  // a key picture every second
+            // The playhead moved to that key picture: its time in the file, placed on the timeline.
+            const Slot& slot = r.timeline.slots[size_t(r.timeline.slotIndex(c.t))];
+            const double landed = slot.startSec() + frameNumber(frame) / double(fps) - EventLoader::skip().seconds();
+            EXPECT_NEAR(player.currentTime().seconds(), landed, 1e-6) << fps << " " << c.t;
+            EXPECT_LE(std::abs(landed - c.t), c.tolerance + 1e-6) << fps << " " << c.t;
+        }
+        // No key frame within the tolerances: exact.
+        ASSERT_TRUE(seekAndWait(player, 0.7, 0.1));
+        EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, 0.7));
     }
-    // No key frame within the tolerances: exact.
-    ASSERT_TRUE(seekAndWait(player, 0.7, 0.1));
-    EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, 0.7));
 }
 
 TEST(Player, PlaysThroughAnEmptyStretchInBlackKeepingTime) {
@@ -220,4 +250,153 @@ TEST(FrameScaler, ConvertsTheShownPartAtTheShownSize) {
     EXPECT_EQ(left.size(), QSize(80, 104));
     EXPECT_GT(qGray(left.pixel(2, 2)), 200);
     EXPECT_TRUE(scaler.scale(nullptr, QSize(10, 10)).isNull());
+}
+
+
+// The car's 1448-wide picture at its own size: swscale writes whole blocks past the end of a row,
+// so the image has room for them (valgrind showed the write past the last row).
+TEST(FrameScaler, ConvertsACarPictureAtItsOwnSize) {
+    QTemporaryDir dir;
+    ClipPlan clip;
+    clip.width = 1448;
+    clip.height = 938;
+    clip.seconds = 2 / 36.0;
+    const QString path = dir.filePath("front.mp4");
+    ASSERT_TRUE(ClipWriter::write(path, clip).ok());
+    ClipDecoder decoder(path, 1);
+    av::Frame frame;
+    ASSERT_EQ(decoder.read(frame), ClipDecoder::Result::frame);
+    FrameScaler scaler;
+    for (QSize size : {QSize(1448, 938), QSize(1447, 937), QSize(724, 469)}) {
+        const QImage image = scaler.scale(frame.get(), size);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(FrameBarcode::read(image), 0) << size.width();
+    }
+}
+
+namespace {
+// The frame numbers a player presents, as it presents them.
+struct Presented {
+    explicit Presented(Player& player) {
+        QObject::connect(&player, &AbstractPlayer::frameChanged, &player, [this, &player] {
+            std::lock_guard guard(lock);
+            frames.push_back(frameNumber(player.currentFrame()));
+        }, Qt::DirectConnection);
+    }
+    std::vector<int> take() {
+        std::lock_guard guard(lock);
+        return std::exchange(frames, {});
+    }
+    std::mutex lock;
+    std::vector<int> frames;
+};
+
+void playFrom(Player& player, double t) {
+    ASSERT_TRUE(seekAndWait(player, t));
+    bool primed = false;
+    player.preroll(1, [&](bool finished) { primed = finished; });
+    ASSERT_TRUE(spinUntil([&] { return primed; }, 20));
+    player.setRate(1, std::nullopt, hostIn(0));
+}
+}  // namespace
+
+// A player whose clock runs ahead of its decoder never shows the pictures that are already past:
+// it drops them, decoded or queued, and shows the one due.
+TEST(Player, FallenBehindItDropsPastPicturesToCatchUp) {
+    const TestRecording& r = TestRecording::standard();
+    Player player(compositionOf(r, Camera::front));
+    playFrom(player, 0.2);
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > 0.4; }, 20));
+    Presented presented(player);
+    const double jump = player.currentTime().seconds() + 1.2;
+    player.setRate(1, std::nullopt, hostIn(-1.2));  // the clock is 1.2 s ahead of the pictures
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > jump + 0.3; }, 20));
+    const std::vector<int> frames = presented.take();
+    ASSERT_FALSE(frames.empty());
+    for (int frame : frames) EXPECT_GE(frame, r.expectedFrame(Camera::front, jump) - 1);
+    EXPECT_GT(player.stats().dropped, 30);
+}
+
+// A new rate from where the player is keeps its decoded pictures: it goes on playing without
+// landing a seek first.
+TEST(Player, ARateChangeAtThePlayheadKeepsTheQueuedPictures) {
+    const TestRecording& r = TestRecording::standard();
+    Player player(compositionOf(r, Camera::front));
+    ASSERT_TRUE(seekAndWait(player, 0.5));
+    bool primed = false;
+    player.preroll(2, [&](bool finished) { primed = finished; });  // the queue is full
+    ASSERT_TRUE(spinUntil([&] { return primed; }, 20));
+    const auto shown = player.currentFrame();
+    player.setRate(2, cm(0.5), hostIn(0));
+    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::playing);  // no seek to land
+    EXPECT_EQ(player.currentFrame(), shown);
+    const double from = player.currentTime().seconds();
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > from + 0.6; }, 20));
+    EXPECT_EQ(player.rate(), 2.0f);
+    // Far from what it holds, the same call seeks there.
+    player.setRate(1, cm(4.5), hostIn(0));
+    EXPECT_EQ(player.timeControlStatus(), AbstractPlayer::TimeControl::waiting);
+    ASSERT_TRUE(spinUntil([&] { return frameNumber(player.currentFrame()) >= r.expectedFrame(Camera::front, 4.5); }, 20));
+}
+
+// A decoder that changes its thread count does so at a key picture, handing out every picture
+// once and in order, with and without B-pictures.
+TEST(ClipDecoder, ChangingThreadsLosesNoPicture) {
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+        const QString path = footage->timeline.slots[0].urls.at(Camera::front);
+        ClipDecoder decoder(path, 1);
+        std::vector<int> frames;
+        av::Frame frame;
+        while (decoder.read(frame) == ClipDecoder::Result::frame) {
+            frames.push_back(FrameBarcode::read(frame->data[0], frame->width, frame->height, frame->linesize[0]));
+            if (frames.size() == 10) decoder.setThreads(3);  // from the key picture a second in
+        }
+        std::vector<int> all(frames.size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(frames, all);
+        EXPECT_EQ(int(frames.size()), int(std::lround(2 * footage->assets.begin()->frameRate)));
+        EXPECT_EQ(decoder.threads(), 3);
+    }
+}
+
+// Closing a player never waits for a read that does not return (a drive that stopped
+// answering): a pipe that gives a clip's first bytes and then nothing stands in for one.
+TEST(Player, ClosingDoesNotWaitForAStalledRead) {
+    const TestRecording& r = TestRecording::standard();
+    const QString original = r.timeline.slots[0].urls.at(Camera::front);
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4096);
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath("stalled.mp4"));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    // Camera files are opened as regular files only, so the pipe is refused before FFmpeg reads
+    // it; should it ever be read, its writer stalls the read. Either way closing must not wait.
+    // The refusal closes the pipe under its writer: that write fails instead of ending the test.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    const auto restore = qScopeGuard([&] { sigaction(SIGPIPE, &previous, nullptr); });
+    std::promise<void> release;
+    std::thread writer([&, done = release.get_future()] {
+        // Waits for a reader without blocking: a player closed before it opened the pipe has none.
+        int fd = -1;
+        while ((fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) < 0) {
+            if (done.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready) return;
+        }
+        [[maybe_unused]] const ssize_t written = ::write(fd, head.constData(), size_t(head.size()));
+        done.wait_for(std::chrono::seconds(10));  // a broken close lets go after a while
+        ::close(fd);
+    });
+    Asset asset = r.assets[original];
+    asset.path = QFile::decodeName(pipe);
+    Composition composition;
+    ASSERT_TRUE(composition.appendRange(asset, asset.start + EventLoader::skip(), cm(1)));
+    auto player = std::make_unique<Player>(composition);
+    spinFor(0.3);  // its decoder is in the read that does not return
+    const double from = HostClock::now();
+    player.reset();
+    EXPECT_LT(HostClock::now() - from, 5.0);
+    release.set_value();
+    writer.join();
 }

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 QByteArray contents(const QString& path) {
@@ -41,6 +44,35 @@ TEST(CheckedFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(contents(dir.path() + "/file"), "kept");
 }
 
+TEST(CheckedFile, EveryFailingStepKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.json";
+    ASSERT_TRUE(CheckedFile::write(path, "old"));
+    for (const char* step : {"create", "write", "flush", "close", "rename"}) {
+        SCOPED_TRACE(step);
+        CheckedFile::setFaultForTesting([step](const char* at) { return std::string_view(at) == step ? ENOSPC : 0; });
+        QString error;
+        EXPECT_FALSE(CheckedFile::write(path, "new and longer", &error));
+        CheckedFile::setFaultForTesting(nullptr);
+        EXPECT_TRUE(error.startsWith(QLatin1String(step))) << error.toStdString();
+        EXPECT_EQ(contents(path), "old");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
+    }
+}
+
+TEST(CheckedFile, LeftoversOfInterruptedWritesGoOnceOldEnough) {
+    QTemporaryDir dir;
+    const QString old = CheckedFile::tempPrefix(dir.path() + "/a.json") + "x1";
+    const QString young = CheckedFile::tempPrefix(dir.path() + "/b.json") + "x2";
+    for (const QString& name : {old, young, dir.path() + "/c.json", dir.path() + "/.zt-tmp-lookalike"})
+        ASSERT_TRUE(CheckedFile::write(name, "x"));
+    const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+    ASSERT_EQ(::utime(QFile::encodeName(old).constData(), &hourAgo), 0);
+    EXPECT_EQ(CheckedFile::removeLeftovers(dir.path(), 600), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".b.json.zt-tmp-x2", ".zt-tmp-lookalike", "c.json"}));
+}
+
 TEST(CheckedFile, BoundedReadOfRegularFilesOnly) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/f";
@@ -63,6 +95,8 @@ TEST(CheckedFile, BoundedReadOfRegularFilesOnly) {
                           Case{dir.path(), 100, S::notRegular}, Case{dir.path() + "/none", 100, S::missing}}) {
         const auto r = CheckedFile::read(c.path, c.limit);
         EXPECT_EQ(int(r.status), int(c.status)) << c.path.toStdString();
-        if (c.status == S::ok) EXPECT_EQ(r.bytes, "12345");
+        if (c.status == S::ok) {
+            EXPECT_EQ(r.bytes, "12345");
+        }
     }
 }

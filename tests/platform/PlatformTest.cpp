@@ -180,6 +180,25 @@ TEST(Queue, SerialRunsInOrderAndSyncWaits) {
     for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
 }
 
+TEST(Queue, OperationsRunAtMostTheirWidthAtOnce) {
+    std::atomic<int> running{0}, most{0}, done{0};
+    {
+        Queue::Operations q("zt.test.ops", 3);
+        for (int i = 0; i < 12; ++i) {
+            q.add([&] {
+                const int now = ++running;
+                for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {}
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                --running;
+                ++done;
+            });
+        }
+    }  // destruction waits for every job
+    EXPECT_EQ(done, 12);
+    EXPECT_LE(most, 3);
+    EXPECT_GE(most, 1);
+}
+
 TEST(Notify, DeliversToLiveObserversOnly) {
     int calls = 0;
     auto* owner = new QObject;

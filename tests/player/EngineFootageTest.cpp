@@ -1,7 +1,11 @@
 // The engine on the real players and generated footage: what each camera shows, by frame number.
+#include "player/CamView.h"
 #include "player/PlaybackEngine.h"
+#include "player/VideoSurface.h"
 #include "support/EventLoop.h"
 #include "support/TestRecording.h"
+
+#include "FrameBarcode.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -195,4 +199,139 @@ TEST(EngineOnFootage, ACameraClipThatCannotBeDecodedDoesNotStallTheEngine) {
         ASSERT_TRUE(spinUntil([&] { return started; }, 10)) << name;
         EXPECT_TRUE(engine->isPlaying()) << name;
     }
+}
+
+// Clip starts lie on the files' own time grid, which seconds on the 1/600000 grid miss: a seek
+// to a clip's start lands on its first picture, not on the clip before's last, with and without
+// B-pictures.
+TEST(EngineOnFootage, ASeekToAClipsStartShowsItsFirstPicture) {
+    for (int bFrames : {0, 2}) {
+        TestRecording::Plan plan;
+        plan.slots = 10;
+        plan.seconds = 29 / 36.0;  // 29 pictures: clip lengths are not whole 1/600000 s
+        plan.width = 160;
+        plan.height = 104;
+        plan.bFrames = bFrames;
+        const TestRecording r(plan);
+        int missed = 0;  // starts the seconds grid puts before the clip
+        for (const Slot& slot : r.timeline.slots) missed += cm(slot.startSec()) < slot.timelineStart ? 1 : 0;
+        ASSERT_GT(missed, 0);
+        auto engine = readyEngine(r);
+        for (size_t i = 1; i < r.timeline.slots.size(); ++i) {
+            const double start = r.timeline.slots[i].startSec();
+            engine->seek(start);
+            settle(*engine);
+            EXPECT_EQ(shown(*engine), expected(r, start)) << bFrames << " clip " << i;
+        }
+        // Playing from a clip's start begins on its first picture too.
+        const double third = r.timeline.slots[3].startSec();
+        bool started = false;
+        engine->startSynchronized(third, 1, [&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+        EXPECT_EQ(shown(*engine), expected(r, third)) << bFrames;
+    }
+}
+
+namespace {
+// A strip tile over each of the engine's players, as the wall makes them.
+struct Tiles {
+    explicit Tiles(const PlaybackEngine& engine) {
+        for (Camera c : Cameras::allCases) views.push_back(std::make_unique<CamView>(engine.player(c), c));
+    }
+    CamView& operator[](Camera c) { return *views[size_t(Cameras::raw(c))]; }
+    std::vector<std::unique_ptr<CamView>> views;
+};
+
+void seekPaused(PlaybackEngine& engine, double t) {
+    bool arrived = false;
+    engine.seek(t, [&] { arrived = true; });
+    ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << t;
+    spinFor(0.05);  // the tiles follow their players on the main queue
+}
+}  // namespace
+
+// A file that is there but cannot be played says "no footage" on its tile like a missing one:
+// without its index (cut short as the car writes it, index last), or undecodable from halfway,
+// from that point on. Neither fails the recording, and the others play on.
+TEST(EngineOnFootage, AFileThatCannotBePlayedShowsNoFootageFromWhereItFails) {
+    TestRecording::Plan plan;
+    plan.slots = 2;
+    plan.vary = [](int slot, Camera camera, ClipPlan& clip) {
+        if (slot == 1 && camera == Camera::back) clip.truncateAt = 20000;
+    };
+    TestRecording r(plan);
+    const Slot& second = r.timeline.slots[1];
+    ASSERT_FALSE(r.assets[second.urls.at(Camera::back)].ok());
+    scramblePictures(second.urls.at(Camera::leftPillar), 0.5, 1.0);
+    auto engine = readyEngine(r);
+    Tiles tiles(*engine);
+    EXPECT_TRUE(engine->footageGone().empty());
+
+    struct Case {
+        double t;
+        std::set<Camera> noFootage;
+    };
+    const double at = second.startSec();
+    for (const Case& c : {Case{0.5, {}}, Case{at + 0.2, {Camera::back}}, Case{at + 1.5, {Camera::back, Camera::leftPillar}},
+                          Case{0.7, {}}}) {
+        seekPaused(*engine, c.t);
+        for (Camera camera : Cameras::allCases) {
+            const bool word = c.noFootage.count(camera) > 0;
+            EXPECT_EQ(tiles[camera].showsNoFootage(), word) << c.t << " " << Cameras::key(camera).toStdString();
+            EXPECT_FALSE(tiles[camera].noFootage());  // the owner's own word is untouched
+            EXPECT_TRUE(tiles[camera].playerLayer->readyForDisplay()) << c.t;  // nothing left to wait for
+            if (!word) EXPECT_EQ(frameNumber(engine->player(camera)->currentFrame()), r.expectedFrame(camera, c.t)) << c.t;
+        }
+    }
+    // Played into the damage, the tile turns at the point where decoding stops.
+    seekPaused(*engine, at + 0.4);
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return tiles[Camera::leftPillar].showsNoFootage(); }, 10));
+    EXPECT_GT(engine->currentTime(), at + 0.8);  // not before the damage
+    EXPECT_TRUE(engine->footageGone().empty());
+}
+
+// A drive pulled while the recording plays: the files go, the cameras say "no footage" and the
+// engine names them as gone.
+TEST(EngineOnFootage, FilesGoneWhilePlayingAreNamed) {
+    TestRecording r{TestRecording::Plan{}};
+    auto engine = readyEngine(r);
+    Tiles tiles(*engine);
+    seekPaused(*engine, 0.5);
+    for (const Slot& slot : r.timeline.slots)
+        for (const auto& [camera, url] : slot.urls) ASSERT_TRUE(QFile::remove(url));
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return engine->footageGone().size() == 6; }, 20));
+    ASSERT_TRUE(spinUntil([&] {
+        for (Camera c : Cameras::allCases)
+            if (!tiles[c].showsNoFootage()) return false;
+        return true;
+    }, 10));
+    EXPECT_EQ(engine->footageGone(), std::vector<Camera>(Cameras::allCases.begin(), Cameras::allCases.end()));
+}
+
+// A camera whose clips differ in size shows each at its own shape.
+TEST(EngineOnFootage, ClipsOfAnotherSizeKeepTheirShape) {
+    TestRecording::Plan plan;
+    plan.slots = 2;
+    plan.vary = [](int slot, Camera, ClipPlan& clip) {
+        if (slot == 1) clip.width = 208;  // square
+    };
+    TestRecording r(plan);
+    auto engine = readyEngine(r);
+    Tiles tiles(*engine);
+    CamView& view = tiles[Camera::front];
+    view.resize(400, 208);
+    int resized = 0;
+    view.onPictureSize = [&] { ++resized; };
+    for (const auto& [t, size] : {std::pair{0.5, QSize(320, 208)}, std::pair{r.timeline.slots[1].startSec() + 0.5, QSize(208, 208)}}) {
+        seekPaused(*engine, t);
+        EXPECT_EQ(engine->player(Camera::front)->presentationSize(), size) << t;
+        EXPECT_EQ(view.pictureSize(), size) << t;
+        const QRectF shown = view.playerLayer->pictureRect();
+        EXPECT_NEAR(shown.width() / shown.height(), double(size.width()) / size.height(), 1e-9) << t;
+        const QImage painted = view.playerLayer->grab().toImage().copy(shown.toAlignedRect());
+        EXPECT_EQ(FrameBarcode::read(painted), r.expectedFrame(Camera::front, t)) << t;
+    }
+    EXPECT_EQ(resized, 1);
 }

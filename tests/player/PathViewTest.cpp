@@ -106,11 +106,14 @@ TEST_F(PathLive, AsksForThePitchOnlyWhereThereIsARibbonAndRedrawsWithIt) {
     EXPECT_FALSE(drawn());
     spinFor(0.5);
     EXPECT_EQ(changes, 0);
-    const int before = view->picture().draws();
     feed(true, false, clip);
-    EXPECT_TRUE(drawn());  // at no lift, the clip queued for measuring (which may end at once)
+    // Drawn at once without the lift: the measurement's notice needs the event loop, which may
+    // bring it as soon as it runs.
+    view->refresh();
+    const int before = view->picture().draws();
+    EXPECT_TRUE(drawn());
     ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 30));
     const double lift = PitchStore::shared().offset(clip, time + 0.05);
     // The notification redraws the ribbon at the measured lift.
-    EXPECT_TRUE(spinUntil([&] { return lift == 0 || view->picture().draws() >= before + 2; }, 2)) << lift;
+    EXPECT_TRUE(spinUntil([&] { return lift == 0 || view->picture().draws() > before; }, 2)) << lift;
 }

@@ -277,7 +277,9 @@ TEST(PlaybackEngine, TransportClampsAndLandsWhereItShould) {
     }
 }
 
-TEST(PlaybackEngine, RateChangeRestartsAtThePlayhead) {
+// While playing, a rate change re-times every player from the playhead at once, without the
+// seeks and prerolls of a start (the players keep what they have decoded).
+TEST(PlaybackEngine, RateChangeRetimesThePlayersAtThePlayhead) {
     Rig rig;
     rig.engine->setRate(2);  // paused: only stored
     spinFor(0.02);
@@ -285,13 +287,18 @@ TEST(PlaybackEngine, RateChangeRestartsAtThePlayhead) {
     EXPECT_TRUE(rig.fake(Camera::front).seeks.empty());
     rig.engine->setRate(1);
     rig.start(10);
+    const size_t seeks = rig.fake(Camera::front).seeks.size();
     rig.clock = 1.0 + 30;
     rig.engine->setRate(2);
-    rig.settle();
     EXPECT_TRUE(rig.engine->isPlaying());
-    EXPECT_DOUBLE_EQ(rig.fake(Camera::front).seeks.back(), 40);
-    EXPECT_EQ(rig.fake(Camera::front).starts.back().rate, 2.0f);
-    rig.clock += 0.1 + 1;
+    EXPECT_FALSE(rig.engine->isStarting());
+    for (FakePlayer* f : rig.fakes) {
+        EXPECT_EQ(f->seeks.size(), seeks);
+        EXPECT_EQ(f->starts.back().rate, 2.0f);
+        EXPECT_DOUBLE_EQ(f->starts.back().time.value_or(-1), 40);
+        EXPECT_DOUBLE_EQ(f->starts.back().host, 31);
+    }
+    rig.clock += 1;
     EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 42);
 }
 

@@ -1,6 +1,7 @@
 // The video surface: what it paints of a player's picture, where, and through the colour tables.
 #include "FakePlayer.h"
 #include "media/Player.h"
+#include "player/PictureFeed.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 #include "support/EventLoop.h"
@@ -123,4 +124,79 @@ TEST(VideoSurface, TurnsRotatedPicturesUpright) {
             else EXPECT_FALSE(isBlack(upright.pixel(1, 1))) << rotation;
         }
     }
+}
+
+// Surfaces showing one player at one size share each conversion; a hidden surface asks for
+// nothing, and repainting an unchanged picture converts nothing.
+TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothing) {
+    Shown s = pausedAt(0.3);
+    AbstractPlayer* player = s.engine->player(Camera::front);
+    QWidget host;
+    host.resize(700, 300);
+    VideoSurface big(&host), twin(&host), small(&host);
+    big.setGeometry(0, 0, 320, 208);
+    twin.setGeometry(340, 0, 320, 208);
+    small.setGeometry(0, 220, 80, 52);
+    for (VideoSurface* v : {&big, &twin, &small}) v->setPlayer(player);
+    host.show();
+    spinFor(0.1);
+    PictureFeed* feed = PictureFeed::of(player);
+    feed->takeConversions();
+    for (VideoSurface* v : {&big, &twin, &small}) v->repaint();
+    EXPECT_EQ(feed->takeConversions(), 0);
+
+    int pictures = 0;
+    QObject::connect(player, &AbstractPlayer::frameChanged, &host, [&] { ++pictures; }, Qt::QueuedConnection);
+    auto playFor = [&](double seconds) {
+        pictures = 0;
+        bool started = false;
+        s.engine->play([&] { started = true; });
+        ASSERT_TRUE(spinUntil([&] { return started; }, 20));
+        spinFor(seconds);
+        s.engine->pause();
+        ASSERT_TRUE(spinUntil([&] { return !s.engine->isStarting(); }, 20));
+        spinFor(0.1);
+    };
+    playFor(0.6);
+    const int both = feed->takeConversions();
+    EXPECT_GT(both, 0);
+    EXPECT_LE(both, 2 * pictures + 2) << pictures;  // two sizes, not three surfaces
+    EXPECT_EQ(FrameBarcode::read(twin.grab().toImage()), frameNumber(player->currentFrame()));
+
+    small.hide();
+    playFor(0.6);
+    EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
+    EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
+
+    // Covered by an opaque sheet, as the loading view covers the wall: nothing is converted.
+    QWidget cover(&host);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(host.rect());
+    cover.show();
+    cover.raise();
+    spinFor(0.1);
+    feed->takeConversions();
+    playFor(0.6);
+    EXPECT_LE(feed->takeConversions(), 2) << pictures;
+}
+
+// A surface follows its player by itself: shown before the first picture it paints the pictures
+// that come, and black where the camera has no footage, with nothing else repainting it.
+TEST(VideoSurface, FollowsItsPlayerWithoutBeingAskedToRepaint) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = PlaybackEngine::make(r.timeline, r.assets);
+    VideoSurface surface;
+    surface.resize(160, 104);
+    surface.setPlayer(engine->player(Camera::back));
+    surface.show();
+    ASSERT_TRUE(spinUntil([&] { return surface.picturesShown() > 0; }, 20));
+    const double gap = r.timeline.slots[1].startSec();
+    bool done = false;
+    engine->seek(gap - 0.3, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }, 20));
+    engine->play();
+    ASSERT_TRUE(spinUntil([&] { return engine->currentTime() > gap + 0.2; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return surface.shownPicture().isNull(); }, 5));
+    ASSERT_TRUE(spinUntil([&] { return engine->currentTime() > r.timeline.slots[2].startSec() + 0.2; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return FrameBarcode::read(surface.shownPicture()) > 0; }, 5));
 }

@@ -26,14 +26,6 @@ QPointF centroid(const MarkView::Facet& facet) {
     return sum / double(facet.points.size());
 }
 
-// The box of pixels with any coverage.
-QRect drawnBox(const QImage& image) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0) box |= QRect(x, y, 1, 1);
-    return box;
-}
 }  // namespace
 
 TEST(MarkView, LightsFacetsInOrder) {
@@ -79,7 +71,7 @@ TEST(MarkView, ScalesWithTheSmallerSideAndStaysCentred) {
         MarkView mark;
         mark.resize(c.size);
         mark.setLit(std::nullopt);
-        const QRect box = drawnBox(shot(&mark));
+        const QRect box = paintedBox(shot(&mark));
         EXPECT_NEAR(box.left(), c.box.left(), 1.5) << c.size.width();
         EXPECT_NEAR(box.right() + 1, c.box.right(), 1.5) << c.size.width();
         EXPECT_NEAR(box.top(), c.box.top(), 1.5) << c.size.width();

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
 using Kind = UpdateCheck::Result::Kind;
 
 TEST(UpdateCheck, VersionPiecesAndOrder) {
@@ -56,4 +62,54 @@ TEST(UpdateCheck, RefusedAddressStillCallsBackOnTheMainQueue) {
     });
     EXPECT_FALSE(called);  // never synchronously
     EXPECT_TRUE(spinUntil([&] { return called; }, 10));
+}
+
+namespace {
+UpdateCheck::Result checked(const QUrl& from) {
+    std::optional<UpdateCheck::Result> answer;
+    UpdateCheck::check(from, "1.0", [&](UpdateCheck::Result r) { answer = r; });
+    EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }, 60));
+    return answer.value_or(UpdateCheck::Result{});
+}
+}  // namespace
+
+// A server whose feed never ends: the check stops reading at its limit and fails.
+TEST(UpdateCheck, AFeedThatNeverEndsFailsAtItsLimit) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    qint64 sent = 0;
+    bool hungUp = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* client = server.nextPendingConnection();
+        const QByteArray chunk(64 * 1024, ' ');
+        const auto more = [client, chunk, &sent] {
+            while (client->state() == QAbstractSocket::ConnectedState && client->bytesToWrite() < 4 * chunk.size())
+                sent += client->write(chunk);
+        };
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client, more] {
+            client->readAll();
+            client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"version\":\"2.0\",\"notes\":\"");
+            more();
+        });
+        QObject::connect(client, &QTcpSocket::bytesWritten, client, more);
+        QObject::connect(client, &QTcpSocket::disconnected, client, [&hungUp] { hungUp = true; });
+    });
+    const QUrl feed(QStringLiteral("http://127.0.0.1:%1/latest.json").arg(server.serverPort()));
+    EXPECT_EQ(checked(feed).kind, Kind::failed);
+    EXPECT_TRUE(spinUntil([&] { return hungUp; }, 10));
+    EXPECT_LT(sent, qint64(64) << 20);
+}
+
+TEST(UpdateCheck, FeedFilesAreReadOnlyWhenRegularAndSmall) {
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/good.json", fifo = dir.path() + "/fifo.json", zero = dir.path() + "/zero.json";
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"version":"2.0","download":"https://x.test/d"})");
+    file.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    EXPECT_EQ(checked(QUrl::fromLocalFile(good)).kind, Kind::newer);
+    EXPECT_EQ(checked(QUrl::fromLocalFile(fifo)).kind, Kind::failed);
+    EXPECT_EQ(checked(QUrl::fromLocalFile(zero)).kind, Kind::failed);
 }

@@ -15,6 +15,14 @@ bool near(QColor a, QColor b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
+QRect paintedBox(const QImage& image, int alpha) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > alpha) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 ::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance) {
     const QColor actual = image.pixelColor(x, y);
     if (near(actual, expected, tolerance)) return ::testing::AssertionSuccess();

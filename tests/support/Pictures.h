@@ -3,10 +3,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 // Renders `widget` (children included) at `scale` times its size over a transparent canvas.
 QImage shot(QWidget* widget, qreal scale = 1);
 // Colours equal within `tolerance` per 8-bit channel, alpha included.
 bool near(QColor a, QColor b, int tolerance = 3);
+// The box of the pixels whose alpha is above `alpha`; empty when none is.
+QRect paintedBox(const QImage& image, int alpha = 0);
 ::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance = 3);

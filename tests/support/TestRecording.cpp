@@ -27,8 +27,11 @@ TestRecording::TestRecording(const Plan& plan) {
     recording.clip.width = plan.width;
     recording.clip.height = plan.height;
     recording.clip.seconds = plan.seconds;
-    recording.tweak = [&](int clip, const QString& camera, ClipPlan& clipPlan) {
-        if (size_t(clip) < plan.driveStarts.size()) clipPlan.driveStart = plan.driveStarts[size_t(clip)];
+    recording.clip.fps = plan.fps;
+    recording.clip.bFrames = plan.bFrames;
+    recording.tweak = [&](int clip, const QString& camera, ClipPlan& file) {
+        if (size_t(clip) < plan.driveStarts.size()) file.driveStart = plan.driveStarts[size_t(clip)];
+        if (plan.vary) plan.vary(clip, *Cameras::from(camera), file);
         return !plan.missing.count({clip, *Cameras::from(camera)});
     };
     const FootageResult written = FootageTree::write(folder, {recording}, 4);

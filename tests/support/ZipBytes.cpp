@@ -13,6 +13,13 @@ quint32 crc32(const QByteArray& bytes) {
     return ~crc;
 }
 
+// Raw deflate, as zip stores it: qCompress's zlib stream without its 4-byte length, 2-byte
+// header and 4-byte checksum.
+QByteArray deflate(const QByteArray& data) {
+    const QByteArray zlib = qCompress(data, 9);
+    return zlib.mid(6, zlib.size() - 10);
+}
+
 struct Out {
     QByteArray bytes;
     QDataStream s{&bytes, QIODevice::WriteOnly};
@@ -36,12 +43,15 @@ QByteArray ZipBytes::build(const std::vector<Entry>& entries, bool zip64End) {
         }
         const quint32 offset = quint32(file.bytes.size());
         const quint32 crc = crc32(e.data);
-        const quint32 size = quint32(e.data.size());
+        const QByteArray stored = e.deflated ? deflate(e.data) : e.data;
+        const quint32 method = e.deflated ? 8 : 0;
+        const quint32 size = quint32(e.declaredSize >= 0 ? e.declaredSize : e.data.size());
+        const quint32 packed = quint32(stored.size());
         const quint32 flags = e.encrypted ? 1 : 0;
-        file.u32(0x04034b50).u16(20).u16(flags).u16(0).u16(0).u16(0x21).u32(crc).u32(size).u32(size)
-            .u16(quint32(e.name.size())).u16(quint32(extra.size())).raw(e.name).raw(extra).raw(e.data);
-        directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(flags).u16(0).u16(0).u16(0x21)
-            .u32(crc).u32(size).u32(size).u16(quint32(e.name.size())).u16(quint32(extra.size()))
+        file.u32(0x04034b50).u16(20).u16(flags).u16(method).u16(0).u16(0x21).u32(crc).u32(packed).u32(size)
+            .u16(quint32(e.name.size())).u16(quint32(extra.size())).raw(e.name).raw(extra).raw(stored);
+        directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(flags).u16(method).u16(0).u16(0x21)
+            .u32(crc).u32(packed).u32(size).u16(quint32(e.name.size())).u16(quint32(extra.size()))
             .u16(0).u16(0).u16(0).u32(e.mode << 16).u32(offset).raw(e.name).raw(extra);
     }
     const quint64 dirOffset = quint64(file.bytes.size());
@@ -60,3 +70,5 @@ QByteArray ZipBytes::build(const std::vector<Entry>& entries, bool zip64End) {
     }
     return file.bytes;
 }
+
+qsizetype ZipBytes::directoryAt(const QByteArray& archive) { return archive.indexOf("PK\x01\x02"); }

@@ -13,7 +13,11 @@ struct ZipBytes {
         quint32 mode;          // 0120777 for a link, 040755 for a folder ("name/")
         QByteArray unicodePath;  // written as the Unicode path field when set
         bool encrypted = false;  // marked as password-protected; `data` stands for the cipher text
+        bool deflated = false;   // stored compressed (a bomb: much data, few bytes)
+        qint64 declaredSize = -1;  // the uncompressed size the headers claim; -1: the true one
     };
     // With `zip64End` the directory is found through Zip64 end records.
     static QByteArray build(const std::vector<Entry>& entries, bool zip64End = false);
+    // Where the central directory begins in an archive `build` made.
+    static qsizetype directoryAt(const QByteArray& archive);
 };

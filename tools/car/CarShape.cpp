@@ -29,7 +29,9 @@ double CarShape::topHalfAt(double y) const { return along(body, y, &Station::top
 
 CarShape CarShape::cybertruck() {
     CarShape car;
-    const double nose = -2.88, hoodEnd = -1.75, apex = -0.55, cabEnd = 0.55, tail = 2.80;
+    // The apex sits over the rear seats, so that the windscreen passes over the front camera
+    // where the welcome's 3D scene puts it (1.5 m up, 0.8 m ahead of the middle).
+    const double nose = -2.88, hoodEnd = -1.75, apex = 0.96, cabEnd = 1.35, tail = 2.80;
     car.length = tail - nose;
     car.width = 2.03;
     car.height = 1.90;
@@ -45,8 +47,8 @@ CarShape CarShape::cybertruck() {
         {nose, 0.86, 1.02, roof(nose), 0.78},
         {-2.62, half - 0.01, 1.04, roof(-2.62), 0.90},
         {hoodEnd, half, 1.10, roof(hoodEnd), 0.86},
-        {apex, half, 1.14, roof(apex), 0.70},
-        {cabEnd, half, 1.20, roof(cabEnd), 0.80},
+        {apex, half, 1.16, roof(apex), 0.84},
+        {cabEnd, half, 1.22, roof(cabEnd), 0.86},
         {2.62, half - 0.01, 1.28, roof(2.62), 0.94},
         {tail, 0.98, 1.28, roof(tail), 0.92},
     };
@@ -57,15 +59,16 @@ CarShape CarShape::cybertruck() {
         car.mirrors.push_back({{std::min(inner, outer), hoodEnd - 0.02, 1.18}, {std::max(inner, outer), hoodEnd + 0.17, 1.34}});
     }
     car.wheels = {{-1.88, 1.74, 0.44, 0.32}, {1.75, 1.74, 0.44, 0.32}};
-    // The six cameras: at the top of the windscreen, above the tailgate, in the B-pillars and
-    // in the front fenders' repeaters (left is negative x).
+    // The six cameras, on the body where the welcome's 3D scene shows them: under the
+    // windscreen, at the top of the tailgate, on the pillars' sloping sides and in the front
+    // fenders' repeaters (left is negative x), each looking a little down.
     car.mounts = {
-        {QStringLiteral("front"), {0, -0.80, 1.76}, {0, -1, 0}},
-        {QStringLiteral("back"), {0, 2.80, 1.12}, {0, 1, -0.2}},
-        {QStringLiteral("left_pillar"), {-0.86, -0.25, 1.38}, {-1, -0.45, 0}},
-        {QStringLiteral("left_repeater"), {-1.02, -1.45, 0.98}, {-0.55, 0.85, 0}},
-        {QStringLiteral("right_pillar"), {0.86, -0.25, 1.38}, {1, -0.45, 0}},
-        {QStringLiteral("right_repeater"), {1.02, -1.45, 0.98}, {0.55, 0.85, 0}},
+        {QStringLiteral("front"), {0, -0.80, 1.50}, {0, -1, -0.1}},
+        {QStringLiteral("back"), {0, 2.80, 1.28}, {0, 1, -0.05}},
+        {QStringLiteral("left_pillar"), {-0.86, -0.25, 1.60}, {-1, -0.45, -0.05}},
+        {QStringLiteral("left_repeater"), {-1.02, -1.45, 1.02}, {-0.55, 0.85, -0.08}},
+        {QStringLiteral("right_pillar"), {0.86, -0.25, 1.60}, {1, -0.45, -0.05}},
+        {QStringLiteral("right_repeater"), {1.02, -1.45, 1.02}, {0.55, 0.85, -0.08}},
     };
     return car;
 }

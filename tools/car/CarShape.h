@@ -3,7 +3,7 @@
 #include <vector>
 
 // The car as one parametric description that every picture of it is built from: the compass's
-// top outline now, the welcome's 3D model later, so the two always agree. Metres, in the car's
+// top outline and the welcome's 3D model, so the two always agree. Metres, in the car's
 // frame: x to the right, y toward the rear (0 near the middle, where the compass outline puts
 // it), z up from the ground.
 struct CarShape {
@@ -50,8 +50,7 @@ struct CarShape {
     std::vector<Mount> mounts;
 
     // The Cybertruck: about 5.7 x 2.0 x 1.9 m, a straight roof line from the nose up to the
-    // apex over the front seats and down to the tailgate, a glass roof, a covered bed, and the
-    // car's six cameras.
+    // apex and down to the tailgate, a glass roof, a covered bed, and the car's six cameras.
     static CarShape cybertruck();
 
     // The top of the body at y, on the straight lines between the stations.

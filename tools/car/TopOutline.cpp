@@ -30,7 +30,11 @@ QJsonObject TopOutline::of(const CarShape& car) {
     for (const CarShape::Box& m : car.mirrors)
         mirrors.append(QJsonArray{point(m.min.x, m.min.y), point(m.max.x, m.min.y), point(m.max.x, m.max.y),
                                   point(m.min.x, m.max.y)});
-    return QJsonObject{{QStringLiteral("body"), QJsonArray{body}},
+    // One polygon in a list, appended: compilers read a braced QJsonArray of one QJsonArray
+    // differently (a list of it, or a copy of it).
+    QJsonArray bodies;
+    bodies.append(body);
+    return QJsonObject{{QStringLiteral("body"), bodies},
                        {QStringLiteral("tonneau"), panels(car.tonneau)},
                        {QStringLiteral("glass"), panels(car.glass)},
                        {QStringLiteral("mirrors"), mirrors}};

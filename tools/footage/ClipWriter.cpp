@@ -106,6 +106,7 @@ QString checkPlan(const ClipPlan& s) {
         return QStringLiteral("the picture size must be even and 16 to 4096 pixels a side");
     if (s.fps < 1 || s.fps > 240) return QStringLiteral("the frame rate must be 1 to 240");
     if (!(s.seconds > 0) || s.seconds > 3600) return QStringLiteral("the clip length must be above 0 and at most 3600 s");
+    if (s.bFrames < 0 || s.bFrames > 3) return QStringLiteral("the B-picture count must be 0 to 3");
     if (s.truncateAt && *s.truncateAt < 0) return QStringLiteral("the truncation point must not be negative");
     return {};
 }
@@ -122,7 +123,12 @@ public:
             if (int r = av_frame_make_writable(frame_.get()); r < 0) return avError("frame buffer", r);
             const FramePainter::Planes planes{frame_->data[0], frame_->data[1], frame_->data[2],
                                               frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]};
-            painter_.paint(planes, i, script_.pose(timeOf(i)));
+            const int shown = plan_.still ? 0 : i;
+            painter_.paint(planes, shown, script_.pose(timeOf(shown)));
+            const double t = double(i) / plan_.fps;
+            if (plan_.blockTo > plan_.blockFrom && t >= plan_.blockFrom && t <= plan_.blockTo)
+                painter_.paintBlock(planes, (t - plan_.blockFrom) / (plan_.blockTo - plan_.blockFrom));
+            if (plan_.fullRange) painter_.stretchToFullRange(planes);
             frame_->pts = i;
             if (int r = avcodec_send_frame(enc_.get(), frame_.get()); r < 0) return avError("encoding", r);
             if (QString e = drain(); !e.isEmpty()) return e;
@@ -158,12 +164,12 @@ private:
         c->sample_aspect_ratio = AVRational{1, 1};
         c->gop_size = plan_.fps;
         c->keyint_min = plan_.fps;
-        c->max_b_frames = 0;
+        c->max_b_frames = plan_.bFrames;
         c->thread_count = std::max(1, plan_.threads);
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
         c->colorspace = AVCOL_SPC_BT709;
-        c->color_range = AVCOL_RANGE_MPEG;
+        c->color_range = plan_.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", plan_.preset.toLatin1().constData(), 0);
         if (plan_.bitrate > 0) {
@@ -175,7 +181,9 @@ private:
         } else {
             av_opt_set(c->priv_data, "crf", "20", 0);
         }
-        av_opt_set(c->priv_data, "x264-params", "bframes=0:slices=1:sliced-threads=0:scenecut=0:aud=0", 0);
+        const QByteArray params = "bframes=" + QByteArray::number(plan_.bFrames) +
+                                  ":b-adapt=0:slices=1:sliced-threads=0:scenecut=0:aud=0";
+        av_opt_set(c->priv_data, "x264-params", params.constData(), 0);
         if (int r = avcodec_open2(c, codec, nullptr); r < 0) return avError("opening libx264", r);
 
         if (int r = avcodec_parameters_from_context(stream_->codecpar, c); r < 0) return avError("stream parameters", r);

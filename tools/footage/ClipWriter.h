@@ -14,6 +14,12 @@ struct ClipPlan {
     uint32_t seed = 1;         // the drive script (DriveState::at)
     double driveStart = 0;     // seconds into the drive at the first picture
     bool drivingData = true;   // false: no driving-data SEI units at all
+    bool still = false;        // every picture shows the first one (ground, barcode, label): a parked car's view
+    // A light square crossing the picture from left to right, from blockFrom to blockTo seconds
+    // into the clip (shown only then); none when blockTo <= blockFrom.
+    double blockFrom = 0;
+    double blockTo = 0;
+    bool fullRange = false;    // the picture in full-range levels (0..255), tagged so: "yuvj" video
 
     // Damage applied after a good clip has been written, to stand in for the car's odd files.
     std::optional<int64_t> truncateAt;  // cut the file to this many bytes
@@ -23,6 +29,9 @@ struct ClipPlan {
     int64_t bitrate = 0;  // bits per second as the car records (about 4.5 Mbit/s); 0: constant quality
     QString preset = "ultrafast";  // x264 preset
     int threads = 1;               // x264 threads; writers of many clips run clips side by side
+    // B-pictures between references (0 to 3). With any, decode order differs from display order
+    // and the MP4 carries an edit list that hides the reorder delay, as x264's usual output does.
+    int bFrames = 0;
 
     int frames() const;
 };
@@ -34,8 +43,8 @@ struct FootageResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Writes camera clips as the car does: H.264 (libx264, one slice per picture, no B-frames, so
-// file order is display order, a key picture every second) in MP4 with the moov box after mdat
+// Writes camera clips as the car does: H.264 (libx264, one slice per picture, no B-frames unless
+// asked for, so file order is display order, a key picture every second) in MP4 with the moov box after mdat
 // and SPS/PPS in the avcC box only. Each picture's access unit starts with one driving-data SEI
 // unit (SeiRecord) for DriveState::at(driveStart + pts / fps, seed) and frame number pts; x264's
 // own SEI is left out, so every SEI in the file is ours. Thread-safe.

@@ -109,3 +109,30 @@ void FramePainter::paintLabel(const Planes& p, int64_t frame) const {
     }
     BitmapFont::draw(p.y, width_, height_, p.strideY, x, y, scale, text, 230);
 }
+
+void FramePainter::paintBlock(const Planes& p, double progress) const {
+    const int side = std::max(2, std::min(width_, height_ / 4)) & ~1;
+    const int x0 = int(std::lround(std::clamp(progress, 0.0, 1.0) * (width_ - side))) & ~1;
+    const int y0 = ((height_ - side) / 2) & ~1;
+    for (int y = y0; y < y0 + side; ++y) std::memset(p.y + y * p.strideY + x0, 220, size_t(side));
+    for (int cy = y0 / 2; cy < (y0 + side) / 2; ++cy) {
+        std::memset(p.u + cy * p.strideU + x0 / 2, 128, size_t(side / 2));
+        std::memset(p.v + cy * p.strideV + x0 / 2, 128, size_t(side / 2));
+    }
+}
+
+void FramePainter::stretchToFullRange(const Planes& p) const {
+    uint8_t luma[256], chroma[256];
+    for (int v = 0; v < 256; ++v) {
+        luma[v] = clampByte((v - 16) * 255.0 / 219.0);
+        chroma[v] = clampByte(128 + (v - 128) * 255.0 / 224.0);
+    }
+    for (int y = 0; y < height_; ++y)
+        for (uint8_t* row = p.y + y * p.strideY; row < p.y + y * p.strideY + width_; ++row) *row = luma[*row];
+    for (int cy = 0; cy < height_ / 2; ++cy) {
+        for (int x = 0; x < width_ / 2; ++x) {
+            p.u[cy * p.strideU + x] = chroma[p.u[cy * p.strideU + x]];
+            p.v[cy * p.strideV + x] = chroma[p.v[cy * p.strideV + x]];
+        }
+    }
+}

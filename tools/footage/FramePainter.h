@@ -22,6 +22,11 @@ public:
 
     FramePainter(const QString& camera, int width, int height);
     void paint(const Planes& planes, int64_t frame, const DriveScript::Pose& pose) const;
+    // A light square, a quarter of the picture's height a side, centred vertically, its left edge
+    // `progress` (0 to 1) of the way from the left border to the right.
+    void paintBlock(const Planes& planes, double progress) const;
+    // Stretches the limited-range picture to full range (luma 16..235 to 0..255, chroma likewise).
+    void stretchToFullRange(const Planes& planes) const;
 
 private:
     void paintGround(const Planes& p, const DriveScript::Pose& pose) const;

@@ -35,23 +35,39 @@ int main(int argc, char** argv) {
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Drive script seed."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Seconds into the drive at the first picture of --clip."), QStringLiteral("S"), QStringLiteral("0"));
     const QCommandLineOption noData(QStringLiteral("no-data"), QStringLiteral("Leave the driving data out."));
+    const QCommandLineOption bFrames(QStringLiteral("b-frames"), QStringLiteral("B-pictures between references (0 to 3)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption still(QStringLiteral("still"), QStringLiteral("Every picture shows the first one, as a parked car sees it."));
+    const QCommandLineOption block(QStringLiteral("block"), QStringLiteral("A light square crosses the picture from FROM to TO seconds into the clip."), QStringLiteral("FROM,TO"));
+    const QCommandLineOption fullRange(QStringLiteral("full-range"), QStringLiteral("Full-range (yuvj) picture levels."));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Clips written at once (default: one per core)."), QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, jobs});
+    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, bFrames, still, block, fullRange, jobs});
     parser.process(app);
 
     ClipPlan plan;
     const auto wh = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
-    bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false;
+    bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false, okB = false;
     plan.fps = parser.value(fps).toInt(&okFps);
     plan.seconds = parser.value(seconds).toDouble(&okSeconds);
     plan.seed = parser.value(seed).toUInt(&okSeed);
     plan.driveStart = parser.value(start).toDouble(&okStart);
+    plan.bFrames = parser.value(bFrames).toInt(&okB);
     const int jobCount = parser.value(jobs).toInt(&okJobs);
-    if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs)
+    if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs || !okB)
         return fail(QStringLiteral("bad number in the options (see --help)"));
     plan.width = wh.captured(1).toInt();
     plan.height = wh.captured(2).toInt();
     plan.drivingData = !parser.isSet(noData);
+    plan.still = parser.isSet(still);
+    plan.fullRange = parser.isSet(fullRange);
+    if (parser.isSet(block)) {
+        const auto span = QRegularExpression(QStringLiteral("^([0-9.]+),([0-9.]+)$")).match(parser.value(block));
+        bool okFrom = false, okTo = false;
+        if (span.hasMatch()) {
+            plan.blockFrom = span.captured(1).toDouble(&okFrom);
+            plan.blockTo = span.captured(2).toDouble(&okTo);
+        }
+        if (!okFrom || !okTo) return fail(QStringLiteral("--block wants FROM,TO in seconds"));
+    }
 
     QElapsedTimer timer;
     timer.start();

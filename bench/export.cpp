@@ -1,0 +1,140 @@
+// Exports a generated 60 s front clip (1448 x 938, 36 fps, at the car's bit rate) with colour
+// balance and the product mark through the app core's render, and in the same run encodes the
+// same file with the ffmpeg tool at the same x264 preset, quality and thread count (the encode
+// floor), the two taking turns; then a six-piece export across clip boundaries of three clips.
+// Options: --preset NAME (the export's own by default), --threads N (8), --runs N (3).
+#include "core/Core.h"
+#include "media/Asset.h"
+#include "platform/Defaults.h"
+#include "platform/HostClock.h"
+#include "render/Renderer.h"
+#include "support/BenchData.h"
+#include "support/BenchProcess.h"
+#include "support/BenchWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+ClipPlan carClip(uint32_t seed, double driveStart) {
+    ClipPlan plan;
+    plan.width = 1448;
+    plan.height = 938;
+    plan.fps = 36;
+    plan.seconds = 60;
+    plan.seed = seed;
+    plan.driveStart = driveStart;
+    plan.bitrate = 4'500'000;  // as the car records
+    plan.threads = 4;
+    return plan;
+}
+
+struct Timed {
+    double wall = 0;
+    double cpu = 0;
+    QString path;
+    QString error;
+};
+
+// One render through the app core, on a thread of its own as the export dialog runs it.
+Timed render(const std::vector<Core::Piece>& pieces, const QString& folder) {
+    Timed timed;
+    const double cpu = processCpu(), start = HostClock::now();
+    std::thread worker([&] {
+        Core::RenderOptions options;
+        options.name = "bench";
+        options.into = folder;
+        Core::Job job;
+        const Core::Rendered rendered = Core::shared().render(pieces, options, job);
+        timed.path = rendered.path;
+        if (!rendered.ok()) timed.error = rendered.error->text();
+    });
+    worker.join();
+    timed.wall = HostClock::now() - start;
+    timed.cpu = processCpu() - cpu;
+    return timed;
+}
+
+QString argument(const QStringList& args, const QString& flag, const QString& fallback) {
+    const qsizetype i = args.indexOf(flag);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+}
+
+double lengthOf(const QString& path) { return Asset::load(path).duration.seconds(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    privateWindowEnvironment(home);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString preset = argument(args, "--preset", QString::fromLatin1(Renderer::kPreset));
+    const int threads = argument(args, "--threads", "8").toInt();
+    const int runs = argument(args, "--runs", "3").toInt();
+
+    const QString clip = benchClip("export-front-60s.mp4", carClip(1, 0));
+    const QString clips[] = {clip, benchClip("export-front-60s-b.mp4", carClip(1, 60)),
+                             benchClip("export-front-60s-c.mp4", carClip(1, 120))};
+    Defaults::standard().set("balance", "on");
+    Renderer::Settings settings;
+    settings.preset = preset;
+    settings.crf = Renderer::kCrf;
+    settings.threads = threads;
+    Renderer::install(settings);
+    const QString out = home.filePath("out");
+
+    std::printf("export of 60 s, 1448x938 at 36 fps, colour balance on, product mark on; x264 %s, CRF %d, %d threads "
+                "(%u hardware threads)\n",
+                qPrintable(preset), Renderer::kCrf, threads, std::thread::hardware_concurrency());
+    std::printf("run  load   export wall  cpu     floor wall  cpu     export/floor  real time  sizes (MB)\n");
+    std::vector<double> ratios, exportWalls, floorWalls;
+    for (int run = 1; run <= runs; ++run) {
+        const QString load = loadAverage();
+        const Timed ours = render({{clip, 0, 60}}, out);
+        if (!ours.error.isEmpty()) {
+            std::printf("export failed: %s\n", qPrintable(ours.error));
+            return 1;
+        }
+        const QString floorFile = home.filePath("floor.mp4");
+        const ToolRun floor = runTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip, "-an", "-c:v", "libx264",
+                                       "-preset", preset, "-crf", QString::number(Renderer::kCrf), "-threads",
+                                       QString::number(threads), "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+                                       floorFile});
+        if (floor.wall < 0) {
+            std::printf("ffmpeg failed\n");
+            return 1;
+        }
+        ratios.push_back(ours.wall / floor.wall);
+        exportWalls.push_back(ours.wall);
+        floorWalls.push_back(floor.wall);
+        std::printf("%-4d %-6s %8.2f s %7.2f s %8.2f s %7.2f s %10.2f %9.2fx   %.1f / %.1f (%.2f s)\n", run, qPrintable(load),
+                    ours.wall, ours.cpu, floor.wall, floor.cpu, ours.wall / floor.wall, 60 / ours.wall,
+                    QFileInfo(ours.path).size() / 1e6, QFileInfo(floorFile).size() / 1e6, lengthOf(ours.path));
+        QFile::remove(ours.path);
+    }
+    std::printf("median: export %.2f s (%.2fx real time), floor %.2f s, export/floor %.2f\n", median(exportWalls),
+                60 / median(exportWalls), median(floorWalls), median(ratios));
+
+    // Six pieces of 10 s: the end of one clip, the start, middle and end of the next, and so on.
+    const std::vector<Core::Piece> six{{clips[0], 50, 10},   {clips[1], 0.05, 10}, {clips[1], 25, 10},
+                                       {clips[1], 50, 10},   {clips[2], 0.05, 10}, {clips[2], 30, 10}};
+    std::vector<double> sixWalls;
+    for (int run = 1; run <= runs; ++run) {
+        const QString load = loadAverage();
+        const Timed ours = render(six, out);
+        if (!ours.error.isEmpty()) {
+            std::printf("six-piece export failed: %s\n", qPrintable(ours.error));
+            return 1;
+        }
+        sixWalls.push_back(ours.wall);
+        std::printf("six pieces, run %d (load %s): %.2f s, cpu %.2f s, %.2fx real time, %.2f s long\n", run, qPrintable(load),
+                    ours.wall, ours.cpu, 60 / ours.wall, lengthOf(ours.path));
+        QFile::remove(ours.path);
+    }
+    std::printf("six pieces median: %.2f s (%.2fx real time)\n", median(sixWalls), 60 / median(sixWalls));
+    return 0;
+}

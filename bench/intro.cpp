@@ -1,0 +1,179 @@
+// The 3D welcome scene at 1280 x 800 on a real display: what one frame of the scene costs, 6.8 s
+// of scene time in 1/60 s steps drawn as fast as they go (the renderer alone into an offscreen
+// framebuffer to the finish, and the whole view from the request to the swap), at 4 samples and
+// none; and the welcome as it plays (the frame step on its 1/60 s timer, the chips over the
+// picture) for its 6.8 s.
+// Needs a display with OpenGL 3.3; without DISPLAY it runs itself under xvfb-run when there is
+// one, else it says so and ends.
+#include "support/BenchWindow.h"
+
+#include "kit/Theme.h"
+#include "platform/HostClock.h"
+#include "screens/Intro3D.h"
+#include "screens/IntroView.h"
+#include "screens/SceneRenderer.h"
+#include "screens/SceneView.h"
+#include "screens/WelcomeFlow.h"
+
+#include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int width = 1280, height = 800;
+constexpr int steps = int(Intro3D::duration * 60);
+
+void runUnderXvfb(int argc, char** argv) {
+    if (getenv("DISPLAY") || getenv("ZT_BENCH_UNDER_XVFB")) return;
+    setenv("ZT_BENCH_UNDER_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1920x1080x24"), argv[0]};
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());  // returns only when it could not start
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void report(const char* what, const std::vector<double>& ms) {
+    std::printf("%-44s frames %4zu  median %6.2f ms  p90 %6.2f ms  max %7.2f ms\n", what, ms.size(), median(ms),
+                percentile(ms, 0.9), ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()));
+    std::fflush(stdout);
+}
+
+// The renderer alone: each frame into a framebuffer of `samples`, to the finish.
+std::vector<double> rendererAlone(Intro3D& scene, int samples) {
+    QOpenGLContext context;
+    QSurfaceFormat format = SceneView::surfaceFormat();
+    format.setSamples(samples);
+    context.setFormat(format);
+    QOffscreenSurface surface;
+    if (!context.create()) return {};
+    surface.setFormat(context.format());
+    surface.create();
+    context.makeCurrent(&surface);
+    std::vector<double> ms;
+    {
+        QOpenGLFramebufferObjectFormat target;
+        target.setAttachment(QOpenGLFramebufferObject::Depth);
+        target.setSamples(samples);
+        QOpenGLFramebufferObject fbo(width, height, target);
+        SceneRenderer renderer;
+        renderer.initialize();
+        for (int i = -10; i < steps; ++i) {  // ten frames first: programs, shadow map, uploads
+            scene.update(std::max(i, 0) / 60.0);
+            const double start = HostClock::now();
+            renderer.render(scene.scene, *scene.camNode, QSize(width, height), 1, fbo.handle());
+            context.functions()->glFinish();
+            if (i >= 0) ms.push_back((HostClock::now() - start) * 1000);
+        }
+    }
+    context.doneCurrent();
+    return ms;
+}
+
+// Each frame from the request to its swap, with the scene moved one 1/60 s step in between.
+std::vector<double> framesAsFastAsTheyGo(Intro3D& scene, int samples) {
+    QWidget window;
+    window.resize(width, height);
+    auto* view = new SceneView(&window);
+    QSurfaceFormat format = SceneView::surfaceFormat();
+    format.setSamples(samples);
+    view->setFormat(format);
+    view->setGeometry(window.rect());
+    view->setScene(&scene.scene, scene.camNode.get());
+    window.show();
+    bool swapped = false;
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, [&swapped] { swapped = true; });
+    auto frame = [&] {
+        swapped = false;
+        const double start = HostClock::now();
+        view->update();
+        while (!swapped) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        return (HostClock::now() - start) * 1000;
+    };
+    for (int i = 0; i < 10; ++i) frame();  // programs, shadow map and first uploads
+    std::vector<double> ms;
+    for (int i = 0; i < steps; ++i) {
+        scene.update(i / 60.0);
+        ms.push_back(frame());
+    }
+    return ms;
+}
+
+// The welcome's 3D scene as it plays: intervals between the frames that reach the screen.
+void played(const QString& model) {
+    QWidget window;
+    window.resize(width, height);
+    window.show();
+    QPointer<IntroView> intro = new IntroView(&window);
+    intro->setGeometry(window.rect());
+    intro->who = QStringLiteral("Ada");
+    intro->show();
+    const double start = HostClock::now();
+    if (!intro->play3D(model)) {
+        std::printf("the 3D scene did not start\n");
+        return;
+    }
+    auto* view = intro->findChild<SceneView*>();
+    std::vector<double> swaps;
+    QObject::connect(view, &QOpenGLWidget::frameSwapped, [&swaps] { swaps.push_back(HostClock::now()); });
+    while (intro && !intro->ended()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double length = HostClock::now() - start;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < swaps.size(); ++i) gaps.push_back((swaps[i] - swaps[i - 1]) * 1000);
+    report("played: between frames on screen", gaps);
+    std::printf("played: %zu frames in %.2f s (%.1f a second)\n", swaps.size(), length, double(swaps.size()) / length);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    runUnderXvfb(argc, argv);
+    if (!getenv("DISPLAY")) {
+        std::printf("bench_intro: skipped, no display (and no xvfb-run)\n");
+        return 0;
+    }
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    privateWindowEnvironment(home);
+    QApplication qapp(argc, argv);
+    Theme::registerFonts();
+    if (!SceneView::available()) {
+        std::printf("bench_intro: skipped, no OpenGL 3.3 on this display\n");
+        return 0;
+    }
+    const QString model = argc > 1 ? QString::fromLocal8Bit(argv[1]) : WelcomeFlow::defaultModel();
+    auto scene = Intro3D::make(model);
+    if (!scene) {
+        std::printf("bench_intro: no car model (give its path as the first argument)\n");
+        return 1;
+    }
+    std::printf("1280 x 800, %s, llvmpipe threads %s, load %.1f\n", qPrintable(model),
+                getenv("LP_NUM_THREADS") ? getenv("LP_NUM_THREADS") : "all", [] {
+                    double load[1] = {0};
+                    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
+                }());
+    std::printf("the view draws with %d samples here\n", SceneView::samples());
+    for (int samples : {4, 0}) {
+        const std::string alone = "renderer, " + std::to_string(samples) + " samples: to the finish";
+        report(alone.c_str(), rendererAlone(*scene, samples));
+        const std::string view = "view, " + std::to_string(samples) + " samples: request to swap";
+        report(view.c_str(), framesAsFastAsTheyGo(*scene, samples));
+    }
+    played(model);
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "support/BenchPlayback.h"
+
+#include "support/BenchProcess.h"
+
+#include "FootageTree.h"
+#include "FrameBarcode.h"
+#include "media/Player.h"
+#include "platform/HostClock.h"
+#include "player/PlaybackEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace {
+int frameNumber(const AbstractPlayer& player) {
+    const auto frame = player.currentFrame();
+    if (!frame) return -1;
+    const AVFrame* p = frame->picture.get();
+    return FrameBarcode::read(p->data[0], p->width, p->height, p->linesize[0]);
+}
+}  // namespace
+
+std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder) {
+    FootageTree::Recording recording;
+    recording.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    recording.clip.width = 1448;
+    recording.clip.height = 938;
+    recording.clip.fps = 36;
+    recording.clip.seconds = 60;
+    EventLoader::Clip clip;
+    clip.start = FootageTree::clipStart(recording, 0);
+    bool complete = true;
+    for (Camera camera : Cameras::allCases) {
+        const QString path = QDir(folder).filePath(FootageTree::folderOf(recording) + "/" +
+                                                   FootageTree::clipName(clip.start, Cameras::key(camera)));
+        clip.files[camera] = path;
+        complete = complete && QFileInfo::exists(path);
+    }
+    if (!complete) {
+        std::printf("writing the footage into %s ...\n", qPrintable(folder));
+        std::fflush(stdout);
+        QDir(folder).removeRecursively();
+        const FootageResult written = FootageTree::write(folder, {recording}, 6);
+        if (!written.ok()) {
+            std::printf("footage failed: %s\n", qPrintable(written.error));
+            return std::nullopt;
+        }
+    }
+    return std::vector<EventLoader::Clip>{clip};
+}
+
+std::optional<PlaybackFigures> measurePlayback(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
+    auto built = EventLoader::build(clips);
+    if (!built) {
+        std::printf("the footage could not be loaded\n");
+        return std::nullopt;
+    }
+    PlaybackFigures f;
+    f.length = built->first.totalSec();
+    auto engine = PlaybackEngine::make(built->first, built->second);
+    engine->log = [&](const QString& line) {
+        ++f.hardResyncs;
+        std::printf("  %s\n", qPrintable(line));
+    };
+
+    std::optional<std::optional<QString>> ready;
+    engine->whenReady([&](std::optional<QString> error) { ready = error; });
+    while (!ready) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (*ready) {
+        std::printf("not ready: %s\n", qPrintable(**ready));
+        return std::nullopt;
+    }
+
+    const double settle = 0.6;  // the engine leaves the players alone this long after a start
+    double hostStart = 0;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!engine->isPlaying() || HostClock::now() < hostStart + settle) return;
+        int lo = INT_MAX, hi = INT_MIN;
+        for (Camera c : Cameras::allCases) {
+            const int frame = frameNumber(*engine->player(c));
+            lo = std::min(lo, frame);
+            hi = std::max(hi, frame);
+        }
+        ++f.ticks;
+        ++f.apart[hi - lo];
+        f.mostApart = std::max(f.mostApart, hi - lo);
+    });
+    engine->onEnded = [&] { app.quit(); };
+    const double cpuStart = processCpu(), wallStart = HostClock::now();
+    engine->startSynchronized(0, 1, [&] {
+        hostStart = HostClock::now() + 0.1;
+        sampler.start(100);
+    });
+    app.exec();
+    f.cpu = processCpu() - cpuStart;
+    f.wall = HostClock::now() - wallStart;
+    for (const auto& p : engine->players()) {
+        const Player::Stats s = static_cast<const Player&>(*p).stats();
+        f.presented += s.presented;
+        f.late += s.late;
+        f.dropped += s.dropped;
+    }
+    return f;
+}
+
+void printPlayback(const PlaybackFigures& f) {
+    std::printf("  pictures presented        %lld\n", f.presented);
+    std::printf("  late (> half a picture)   %lld\n", f.late);
+    std::printf("  dropped                   %lld\n", f.dropped);
+    std::printf("  ticks after settling      %d\n", f.ticks);
+    std::printf("  most pictures apart       %d\n", f.mostApart);
+    for (const auto& [d, n] : f.apart) std::printf("    %d apart at %d ticks\n", d, n);
+    std::printf("  hard resynchronisations   %d\n", f.hardResyncs);
+    std::printf("  CPU                       %.2f s in %.2f s\n", f.cpu, f.wall);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "core/EventLoader.h"
+
+#include <QApplication>
+#include <map>
+#include <optional>
+#include <vector>
+
+// The 60 s recording of six 1448 x 938 cameras at 36 fps that playback is measured on, written
+// once into `folder`; nullopt when it cannot be written.
+std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder);
+
+// What one play of a recording at rate 1 from its start to its end showed.
+struct PlaybackFigures {
+    double length = 0;       // seconds of recording
+    long long presented = 0, late = 0, dropped = 0;  // summed over the six players
+    int ticks = 0;           // 0.1 s ticks after the settle time
+    int mostApart = 0;       // largest difference of the cameras' frame numbers at a tick
+    std::map<int, int> apart;  // that difference -> ticks
+    int hardResyncs = 0;
+    double cpu = 0, wall = 0;  // this process while playing
+};
+
+// Plays the clips on the real players, reading every camera's frame barcode at each tick;
+// nullopt when the recording cannot be loaded or started.
+std::optional<PlaybackFigures> measurePlayback(QApplication& app, const std::vector<EventLoader::Clip>& clips);
+void printPlayback(const PlaybackFigures& f);

@@ -1,0 +1,32 @@
+#pragma once
+#include "core/Core.h"
+
+#include <QString>
+
+// One zip import: the archive read in one pass with libarchive, each entry checked and written
+// by us below a new folder of its own under `library` ("clips", else "clips 2", "clips 3"...).
+// Only plain files and folders are written, below the folder, each part of a path opened without
+// following links; an absolute name, a ".." part, a link or a special file refuses the archive.
+// The unpacked total is bounded by the archive's size and by the free space left on the disk.
+// When anything fails, or the import is cancelled, the folder is removed whole.
+class ZipUnpack {
+public:
+    struct Limits {
+        // Footage does not compress, so an archive of it unpacks to about its own size; the
+        // unpacked total may reach `ratio` times the archive's size plus `slack`, no more.
+        double ratio = 20;
+        qint64 slack = 256ll << 20;
+        qint64 keepFree = 1ll << 30;  // free space the import leaves on the destination's disk
+    };
+
+    explicit ZipUnpack(QString library);
+    ZipUnpack(QString library, Limits limits);
+
+    // Blocks until the unpacking ends. `task`, when given, follows the progress and may cancel
+    // it from any thread.
+    Core::ZipResult run(const QString& archive, Core::ZipTask* task = nullptr) const;
+
+private:
+    const QString library_;
+    const Limits limits_;
+};

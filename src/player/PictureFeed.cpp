@@ -1,0 +1,164 @@
+#include "player/PictureFeed.h"
+
+#include "media/AbstractPlayer.h"
+#include "media/FrameScaler.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <chrono>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+PictureFeed* PictureFeed::of(AbstractPlayer* player) {
+    if (!player) return nullptr;
+    if (auto* feed = player->findChild<PictureFeed*>(QString(), Qt::FindDirectChildrenOnly)) return feed;
+    return new PictureFeed(player);
+}
+
+PictureFeed::PictureFeed(AbstractPlayer* player) : QObject(player), player_(player) {
+    connect(player, &AbstractPlayer::frameChanged, this, &PictureFeed::takeFrame, Qt::QueuedConnection);
+    worker_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "zt-convert");
+        // When the processor is short, the decoders keep the cameras in time and the views
+        // skip pictures, not the other way round.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 4);
+        work();
+    });
+}
+
+PictureFeed::~PictureFeed() {
+    {
+        std::lock_guard guard(lock_);
+        abort_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void PictureFeed::want(const void* viewer, std::optional<Wish> wish) {
+    std::lock_guard guard(lock_);
+    if (!wish) {
+        viewers_.erase(viewer);
+        return;
+    }
+    auto [at, added] = viewers_.try_emplace(viewer, Viewer{*wish, true});
+    if (!added && !(at->second.wish == *wish)) at->second = {*wish, true};
+}
+
+void PictureFeed::takeFrame() {
+    auto frame = player_->currentFrame();
+    std::unique_lock lock(lock_);
+    if (viewers_.empty() || !frame) {
+        // Black, or surfaces that had nothing to show and so asked for nothing: they paint
+        // what there is now (and ask then).
+        lock.unlock();
+        Q_EMIT converted();
+        return;
+    }
+    if (pending_ && pending_->id == frame->id) return;
+    pending_ = std::move(frame);
+    wake_.notify_all();
+}
+
+QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::shared_ptr<const VideoFrame>& frame) {
+    if (!frame || !frame->picture) return {};
+    std::unique_lock lock(lock_);
+    if (auto v = viewers_.find(viewer); v != viewers_.end()) v->second.painted = true;
+    auto find = [&]() -> const Made* {
+        for (const Made& m : made_)
+            if (m.frame == frame->id && m.wish == wish) return &m;
+        return nullptr;
+    };
+    if (const Made* m = find()) return m->image;
+    // The worker makes it (it may be at it already).
+    const bool coming = working_ == frame->id && std::find(workingOn_.begin(), workingOn_.end(), wish) != workingOn_.end();
+    if (!coming && (!pending_ || pending_->id != frame->id)) {
+        pending_ = frame;
+        wake_.notify_all();
+    }
+    // Playing, the main thread paints what is ready and the new picture when it is; paused (or
+    // with nothing ready at all) it waits a moment for the picture on screen.
+    if (player_->rate() > 0) {
+        const Made* newest = nullptr;
+        for (const Made& m : made_)
+            if (m.wish == wish && (!newest || m.frame > newest->frame)) newest = &m;
+        if (newest) return newest->image;
+    }
+    const auto settled = [&] {
+        return abort_ || find() || (working_ != frame->id && (!pending_ || pending_->id != frame->id));
+    };
+    if (done_.wait_for(lock, std::chrono::milliseconds(200), settled) && find()) return find()->image;
+    lock.unlock();
+    QImage image = convert(*frame, wish);  // no answer from the worker: made here
+    lock.lock();
+    ++conversions_;
+    return image;
+}
+
+int PictureFeed::takeConversions() {
+    std::lock_guard guard(lock_);
+    return std::exchange(conversions_, 0);
+}
+
+void PictureFeed::work() {
+    std::unique_lock lock(lock_);
+    for (;;) {
+        wake_.wait(lock, [&] { return abort_ || pending_; });
+        if (abort_) return;
+        const std::shared_ptr<const VideoFrame> frame = std::exchange(pending_, nullptr);
+        forgetBefore(frame->id);
+        // One conversion per distinct wish of the surfaces that painted the last picture given
+        // them, and that this frame was not converted for yet.
+        std::vector<Wish> wishes;
+        for (auto& [viewer, v] : viewers_) {
+            const bool made = std::any_of(made_.begin(), made_.end(),
+                                          [&](const Made& m) { return m.frame == frame->id && m.wish == v.wish; });
+            if (!v.painted || made) continue;
+            v.painted = false;  // until it paints what is made for it now
+            if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
+        }
+        if (wishes.empty()) continue;
+        working_ = frame->id;
+        workingOn_ = wishes;
+        lock.unlock();
+        std::vector<Made> made;
+        for (const Wish& wish : wishes) made.push_back({wish, frame->id, convert(*frame, wish)});
+        lock.lock();
+        conversions_ += int(made.size());
+        forgetBefore(frame->id);
+        for (Made& m : made) made_.push_back(std::move(m));
+        working_ = 0;
+        workingOn_.clear();
+        done_.notify_all();
+        QMetaObject::invokeMethod(this, &PictureFeed::converted, Qt::QueuedConnection);
+    }
+}
+
+void PictureFeed::forgetBefore(uint64_t frame) {
+    // The pictures of the frame before stay too: a paint may still be on its way for them.
+    uint64_t previous = 0;
+    for (const Made& m : made_)
+        if (m.frame != frame) previous = std::max(previous, m.frame);
+    std::erase_if(made_, [&](const Made& m) { return m.frame != frame && m.frame != previous; });
+}
+
+QImage PictureFeed::convert(const VideoFrame& frame, const Wish& wish) {
+    // Each thread keeps its conversion contexts, one per shape it converts at.
+    thread_local std::vector<std::pair<std::pair<QRect, QSize>, std::unique_ptr<FrameScaler>>> scalers;
+    const QSize coded = wish.rotation % 180 ? wish.size.transposed() : wish.size;
+    const auto shape = std::make_pair(wish.source, coded);
+    auto at = std::find_if(scalers.begin(), scalers.end(), [&](const auto& s) { return s.first == shape; });
+    if (at == scalers.end()) {
+        if (scalers.size() >= 8) scalers.erase(scalers.begin());
+        scalers.emplace_back(shape, std::make_unique<FrameScaler>(SWS_FAST_BILINEAR));
+        at = scalers.end() - 1;
+    }
+    QImage image = at->second->scale(frame.picture.get(), wish.source, coded);
+    if (image.isNull()) return {};
+    if (wish.rotation) image = image.transformed(QTransform().rotate(wish.rotation));
+    if (wish.tables) ColorCurve::apply(*wish.tables, image);
+    image.setDevicePixelRatio(wish.devicePixelRatio);
+    return image;
+}

@@ -1,0 +1,136 @@
+#include "render/Renderer.h"
+
+#include "layers/LayerFrames.h"
+#include "platform/Env.h"
+#include "platform/Queue.h"
+#include "player/Balance.h"
+#include "render/ExportComposition.h"
+#include "render/Hud.h"
+#include "render/OutputName.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// Runs `work` on the main thread and waits for it; the main thread's event loop must be running.
+std::shared_ptr<const Layer> onMain(const std::function<std::shared_ptr<const Layer>()>& work) {
+    if (Queue::isMainThread()) return work();
+    std::promise<std::shared_ptr<const Layer>> done;
+    std::future<std::shared_ptr<const Layer>> result = done.get_future();
+    Queue::main([&] { done.set_value(work()); });
+    return result.get();
+}
+}  // namespace
+
+Renderer::Renderer(Settings settings) : settings_(std::move(settings)) {
+    if (!settings_.wait)
+        settings_.wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    if (!settings_.log) {
+        settings_.log = [](const QString& line) {
+            std::fputs(line.toUtf8().append('\n').constData(), stderr);
+            std::fflush(stderr);
+        };
+    }
+}
+
+void Renderer::install() { install(Settings{}); }
+
+void Renderer::install(Settings settings) {
+    auto renderer = std::make_shared<const Renderer>(std::move(settings));
+    Core::shared().setRenderer([renderer](const std::vector<Core::Piece>& pieces, const Core::RenderOptions& options,
+                                          Core::Job& job) { return renderer->attempt(pieces, options, job); });
+}
+
+Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const Core::RenderOptions& options,
+                                 Core::Job& job) const {
+    const ExportComposition::Built built = ExportComposition::build(pieces, options.vertical, Balance::on());
+    if (built.error) return {{}, built.error};
+    const ExportComposition& composition = *built.composition;
+    const std::vector<std::shared_ptr<const Layer>> layers = overlays(composition, pieces, options);
+
+    ExportSession::Plan plan;
+    plan.size = composition.frame;
+    plan.rate = composition.rate;
+    for (size_t i = 0; i < composition.track.size(); ++i) {
+        const ExportComposition::Segment& segment = composition.track[i];
+        const BalanceInstruction& instruction = composition.instructions[i];
+        std::optional<ColorCurve::Tables> curve;
+        if (instruction.curve) curve = Balance::filter(*instruction.curve);
+        plan.pieces.push_back({segment.file, segment.ss, segment.duration, {instruction.transform, std::move(curve)}});
+    }
+    if (!layers.empty()) {
+        auto frames = std::make_shared<LayerFrames>(layers, composition.frame);
+        plan.overlay = [frames](double t) { return frames->at(t); };
+    }
+    // Without the video composition, pictures go out as decoded: not scaled, coloured or overlaid.
+    if (Env::has("ZT_NO_VC")) {
+        plan.composite = false;
+        plan.size = composition.firstClip;
+    }
+
+    const QString folder = options.into ? *options.into : Core::shared().outDir();
+    const OutputName::Reserved reserved = OutputName::reserve(folder, OutputName::base(options.name));
+    if (reserved.error) return {{}, reserved.error};
+    if (std::optional<ErrorValue> error = exportInto(reserved.path, plan, job)) {
+        ::unlink(QFile::encodeName(reserved.path).constData());
+        return {{}, error};
+    }
+    return {reserved.path, std::nullopt};
+}
+
+std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposition& composition,
+                                                             const std::vector<Core::Piece>& pieces,
+                                                             const Core::RenderOptions& options) const {
+    std::vector<std::shared_ptr<const Layer>> added;
+    const QSizeF size(composition.frame);
+    QStringList files;
+    for (const Core::Piece& piece : pieces) files << piece.file;
+    if (settings_.preparePitch) settings_.preparePitch(files.filter(QStringLiteral("-front.mp4")));
+    if (!options.vertical && settings_.burnSource) {
+        const auto burned = onMain([&]() -> std::shared_ptr<const Layer> {
+            const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files);
+            if (!source) return nullptr;
+            std::vector<Burn::Piece> burnPieces;
+            for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
+            return Burn::layer(size, burnPieces, *source);
+        });
+        if (burned) added.push_back(burned);
+    }
+    if (options.hud) {
+        std::vector<Hud::Piece> hudPieces;
+        double start = 0;
+        for (const Core::Piece& piece : pieces) {
+            hudPieces.push_back({piece.file, piece.dur, piece.ss, start});
+            start += piece.dur;
+        }
+        // A video of its own fades the readout in; a GIF's or photo's temporary one does not.
+        if (auto readout = Hud::layer(size, hudPieces, composition.total, options.car, options.loc, options.place,
+                                      !options.into.has_value(), !options.vertical))
+            added.push_back(readout);
+    }
+    if (options.wm) added.push_back(Hud::watermark(size));
+    return added;
+}
+
+std::optional<ErrorValue> Renderer::exportInto(const QString& path, const ExportSession::Plan& plan, Core::Job& job) const {
+    for (int session = 1;; ++session) {
+        ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
+        if (!exporting.ok()) return Core::renderError(3);
+        job.pct = 0;
+        const std::optional<ErrorValue> error =
+            exporting.run(path, [&job](double progress) { job.pct = std::min(progress, 0.99); });
+        if (!error) return std::nullopt;
+        settings_.log(QStringLiteral("[export] attempt %1: %2").arg(session).arg(error->text()));
+        // A decode failure of the first session gets one more; the reserved name stays ours.
+        if (session == 1 && error->code == SegmentReader::kDecodeFailed) {
+            settings_.wait(2);
+            continue;
+        }
+        return error;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/Core.h"
+#include "media/ExportSession.h"
+#include "render/Burn.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// One render attempt of an export (Core::renderOnce): the composition of the pieces
+// (ExportComposition), the overlays laid over it (burned-in annotation overlay in landscape,
+// readout, product mark), the output folder and a free name reserved there, and the export
+// session, run once more after 2 s when its pictures cannot be decoded. Holds no state between
+// attempts; any thread but the main one.
+class Renderer {
+public:
+    // The x264 preset and quality of every export.
+    static constexpr const char* kPreset = "veryfast";
+    static constexpr int kCrf = 20;
+
+    struct Settings {
+        QString preset = QString::fromLatin1(kPreset);
+        int crf = kCrf;
+        int threads = 0;       // encoder threads; 0 lets x264 choose for the machine
+        int compositors = 3;
+        ExportSession::Opener open;                      // empty: the segment reader
+        std::function<void(double seconds)> wait;        // before a second session; empty: sleeps
+        std::function<void(const QString& line)> log;    // empty: standard error
+        // What the burned-in overlay needs from the annotation workspace above this layer; both
+        // empty until it exists, and then no overlay is burned in. `preparePitch` gets the front
+        // clips of the pieces and returns once their camera-pitch tracks are known; `burnSource`
+        // runs on the main thread and gives the workspace's inputs for the pieces' files.
+        std::function<void(const QStringList& frontFiles)> preparePitch;
+        std::function<std::shared_ptr<const Burn::Source>(const QStringList& files)> burnSource;
+    };
+
+    explicit Renderer(Settings settings);
+
+    Core::Rendered attempt(const std::vector<Core::Piece>& pieces, const Core::RenderOptions& options, Core::Job& job) const;
+
+    // Makes a renderer the app core's (start-up, before any export).
+    static void install();
+    static void install(Settings settings);
+
+private:
+    std::vector<std::shared_ptr<const Layer>> overlays(const class ExportComposition& composition,
+                                                       const std::vector<Core::Piece>& pieces,
+                                                       const Core::RenderOptions& options) const;
+    std::optional<ErrorValue> exportInto(const QString& path, const ExportSession::Plan& plan, Core::Job& job) const;
+
+    Settings settings_;
+};

@@ -1,0 +1,165 @@
+// The annotation items burned into an export: where and when each shows, its fades as the output's
+// keys step, and zoom insets drawn from grabbed frames 12 times a second through a small cache.
+#include "annotate/BurnItems.h"
+
+#include "annotate/BurnSource.h"
+
+#include <QPainter>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+// One 20 s clip of the front and back cameras at the front camera's proportions.
+std::vector<Slot> slots() {
+    Slot slot;
+    slot.urls = {{Camera::front, "/front.mp4"}, {Camera::back, "/back.mp4"}};
+    slot.length = MediaTime(20, 1);
+    return {slot};
+}
+
+// The front clip from its start (recording time = output time), into a 1920 x 1080 picture.
+PlacedPieces wholeFront(double dur = 20) {
+    return PlacedPieces(QSizeF(1920, 1080), {{"/front.mp4", 0.05, dur}}, slots(), [](const QString&) { return QSize(1448, 938); });
+}
+
+VellItem item(VellKind kind, double from, double to) {
+    VellItem i;
+    i.id = 1;
+    i.kind = kind;
+    i.x = 400, i.y = 500, i.x2 = 700, i.y2 = 500;
+    i.bx = 1000, i.by = 300;
+    i.from = from;
+    i.to = to;
+    return i;
+}
+
+VellDoc doc(std::vector<VellItem> items) {
+    VellDoc d;
+    d.items = std::move(items);
+    return d;
+}
+
+QImage output() {
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Counts grabs and answers a green picture at twice the editor's width.
+struct Grabs {
+    std::mutex lock;
+    std::vector<double> seconds;
+    BurnItems::Grab grab() {
+        return [this](const QString& file, double at) -> std::optional<QImage> {
+            EXPECT_EQ(file, "/front.mp4");
+            const std::lock_guard<std::mutex> hold(lock);
+            seconds.push_back(at);
+            QImage image(2896, 1876, QImage::Format_RGB32);
+            image.fill(QColor(40, 200, 60));
+            return image;
+        };
+    }
+    size_t count() {
+        const std::lock_guard<std::mutex> hold(lock);
+        return seconds.size();
+    }
+};
+}  // namespace
+
+TEST(BurnItems, ItemsFadeAsTheKeysStep) {
+    const BurnItems items(wholeFront(), doc({item(VellKind::frame, 10, 12)}));
+    ASSERT_FALSE(items.empty());
+    const std::pair<double, double> cases[] = {{9.9, -1}, {10.0, 0}, {10.1, 0.4}, {10.125, 0.4},  // held from the key at 10.1
+                                               {11, 1}, {11.9, 0.5}, {12.0, 0}, {12.1, -1}};
+    for (const auto& [t, opacity] : cases) EXPECT_NEAR(items.state(t)[0], opacity, 1e-6) << t;
+}
+
+TEST(BurnItems, OnlyShownItemsOfACameraOnScreenGetDrawn) {
+    VellItem hidden = item(VellKind::arrow, 0, 5);
+    hidden.hidden = true;
+    VellItem back = item(VellKind::arrow, 0, 5);
+    back.cam = Cameras::raw(Camera::back);
+    const VellItem late = item(VellKind::arrow, 30, 40);  // after the export's end
+    EXPECT_TRUE(BurnItems(wholeFront(), doc({hidden, item(VellKind::chev, 0, 5), back, late})).empty());
+    EXPECT_TRUE(BurnItems(wholeFront(0), doc({item(VellKind::arrow, 0, 5)})).empty());  // nothing to export
+
+    // A still arrow lands where the front camera's picture puts it.
+    VellItem arrow = item(VellKind::arrow, 0, 5);
+    BurnItems shown(wholeFront(), doc({arrow}));
+    ASSERT_FALSE(shown.empty());
+    QImage image = output();
+    {
+        QPainter p(&image);
+        shown.paint(p, 2);
+    }
+    const PlacedPieces::Placed q = wholeFront().placed()[0];
+    const QPoint shaft(int(q.ox + q.k * 550), int(q.oy + q.k * 500));
+    EXPECT_EQ(image.pixelColor(shaft).rgb(), QColor(0x4C, 0xC3, 0xD9).rgb());
+    EXPECT_EQ(qAlpha(image.pixel(int(q.ox + q.k * 550), int(q.oy + q.k * 560))), 0);
+    QImage before = output();
+    {
+        QPainter p(&before);
+        shown.paint(p, 5.1);  // after its span
+    }
+    EXPECT_EQ(qAlpha(before.pixel(shaft)), 0);
+}
+
+TEST(BurnItems, ZoomInsetsAreDrawnTwelveTimesASecondFromABoundedCache) {
+    Grabs grabs;
+    BurnItems items(wholeFront(), doc({item(VellKind::zoom, 0, 10)}), grabs.grab(), 2);
+    const PlacedPieces::Placed q = wholeFront().placed()[0];
+    const auto paintAt = [&](double t) {
+        QImage image = output();
+        QPainter p(&image);
+        items.paint(p, t);
+        p.end();
+        return image;
+    };
+    const QImage first = paintAt(1.05);
+    EXPECT_EQ(first.pixelColor(int(q.ox + q.k * 1000), int(q.oy + q.k * 300)).rgb(), QColor(40, 200, 60).rgb());
+    ASSERT_EQ(grabs.count(), 1u);
+    // Grabbed at the first key of its twelfth of a second (1.0 s), in the file's time.
+    EXPECT_NEAR(grabs.seconds[0], 1.0 + 0.05, 1e-9);
+    paintAt(1.0);
+    paintAt(1.07);  // the same twelfth
+    EXPECT_EQ(grabs.count(), 1u);
+    EXPECT_EQ(items.state(1.0), items.state(1.07));
+    EXPECT_NE(items.state(1.0), items.state(1.1));
+    paintAt(1.1);   // frame 13
+    paintAt(1.2);   // frame 14: frame 12 leaves the cache of two
+    paintAt(1.1);
+    EXPECT_EQ(grabs.count(), 3u);
+    paintAt(1.0);
+    EXPECT_EQ(grabs.count(), 4u);
+
+    // Workers asking for one frame at once share one grab.
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) workers.emplace_back([&] { paintAt(5.0); });
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(grabs.count(), 5u);
+
+    // A failed grab draws the inset without its picture.
+    BurnItems blind(wholeFront(), doc({item(VellKind::zoom, 0, 10)}), [](const QString&, double) { return std::nullopt; });
+    QImage image = output();
+    QPainter p(&image);
+    blind.paint(p, 3);
+    p.end();
+    EXPECT_EQ(image.pixelColor(int(q.ox + q.k * 1000), int(q.oy + q.k * 300)).rgb(), QColor(Qt::black).rgb());
+}
+
+TEST(BurnSource, TheExportedClipsAndTheirNeighboursAreSearched) {
+    std::vector<Slot> six(6);
+    for (int i = 0; i < 6; ++i) six[size_t(i)].urls = {{Camera::front, QString("/%1-front.mp4").arg(i)}, {Camera::back, QString("/%1-back.mp4").arg(i)}};
+    EXPECT_EQ(BurnSource::searched(six, {"/2-back.mp4"}), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(BurnSource::searched(six, {"/0-front.mp4"}), (std::set<int>{0, 1}));
+    EXPECT_EQ(BurnSource::searched(six, {"/5-front.mp4", "/0-back.mp4"}), (std::set<int>{0, 1, 4, 5}));
+    EXPECT_TRUE(BurnSource::searched(six, {"/other.mp4"}).empty());
+    // With nothing to search the source still carries the slots and the document.
+    const BurnSource source = BurnSource::find({six, doc({item(VellKind::arrow, 0, 1)}), {}});
+    EXPECT_EQ(source.slots.size(), 6u);
+    EXPECT_EQ(source.doc.items.size(), 1u);
+    EXPECT_TRUE(source.turns.empty());
+    EXPECT_TRUE(source.drive.empty());
+}

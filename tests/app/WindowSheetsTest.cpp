@@ -1,0 +1,184 @@
+// The sheets the window opens: from the menu, from each other, what's new after launch, and the
+// export folder chosen in the settings.
+#include "WindowFixture.h"
+
+#include "browser/FolderPicker.h"
+#include "core/Core.h"
+#include "kit/Btn.h"
+#include "kit/Sheet.h"
+#include "platform/Defaults.h"
+#include "screens/AboutSheet.h"
+#include "screens/GlassBar.h"
+#include "screens/ReleaseNotesSheet.h"
+#include "screens/SettingsSheet.h"
+#include "screens/ShortcutsSheet.h"
+#include "screens/UpdateCheck.h"
+#include "screens/WhatsNewSheet.h"
+#include "support/EventLoop.h"
+#include "support/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace {
+QAction* menuItem(QMenuBar* bar, const QString& title) {
+    for (QAction* menu : bar->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == title) return item;
+    return nullptr;
+}
+
+Btn* button(QWidget* in, const QString& title) {
+    for (Btn* b : in->findChildren<Btn*>())
+        if (b->title() == title) return b;
+    return nullptr;
+}
+
+// Clicks the button of that title on a sheet's panel through the window.
+void click(Sheet* sheet, const QString& title) {
+    Btn* b = button(sheet->panel(), title);
+    ASSERT_NE(b, nullptr) << title.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+}  // namespace
+
+// The window over a support folder of its own; "lastSeenVersion" as the test sets it.
+class Sheets : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
+        outBefore = Core::shared().outDir();
+        Defaults::standard().remove("lastSeenVersion");
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        Core::shared().setOutDir(outBefore);
+        unsetenv("ZENTREL_SUPPORT");
+        Defaults::standard().remove("lastSeenVersion");
+    }
+    QMenuBar* menu() const { return app->chrome().window()->menuBar(); }
+
+    QTemporaryDir support;
+    QString outBefore;
+};
+
+TEST_F(Sheets, MenuItemsShowTheirSheetsOnTheWindowAndANewOneReplacesTheOld) {
+    launch();
+    WindowSheets& sheets = app->sheets();
+    struct Case {
+        QString item;
+        std::function<Sheet*()> sheet;
+    };
+    const std::vector<Case> cases{
+        {"About Zentrel", [&]() -> Sheet* { return sheets.aboutSheet(); }},
+        {"Settings...", [&]() -> Sheet* { return sheets.settings(); }},
+        {"What's New...", [&]() -> Sheet* { return sheets.notesSheet(); }},
+        {"Shortcuts", [&]() -> Sheet* { return sheets.shortcuts(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        EXPECT_EQ(c.sheet(), nullptr);
+        menuItem(menu(), c.item)->trigger();
+        const QPointer<Sheet> first = c.sheet();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->shown());
+        EXPECT_EQ(first->host(), content());
+        // Given again while it is up: a new sheet in the field, the old one gone.
+        menuItem(menu(), c.item)->trigger();
+        ASSERT_NE(c.sheet(), first.data());
+        EXPECT_TRUE(c.sheet()->shown());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first);
+        c.sheet()->close();
+    }
+    // "What's New..." lists every version's notes, not the sheet of the version just installed.
+    EXPECT_EQ(sheets.whatsNewSheet(), nullptr);
+}
+
+TEST_F(Sheets, SettingsLeadToTheAboutSheetAndTheGlassBar) {
+    launch();
+    menuItem(menu(), "Settings...")->trigger();
+    click(app->sheets().settings(), "Credits");
+    EXPECT_FALSE(app->sheets().settings()->shown());
+    ASSERT_NE(app->sheets().aboutSheet(), nullptr);
+    EXPECT_TRUE(app->sheets().aboutSheet()->shown());
+    click(app->sheets().aboutSheet(), "Done");
+    EXPECT_FALSE(app->sheets().aboutSheet()->shown());
+
+    Defaults::standard().set("glass", "frost");  // Amount shows only with a window style
+    menuItem(menu(), "Settings...")->trigger();
+    app->sheets().settings()->selectTab(1);
+    click(app->sheets().settings(), "Adjust...");
+    EXPECT_FALSE(app->sheets().settings()->shown());
+    EXPECT_EQ(content()->findChildren<GlassBar*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    Defaults::standard().remove("glass");
+}
+
+TEST_F(Sheets, WhatsNewIsDecidedAfterLaunchByTheLastVersionSeen) {
+    const QString mine = UpdateCheck::myVersion();
+    struct Case {
+        std::optional<QString> stored;
+        bool offered;
+    };
+    // A first run and a downgrade store this version quietly; an update offers its notes.
+    for (const Case& c : {Case{std::nullopt, false}, Case{"0.0.1", true}, Case{"99.0", false}}) {
+        SCOPED_TRACE(c.stored.value_or("unset").toStdString());
+        if (c.stored) Defaults::standard().set("lastSeenVersion", *c.stored);
+        else Defaults::standard().remove("lastSeenVersion");
+        launch();
+        EXPECT_EQ(app->sheets().whatsNewSheet(), nullptr);  // not before 1.5 s
+        ASSERT_TRUE(spinUntil([&] { return Defaults::standard().string("lastSeenVersion") == mine; }, 10));
+        if (!c.offered) {
+            EXPECT_EQ(app->sheets().whatsNewSheet(), nullptr);
+        } else {
+            WhatsNewSheet* sheet = app->sheets().whatsNewSheet();
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_TRUE(sheet->shown());
+            EXPECT_EQ(sheet->host(), content());
+            // Its "Release notes" closes it, then opens the release notes.
+            click(sheet, "Release notes");
+            EXPECT_FALSE(sheet->shown());
+            ASSERT_NE(app->sheets().notesSheet(), nullptr);
+            EXPECT_TRUE(app->sheets().notesSheet()->shown());
+        }
+        app.reset();
+    }
+}
+
+TEST_F(Sheets, TheExportFolderChosenInTheSettingsIsTheOneInUse) {
+    launch();
+    const QString file = Core::shared().settingsFile();
+    writeFile(file, R"({"outDir":"/old","keep":"me"})");
+    const QString chosen = support.path() + "/Exports";
+    QDir().mkpath(chosen);
+
+    menuItem(menu(), "Settings...")->trigger();
+    SettingsSheet* settings = app->sheets().settings();
+    click(settings, "Choose...");
+    FolderPicker* picker = settings->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->sheet()->shown());
+    EXPECT_EQ(picker->sheet()->host(), settings->panel());  // a sheet on the settings
+    picker->drop(QUrl::fromLocalFile(chosen));
+    EXPECT_EQ(Core::shared().outDir(), chosen);
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(file)).object(), (QJsonObject{{"outDir", chosen}, {"keep", "me"}}));
+    click(settings, "Done");
+    // The next settings sheet reads the folder in use.
+    menuItem(menu(), "Settings...")->trigger();
+    EXPECT_EQ(app->sheets().settings()->outText(), FolderPicker::abbreviated(chosen));
+
+    // A settings file that cannot be written leaves the folder in use as it was.
+    writeFile(support.path() + "/a file", "x");
+    setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path() + "/a file/support").constData(), 1);
+    app->sheets().settings()->setOut(support.path());
+    EXPECT_EQ(Core::shared().outDir(), chosen);
+    EXPECT_EQ(app->sheets().settings()->outText(), FolderPicker::abbreviated(chosen));
+    EXPECT_FALSE(app->sheets().settings()->message().isEmpty());
+}
