@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (name == QLatin1String("overlays")) {
-            if (overlayRuns(app)) return 1;
+            if (overlayRuns()) return 1;
             continue;
         }
         const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.name == name; });

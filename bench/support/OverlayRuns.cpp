@@ -22,11 +22,14 @@
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 
-#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -98,14 +101,25 @@ struct Run {
     QString load;
 };
 
+// Runs the event loop, sleeping while it has nothing to do, until `done` or `seconds` pass.
+void runUntil(const std::function<bool()>& done, double seconds) {
+    const double limit = HostClock::now() + seconds;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done() || HostClock::now() > limit) loop.quit();
+    });
+    check.start(20);
+    if (!done()) loop.exec();
+}
+
 // Opens the recording and shows the front camera big once it plays.
-bool open(QApplication& qapp, NativeApp& app, const EventRecord& event) {
+bool open(NativeApp& app, const EventRecord& event) {
     app.load(event);
-    const double give = HostClock::now() + 60;
     auto playing = [&] {
         return app.screen().loadedID() == event.id && app.screen().engine() && app.screen().engine()->isPlaying();
     };
-    while (!playing() && HostClock::now() < give) qapp.processEvents(QEventLoop::AllEvents, 5);
+    runUntil(playing, 60);
     if (!playing()) return false;
     app.screen().setFour(false);
     app.setMainCamera(Camera::front);
@@ -113,8 +127,8 @@ bool open(QApplication& qapp, NativeApp& app, const EventRecord& event) {
 }
 
 // Opens the recording and plays it to its end.
-std::optional<Run> play(QApplication& qapp, NativeApp& app, const EventRecord& event) {
-    if (!open(qapp, app, event)) return std::nullopt;
+std::optional<Run> play(NativeApp& app, const EventRecord& event) {
+    if (!open(app, event)) return std::nullopt;
     const std::shared_ptr<PlaybackEngine> engine = app.screen().engine();
     const CamGrid& wall = *app.screen().grid();
     Run run;
@@ -124,8 +138,7 @@ std::optional<Run> play(QApplication& qapp, NativeApp& app, const EventRecord& e
     const ShownPictures shown(wall);
     const double cpu0 = processCpu(), main0 = threadCpu(), wall0 = HostClock::now();
     const double end = engine->totalSec() - 0.5;
-    while ((engine->isPlaying() || engine->currentTime() < end) && HostClock::now() < wall0 + 120)
-        qapp.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runUntil([&] { return !engine->isPlaying() && engine->currentTime() >= end; }, 120);
     run.cpu = processCpu() - cpu0;
     run.mainCpu = threadCpu() - main0;
     run.wall = HostClock::now() - wall0;
@@ -142,11 +155,10 @@ std::optional<Run> play(QApplication& qapp, NativeApp& app, const EventRecord& e
     return run;
 }
 // Two pairs of runs, without and with overlays, in a window of that content size.
-bool compare(QApplication& qapp, NativeApp& app, const EventRecord& drive, const EventRecord& plain, QSize content) {
+bool compare(NativeApp& app, const EventRecord& drive, const EventRecord& plain, QSize content) {
     QWidget& window = *app.chrome().window();
     window.resize(content + (window.size() - app.chrome().contentView()->size()));
-    for (const double until = HostClock::now() + 1; HostClock::now() < until;)
-        qapp.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runUntil([] { return false; }, 1);
     std::printf("  window %dx%d, wall %dx%d\n", content.width(), content.height(), app.screen().grid()->width(),
                 app.screen().grid()->height());
     std::printf("  run  overlays  CPU       main thread  presented  late  dropped  painted  drawn path/chevrons/card  load\n");
@@ -158,7 +170,7 @@ bool compare(QApplication& qapp, NativeApp& app, const EventRecord& drive, const
     const int pairs = 2;
     for (int i = 0; i < 2 * pairs; ++i) {
         const bool overlays = i % 2 == 1;
-        const std::optional<Run> run = play(qapp, app, overlays ? drive : plain);
+        const std::optional<Run> run = play(app, overlays ? drive : plain);
         if (!run) {
             std::printf("run %d did not play: %s\n", i + 1, qPrintable(app.chrome().status()->text()));
             return false;
@@ -182,7 +194,7 @@ bool compare(QApplication& qapp, NativeApp& app, const EventRecord& drive, const
 }
 }  // namespace
 
-int overlayRuns(QApplication& qapp) {
+int overlayRuns() {
     const QString root = footage();
     const ScanResult scan = Core::shared().scan(root);
     const EventRecord* drive = nullptr;
@@ -219,18 +231,17 @@ int overlayRuns(QApplication& qapp) {
     app.applicationDidFinishLaunching();
     app.panel().setAllEvents(scan.events);
     // A first open takes the loading view away and reads the drive's driving data and spans.
-    if (!open(qapp, app, *drive)) {
+    if (!open(app, *drive)) {
         std::printf("the drive did not play: %s\n", qPrintable(app.chrome().status()->text()));
         return 1;
     }
-    for (const double until = HostClock::now() + 4; HostClock::now() < until;)
-        qapp.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runUntil([] { return false; }, 4);
 
     std::printf("overlays on the wall: a minute of six cameras 1448x938 at 36 fps, front big, "
                 "overlays off and on in turns\n");
     // The window's usual size, then its smallest.
     for (const QSize content : {QSize(1480, 900), QSize(1000, 620)})
-        if (!compare(qapp, app, *drive, *plain, content)) return 1;
+        if (!compare(app, *drive, *plain, content)) return 1;
     std::printf("  made once per clip before the runs (cached): turns %.2f s CPU, camera pitch %.2f s CPU\n", turnsCpu,
                 pitchCpu);
     return 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-class QApplication;
-
 // Plays a generated minute of six 1448 x 938 cameras in the window, its wall shown with the
 // front camera big, with every live overlay on (self-driving path, turn chevrons, the card with
 // its compass point, braking bars and place lookups, the compass) and, in turns with it, the same
@@ -9,4 +7,4 @@ class QApplication;
 // CPU, late and dropped pictures and the overlays' drawings, and the cost of the overlays. The
 // window's settings and support folders must already be private (privateWindowEnvironment).
 // Answers 0, or 1 when the footage or a run failed.
-int overlayRuns(QApplication& app);
+int overlayRuns();
