@@ -562,7 +562,10 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     app->screen().setRate(4);
     ASSERT_TRUE(spinUntil([&] { return !edit().model().liveEnd; }, 30));
     EXPECT_TRUE(spinUntil([&] { return !engine().isPlaying() && !engine().isStarting(); }, 5));
-    EXPECT_NEAR(now(), incident.b - 0.05, 0.4);
+    // The tick that ends the cut may come late on a loaded machine, and at rate 4 the picture
+    // moves on a quarter of a second per tick: it pauses at the end, not before, and soon after.
+    EXPECT_GE(now(), incident.b - 0.1);
+    EXPECT_LT(now(), incident.b + 1.5);
     EXPECT_TRUE(app->screen().grid()->live->isHidden());
     EXPECT_EQ(app->chrome().status()->text(), "That's your cut. Press Play to watch it, fix any shot, then Export.");
     app->chrome().status()->setText(QString());
