@@ -2,6 +2,7 @@
 
 #include "FootageTree.h"
 #include "support/BenchData.h"
+#include "support/BenchPlayback.h"
 #include "support/BenchProcess.h"
 
 #include "app/NativeApp.h"
@@ -22,9 +23,9 @@
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -39,11 +40,7 @@ QString footage() {
     return benchTree(
         QStringLiteral("overlay-tree"),
         [] {
-            FootageTree::Recording drive;
-            drive.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-            drive.clip.width = 1448;
-            drive.clip.height = 938;
-            drive.clip.seconds = 60;
+            FootageTree::Recording drive = playbackRecording();
             drive.clip.driveStart = 45;
             drive.clip.threads = 2;
             FootageTree::Recording plain = drive;
