@@ -275,8 +275,10 @@ QString RecordingScreen::triggerPlace() const {
 
 // One lookup at a time. A shown place is looked up again once the playhead is 20 s from where
 // the last lookup started, either way: after a seek back, a place from minutes later is wrong.
+// Without a geocoder that answers (the default), every lookup would give "", so none starts.
 void RecordingScreen::lookUpPlace(const std::optional<Telemetry::Sample>& sample) {
-    if (!locationOn() || !sample || (sample->lat == 0 && sample->lon == 0) || placeBusy_) return;
+    if (!locationOn() || !sample || (sample->lat == 0 && sample->lon == 0) || placeBusy_ || !Geocoder::answers())
+        return;
     const double now = engine_->currentTime();
     const bool placeMissing = grid_ && grid_->hud->card().place.isEmpty();
     if (std::abs(now - lastPlaceT_) < 20 && !placeMissing) return;
