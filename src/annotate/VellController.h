@@ -18,6 +18,7 @@
 
 class CamGrid;
 class PlaybackEngine;
+class QKeyEvent;
 class QTimer;
 class Scrub;
 
@@ -86,6 +87,9 @@ public:
     // chevrons; a change of the camera shown big drops the pending item and the selection and
     // grabs that camera's picture.
     void layout(CamGrid& grid);
+    // Offered every key of the main window first in developer builds; true when the workspace
+    // handled it. It has no keys of its own yet.
+    bool keyDown(QKeyEvent*) { return false; }
     // Refreshes what shows the document: the scrub bar and the canvas.
     void update();
     // Grabs the picture of the camera shown big at the playhead when a zoom inset shows (or is

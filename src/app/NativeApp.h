@@ -104,15 +104,17 @@ public:
     void runSnaps() { tour_.runSnaps(); }
     static void snap(QWidget* view, const QString& name) { SnapTour::snap(view, name); }
     void runPlaySweep() { tour_.runPlaySweep(); }
+    // The annotation workspace picks up the recording on screen at its next tick: the one just
+    // shown, or the one still there after an open that failed.
+    void resumeWorkspace();
 
 private:
-    // The annotation workspace's scripted demo that ZENTREL_VELL names. Still to come.
-    void vellDemo(const QString& mode);
-    // The annotation workspace's part in the window: it stops following a recording being
-    // replaced, picks up the one shown, and follows the playhead every tick. Still to come.
+    // The annotation workspace's part in the window (NativeAppWorkspace.cpp): it stops
+    // following a recording being replaced and follows the playhead every tick; and its
+    // scripted demo that ZENTREL_VELL names, still to come.
     void holdWorkspace();
-    void resumeWorkspace();
     void tickWorkspace();
+    void vellDemo(const QString& mode);
 
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;
