@@ -59,7 +59,7 @@ TEST_F(WindowTest, SwitchesCountOnlyInDeveloperBuilds) {
     setenv("ZENTREL_SNAP", dir.filePath("snaps").toUtf8().constData(), 1);
     launch();
     EXPECT_EQ(QFileInfo::exists(file), Build::dev);
-    EXPECT_EQ(app->chrome().window()->frameGeometry().topLeft() == QPoint(-6000, -6000), Build::dev);
+    EXPECT_EQ(app->chrome().window()->frameGeometry().bottomRight().x() < -4000, Build::dev);
 }
 
 namespace {

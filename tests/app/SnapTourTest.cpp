@@ -55,6 +55,7 @@ TEST_F(PlaybackTest, TheTourPicturesEveryScreenAndWritesThePickTest) {
     QDir(testOutputDir() + "/tour").removeRecursively();
     const TourEnvironment env(snaps, nullptr);
     launchOnFootage();
+    Defaults::standard().remove(EditModel::editKey(saved().id));  // no edit saved by an earlier test
     open(saved());
     Defaults::standard().set("lastSeenVersion", "0.9.0");
     app->maybeShowWhatsNew();
