@@ -60,8 +60,9 @@ void SnapTour::start() {
     if (KeyWindow* window = app_.chrome().window()) window->move(-6000, -6000);
     hider_ = new QTimer(this);
     connect(hider_, &QTimer::timeout, this, [] {
+        // Only windows not yet hidden: the window system hears of each once.
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            window->setWindowOpacity(0);
+            if (window->windowOpacity() != 0) window->setWindowOpacity(0);
             window->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
     });
