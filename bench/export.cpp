@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     settings.crf = Renderer::kCrf;
     settings.threads = threads;
     settings.preparePitch = [](const QStringList& fronts) { PitchStore::shared().prepare(fronts); };
-    settings.burnSource = [&](const QStringList&) { return burnIn ? source : nullptr; };
+    settings.burnSource = [&](const QStringList&, const std::optional<QString>&) { return burnIn ? source : nullptr; };
     Renderer::install(settings);
     const QString out = home.filePath("out");
 
