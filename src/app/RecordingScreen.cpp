@@ -75,6 +75,13 @@ int RecordingScreen::loadedCount() const { return loadedID() ? int(engine_->time
 
 bool RecordingScreen::ticking() const { return bool(uiTimer_); }
 
+void RecordingScreen::showError(const QString& text) {
+    error_ = text;
+    app_.chrome().status()->setText(text);
+}
+
+bool RecordingScreen::showsError() const { return !error_.isEmpty() && app_.chrome().status()->text() == error_; }
+
 CamGrid* RecordingScreen::grid() const { return grid_; }
 
 LoadingView* RecordingScreen::loadingView() const { return loadingView_; }
