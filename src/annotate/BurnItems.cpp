@@ -10,6 +10,7 @@
 #include <future>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -98,6 +99,22 @@ private:
     std::map<Id, std::shared_future<QImage>> made_;
 };
 
+// A grab that keeps the file it last read open: an inset's twelfths come mostly in order, so each
+// picture is decoded on to from the one before instead of sought. Any thread, one at a time.
+BurnItems::Grab grabberOfItsOwn() {
+    struct Held {
+        std::mutex lock;
+        std::unique_ptr<FrameGrabber> grabber;
+    };
+    auto held = std::make_shared<Held>();
+    return [held](const QString& file, double seconds) {
+        const std::lock_guard<std::mutex> hold(held->lock);
+        if (!held->grabber || held->grabber->path() != file)
+            held->grabber = std::make_unique<FrameGrabber>(file, QSize(16384, 16384), 0.05);
+        return held->grabber->at(seconds);
+    };
+}
+
 // One zoom inset of an export, shared by its layer's contents functions.
 struct Inset {
     size_t index = 0;        // among the document's items
@@ -123,7 +140,6 @@ struct Inset {
 
 std::vector<std::shared_ptr<const Layer>> BurnItems::layers(const PlacedPieces& placed, const VellDoc& doc, Grab grab,
                                                             size_t cached) {
-    if (!grab) grab = [](const QString& file, double seconds) { return FrameGrabber::grab(file, seconds, QSize(16384, 16384), 0.05); };
     const double total = placed.total();
     const std::vector<double> keys = Burn::keys(total);
     const double height = placed.frame().height();
@@ -173,7 +189,7 @@ std::vector<std::shared_ptr<const Layer>> BurnItems::layers(const PlacedPieces& 
             inset->grabAt.try_emplace(f, s->piece->file, s->te - s->piece->event + s->piece->ss);
         }
         inset->frames = Burn::track(total, std::move(frames));
-        inset->grab = grab;
+        inset->grab = grab ? grab : grabberOfItsOwn();
         inset->recent = recent;
         const QRectF box(inset->box);
         const double k = q.k;

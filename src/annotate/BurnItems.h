@@ -25,8 +25,8 @@ public:
     static constexpr double framesPerSecond = 12;
 
     // The layers of `doc`'s items over the `placed` pieces, in output pixels (y up); none for a
-    // hidden item, a chevron, or an item no key shows. `grab` defaults to FrameGrabber with a
-    // tolerance of 0.05 s; `cached` is the most inset drawings kept at once.
+    // hidden item, a chevron, or an item no key shows. `grab` defaults to a FrameGrabber of each
+    // inset's own (a tolerance of 0.05 s), which decodes on from the picture before; `cached` is the most inset drawings kept at once.
     static std::vector<std::shared_ptr<const Layer>> layers(const PlacedPieces& placed, const VellDoc& doc,
                                                             Grab grab = {}, size_t cached = 12);
 };
