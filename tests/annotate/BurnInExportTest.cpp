@@ -193,6 +193,11 @@ TEST_F(BurnInExport, ItemsShowAtTheirTimesInTheirOwnRecordingsExportOnly) {
     EXPECT_LT(near, 4);  // a picture of another moment differs in its frame number and pattern
     EXPECT_GT(bare, 10 * near);
     EXPECT_LT(difference(exportedAt(path, 3.3, out.filePath("z.png")), source(first, 3.3), insetInside), 3);
+    // Fading in: at 3.72 s the picture due is of the key at 3.7 s, 0.1 s into the span, at 0.4.
+    const double fading = difference(exportedAt(path, 3.72, testOutputDir() + "/burn-export-zoom-fading.png"),
+                                     source(first, 3.72), insetInside);
+    EXPECT_GT(fading, 0.25 * bare);
+    EXPECT_LT(fading, 0.6 * bare);
 
     // With the other recording on screen its export has no items of the first, and an export of
     // the first now burns nothing in either.
