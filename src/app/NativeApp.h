@@ -8,6 +8,8 @@
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
+#include "annotate/VellController.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -100,10 +102,12 @@ private:
     // ZENTREL_DEBUG ask for, each once, a few seconds after launch.
     void scheduleDevHooks();
     // The annotation workspace's part in the window: it stops following a recording being
-    // replaced, picks up the one shown, and follows the playhead every tick. Still to come.
+    // replaced, picks up the one shown, and follows the playhead every tick.
     void holdWorkspace();
     void resumeWorkspace();
     void tickWorkspace();
+    // What the workspace reads of the window, held weakly.
+    VellController::App workspaceApp();
 
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;
