@@ -1,12 +1,17 @@
 // Exports a generated 60 s front clip (1448 x 938, 36 fps, at the car's bit rate) with colour
 // balance and the product mark through the app core's render, and in the same run encodes the
 // same file with the ffmpeg tool at the same x264 preset, quality and thread count (the encode
-// floor), the two taking turns; then a six-piece export across clip boundaries of three clips.
-// Options: --preset NAME (the export's own by default), --threads N (8), --runs N (3).
+// floor), the two taking turns; then a six-piece export across clip boundaries of three clips;
+// then, on a minute driven under FSD with two signalled turns, the export with the driving-data
+// readout, the burned-in path and chevrons and the mark against the plain export (mark only),
+// taking turns. Options: --preset NAME (the export's own by default), --threads N (8), --runs N (3).
 #include "core/Core.h"
+#include "core/EventLoader.h"
+#include "core/PitchStore.h"
 #include "media/Asset.h"
 #include "platform/Defaults.h"
 #include "platform/HostClock.h"
+#include "render/Hud.h"
 #include "render/Renderer.h"
 #include "support/BenchData.h"
 #include "support/BenchProcess.h"
@@ -15,7 +20,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -40,19 +47,28 @@ struct Timed {
     QString error;
 };
 
-// One render through the app core, on a thread of its own as the export dialog runs it.
-Timed render(const std::vector<Core::Piece>& pieces, const QString& folder) {
+// One render through the app core, on a thread of its own as the export dialog runs it, while
+// the main thread turns the event loop (the burned-in overlay's inputs are read there).
+Timed render(const std::vector<Core::Piece>& pieces, const QString& folder, bool hud = false) {
     Timed timed;
     const double cpu = processCpu(), start = HostClock::now();
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         Core::RenderOptions options;
         options.name = "bench";
         options.into = folder;
+        options.hud = hud;
+        options.car = "cybertruck";
         Core::Job job;
         const Core::Rendered rendered = Core::shared().render(pieces, options, job);
         timed.path = rendered.path;
         if (!rendered.ok()) timed.error = rendered.error->text();
+        done = true;
     });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
     worker.join();
     timed.wall = HostClock::now() - start;
     timed.cpu = processCpu() - cpu;
@@ -80,10 +96,15 @@ int main(int argc, char** argv) {
     const QString clips[] = {clip, benchClip("export-front-60s-b.mp4", carClip(1, 60)),
                              benchClip("export-front-60s-c.mp4", carClip(1, 120))};
     Defaults::standard().set("balance", "on");
+    // The burned-in overlay draws from the recording of the overlay run's clip, only in that run.
+    std::atomic<bool> burnIn{false};
+    auto source = std::make_shared<Burn::Source>();
     Renderer::Settings settings;
     settings.preset = preset;
     settings.crf = Renderer::kCrf;
     settings.threads = threads;
+    settings.preparePitch = [](const QStringList& fronts) { PitchStore::shared().prepare(fronts); };
+    settings.burnSource = [&](const QStringList&) { return burnIn ? source : nullptr; };
     Renderer::install(settings);
     const QString out = home.filePath("out");
 
@@ -136,5 +157,48 @@ int main(int argc, char** argv) {
         QFile::remove(ours.path);
     }
     std::printf("six pieces median: %.2f s (%.2fx real time)\n", median(sixWalls), 60 / median(sixWalls));
+
+    // A minute under FSD from 45 s into the drive: both signalled turns, the path most of the way.
+    const QString driven = benchClip("export-front-60s-fsd.mp4", carClip(1, 45));
+    Defaults::standard().set("car", "cybertruck");
+    const auto built = EventLoader::build({{QDateTime(QDate(2024, 5, 1), QTime(10, 0)), {{Camera::front, driven}}}});
+    if (!built) {
+        std::printf("the FSD clip could not be opened\n");
+        return 1;
+    }
+    source->slots = built->first.slots;
+    source->turns = TurnFinder::find(source->slots, 0, std::nullopt, {},
+                                     [&](const std::vector<Turn>&, const std::vector<TurnFinder::P>& points) { source->drive = points; });
+    PitchStore::shared().prepare({driven});  // measured once, as any export after the first finds it
+    std::printf("overlays on a minute under FSD (%zu turns): readout, path, chevrons and mark against the mark only\n",
+                source->turns.size());
+    std::printf("run  load   plain wall  cpu     overlays wall  cpu     overlays/plain\n");
+    std::vector<double> overlayRatios;
+    for (int run = 1; run <= runs; ++run) {
+        const QString load = loadAverage();
+        burnIn = false;
+        const Timed plain = render({{driven, 0.05, 59.9}}, out);
+        burnIn = true;
+        const Timed dressed = render({{driven, 0.05, 59.9}}, out, true);
+        if (!plain.error.isEmpty() || !dressed.error.isEmpty()) {
+            std::printf("overlay export failed: %s%s\n", qPrintable(plain.error), qPrintable(dressed.error));
+            return 1;
+        }
+        overlayRatios.push_back(dressed.wall / plain.wall);
+        std::printf("%-4d %-6s %8.2f s %7.2f s %10.2f s %7.2f s %12.2f\n", run, qPrintable(load), plain.wall, plain.cpu,
+                    dressed.wall, dressed.cpu, dressed.wall / plain.wall);
+        QFile::remove(plain.path);
+        QFile::remove(dressed.path);
+    }
+    std::printf("overlays median: %.2f x the plain export\n", median(overlayRatios));
+    // What building the overlays costs before the pictures start: the readout, then the burn-in.
+    const QSizeF frame(1448, 938);
+    double at = HostClock::now();
+    const bool readout = Hud::layer(frame, {{driven, 59.9, 0.05, 0}}, 59.9, "cybertruck", false, {}, true, true) != nullptr;
+    const double readoutBuild = HostClock::now() - at;
+    at = HostClock::now();
+    const bool burned = Burn::layer(frame, {{driven, 0.05, 59.9}}, *source) != nullptr;
+    std::printf("building the overlays: readout %.2f s%s, burn-in %.2f s%s\n", readoutBuild, readout ? "" : " (none)",
+                HostClock::now() - at, burned ? "" : " (none)");
     return 0;
 }

@@ -1,8 +1,8 @@
 // The 3D welcome scene at 1280 x 800 on a real display: what one frame of the scene costs, 6.8 s
 // of scene time in 1/60 s steps drawn as fast as they go (the renderer alone into an offscreen
-// framebuffer to the finish, and the whole view from the request to the swap), at 4 samples and
-// none; and the welcome as it plays (the frame step on its 1/60 s timer, the chips over the
-// picture) for its 6.8 s.
+// framebuffer to the finish, at 4 samples and none; and the whole view at its own samples, drawn,
+// read back, painted and sent to the display); and the welcome as it plays (the frame step on
+// its 1/60 s timer, the chips over the picture) for its 6.8 s.
 // Needs a display with OpenGL 3.3; without DISPLAY it runs itself under xvfb-run when there is
 // one, else it says so and ends.
 #include "support/BenchWindow.h"
@@ -20,6 +20,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -86,24 +87,20 @@ std::vector<double> rendererAlone(Intro3D& scene, int samples) {
     return ms;
 }
 
-// Each frame from the request to its swap, with the scene moved one 1/60 s step in between.
-std::vector<double> framesAsFastAsTheyGo(Intro3D& scene, int samples) {
+// Each frame painted at once and sent to the display (repaint), with the scene moved one 1/60 s
+// step in between.
+std::vector<double> framesAsFastAsTheyGo(Intro3D& scene) {
     QWidget window;
     window.resize(width, height);
     auto* view = new SceneView(&window);
-    QSurfaceFormat format = SceneView::surfaceFormat();
-    format.setSamples(samples);
-    view->setFormat(format);
     view->setGeometry(window.rect());
     view->setScene(&scene.scene, scene.camNode.get());
     window.show();
-    bool swapped = false;
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, [&swapped] { swapped = true; });
+    QApplication::processEvents();
     auto frame = [&] {
-        swapped = false;
         const double start = HostClock::now();
-        view->update();
-        while (!swapped) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        view->redraw();
+        view->repaint();
         return (HostClock::now() - start) * 1000;
     };
     for (int i = 0; i < 10; ++i) frame();  // programs, shadow map and first uploads
@@ -114,6 +111,20 @@ std::vector<double> framesAsFastAsTheyGo(Intro3D& scene, int samples) {
     }
     return ms;
 }
+
+// When a widget is painted whole (a new picture of the scene, not the card fading over the last).
+class PaintTimes : public QObject {
+public:
+    std::vector<double> times;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->rect() == static_cast<QWidget*>(watched)->rect())
+            times.push_back(HostClock::now());
+        return false;
+    }
+};
 
 // The welcome's 3D scene as it plays: intervals between the frames that reach the screen.
 void played(const QString& model) {
@@ -129,15 +140,16 @@ void played(const QString& model) {
         std::printf("the 3D scene did not start\n");
         return;
     }
-    auto* view = intro->findChild<SceneView*>();
-    std::vector<double> swaps;
-    QObject::connect(view, &QOpenGLWidget::frameSwapped, [&swaps] { swaps.push_back(HostClock::now()); });
+    PaintTimes paints;
+    intro->findChild<SceneView*>()->installEventFilter(&paints);
     while (intro && !intro->ended()) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double length = HostClock::now() - start;
+    const std::vector<double>& painted = paints.times;
     std::vector<double> gaps;
-    for (size_t i = 1; i < swaps.size(); ++i) gaps.push_back((swaps[i] - swaps[i - 1]) * 1000);
+    for (size_t i = 1; i < painted.size(); ++i) gaps.push_back((painted[i] - painted[i - 1]) * 1000);
     report("played: between frames on screen", gaps);
-    std::printf("played: %zu frames in %.2f s (%.1f a second)\n", swaps.size(), length, double(swaps.size()) / length);
+    std::printf("played: %zu frames in %.2f s (%.1f a second)\n", painted.size(), length,
+                double(painted.size()) / length);
 }
 }  // namespace
 
@@ -171,9 +183,8 @@ int main(int argc, char** argv) {
     for (int samples : {4, 0}) {
         const std::string alone = "renderer, " + std::to_string(samples) + " samples: to the finish";
         report(alone.c_str(), rendererAlone(*scene, samples));
-        const std::string view = "view, " + std::to_string(samples) + " samples: request to swap";
-        report(view.c_str(), framesAsFastAsTheyGo(*scene, samples));
     }
+    report("view: drawn, read back and painted", framesAsFastAsTheyGo(*scene));
     played(model);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/Core.h"
 #include "core/ScanResult.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/HostClock.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     const EventRecord event = scan.events.front();
 
     Theme::registerFonts();
+    Defaults::standard().set("intro", "never");  // the opens, not a first run's welcome over them
     NativeApp app;
     app.applicationDidFinishLaunching();
     // Listed as a scan would list it; its clip lengths are measured before the first pick.

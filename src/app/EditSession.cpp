@@ -3,12 +3,14 @@
 #include "app/EditSession.h"
 
 #include "app/NativeApp.h"
+#include "edit/KeptBar.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
 #include "kit/Theme.h"
 #include "platform/Queue.h"
 #include "player/PlaybackEngine.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
@@ -48,12 +50,17 @@ EditSession::EditSession(NativeApp& app)
       clearBtn_(made_(button(QStringLiteral("Clear"), Btn::Style::plain, QStringLiteral("Clear the selection (Esc)"),
                              Btn::Icon::clear))),
       incBar_(made_(new QWidget)),
-      editControls_{mainCameraLabel_, camBtn_, resetBtn_} {
+      keptBar_(made_(new KeptBar)),
+      keptResetBtn_(new Btn(QStringLiteral("Reset edit"), Btn::Style::normal)),
+      editControls_{mainCameraLabel_, camBtn_, app.screen().skimBtn()} {
     camBtn_->setChevrons(true);
     snapBtn_->setSelected(Snap::on());
-    // Hidden until a recording is shown, edit mode or a selection.
-    for (QWidget* view : std::vector<QWidget*>{undoBtn_, redoBtn_, editBtn_, snapBtn_, loopBtn_, removeBtn_, keepBtn_,
-                                               clearBtn_, incBar_})
+    keptBar_->setTrailingView(keptResetBtn_);
+    auto* incLayout = new QHBoxLayout(incBar_);
+    incLayout->setContentsMargins(0, 0, 0, 0);
+    // Hidden until a recording is shown, edit mode, a selection or an edit to reset.
+    for (QWidget* view : std::vector<QWidget*>{undoBtn_, redoBtn_, editBtn_, resetBtn_, snapBtn_, loopBtn_,
+                                               removeBtn_, keepBtn_, clearBtn_, incBar_, keptBar_})
         view->hide();
     for (QWidget* view : editControls_) view->hide();
     wireControls();
@@ -72,6 +79,9 @@ void EditSession::wireControls() {
     removeBtn_->onClick = [this] { removeSel(); };
     keepBtn_->onClick = [this] { keepSel(); };
     clearBtn_->onClick = [this] { setSel(std::nullopt); };
+    keptResetBtn_->onClick = [this] { resetEdit(); };
+    keptBar_->onWhole = [this] { zoomWhole(); };
+    keptBar_->onKept = [this] { zoomKept(); };
 }
 
 void EditSession::setOverTimeline(bool inside) {
@@ -86,9 +96,11 @@ void EditSession::beginRecording() {
     editBtn_->show();
     edit_.reset();
     timeline.setEditState(EditState{});
-    timeline.setSel(std::nullopt);
-    for (Btn* b : {undoBtn_, redoBtn_, resetBtn_}) b->hide();
     loadEdit();
+    setSel(std::nullopt);
+    edit_.liveEnd.reset();
+    updateEditChrome();
+    renderInc();
     if (!timeline.cuts().empty()) {
         Queue::main([self = QPointer<EditSession>(this)] {
             if (!self) return;
@@ -157,9 +169,12 @@ void EditSession::removeSel() {
 }
 
 void EditSession::keepSel() {
+    if (edit_.selRange) keepOnly(*edit_.selRange);
+}
+
+void EditSession::keepOnly(TimeRange range) {
     const auto& engine = app_.screen().engine();
-    if (!edit_.selRange || !engine) return;
-    const TimeRange range = *edit_.selRange;
+    if (!engine) return;
     pushHistory();
     app_.screen().timeline()->setCuts(EditModel::cutsAround(range, engine->totalSec()));
     setSel(std::nullopt);
@@ -185,8 +200,7 @@ void EditSession::resetEdit() {
     pushHistory();
     timeline.setEditState(EditState{});
     setSel(std::nullopt);
-    timeline.setViewA(0);
-    timeline.setViewB(0);
+    fullView();
     saveEdit();
     updateEditChrome();
 }
@@ -210,22 +224,16 @@ void EditSession::menuRedo() {
     if (edit_.editMode) redo();
 }
 
-void EditSession::pushHistory() { edit_.pushHistory(app_.screen().timeline()->editState()); }
+void EditSession::pushHistory() {
+    edit_.pushHistory(app_.screen().timeline()->editState());
+    updateEditChrome();
+}
 
-void EditSession::saveEdit() { EditModel::saveEdit(app_.screen().loadedID(), app_.screen().timeline()->editState()); }
+void EditSession::saveEdit() { EditModel::saveEdit(app_.screen().shownID(), app_.screen().timeline()->editState()); }
 
 void EditSession::loadEdit() {
     TimelineView& timeline = *app_.screen().timeline();
-    const std::optional<EventRecord>& event = app_.screen().currentEvent();
-    const std::optional<QString> id = event ? std::optional<QString>(event->id) : std::nullopt;
-    if (const auto state = edit_.loadEdit(id, timeline.editState())) timeline.setEditState(*state);
-}
-
-void EditSession::endLive() {
-    edit_.liveEnd.reset();
-    if (const auto& engine = app_.screen().engine()) engine->pause();
-    app_.chrome().status()->setText(
-        QStringLiteral("That's your cut. Press Play to watch it, fix any shot, then Export."));
+    if (const auto state = edit_.loadEdit(app_.screen().shownID(), timeline.editState())) timeline.setEditState(*state);
 }
 
 std::optional<TimeRange> EditSession::cutAt(double t) const {
@@ -236,12 +244,9 @@ std::vector<TimeRange> EditSession::keepRanges() const {
     return EditModel::keepRanges(app_.screen().timeline()->cuts(), totalOf(app_.screen().engine()));
 }
 
-// The edit mode screen: entering it, its chrome, the zoom to the kept pieces, the kept-piece
-// bar, the timeline's context menu and the incident bar. Until it comes the window stays in
-// watching mode.
-void EditSession::setEdit(bool) {}
-void EditSession::updateEditChrome() {}
-void EditSession::fitToEdit() {}
-void EditSession::updateKeptBar() {}
-void EditSession::timelineMenu(double, QPoint) {}
-void EditSession::renderInc() {}
+std::vector<Core::Piece> EditSession::pieces(const std::vector<TimeRange>& ranges, std::optional<Camera> camera) const {
+    const auto& engine = app_.screen().engine();
+    if (!engine) return {};
+    return EditModel::pieces(engine->timeline(), app_.screen().timeline()->switches(), ranges, camera);
+}
+

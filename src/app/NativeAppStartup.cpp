@@ -7,6 +7,7 @@
 
 #include "browser/EmptyCard.h"
 #include "browser/MiniCalendar.h"
+#include "edit/KeptBar.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/Scrub.h"
@@ -92,11 +93,12 @@ WindowChrome::Pieces windowPieces(NativeApp& app) {
     pieces.list = app.panel().listScroll();
     pieces.emptyCard = app.folders().emptyCard();
     pieces.dropCard = app.folders().dropCard();
-    pieces.bar = {screen.backBtn(), screen.playBtn(),     screen.forwardBtn(), screen.timeLabel(),
-                  screen.scrub(),   app.motion().pmBtn(), app.motion().nmBtn()};
-    pieces.bar.insert(pieces.bar.end(), edit.editControls().begin(), edit.editControls().end());
-    pieces.bar.insert(pieces.bar.end(), {screen.skimBtn(), screen.momentBtn(), screen.rateBtn()});
+    pieces.bar = {screen.backBtn(),      screen.playBtn(),      screen.forwardBtn(), screen.timeLabel(),
+                  screen.scrub(),        app.motion().pmBtn(),  app.motion().nmBtn(), edit.mainCameraLabel(),
+                  edit.camBtn(),         edit.resetBtn(),       screen.skimBtn(),    screen.momentBtn(),
+                  screen.rateBtn()};
     pieces.barStretch = screen.scrub();
+    pieces.keptBar = edit.keptBar();
     pieces.incBar = edit.incBar();
     pieces.selTools = {edit.snapBtn(),   screen.jumpBtn(), edit.loopBtn(),
                        edit.removeBtn(), edit.keepBtn(),   edit.clearBtn()};

@@ -67,9 +67,20 @@ std::optional<QString> RecordingScreen::loadedID() const {
     return shown_ && !opening_ ? std::optional<QString>(shown_->id) : std::nullopt;
 }
 
+std::optional<QString> RecordingScreen::shownID() const {
+    return shown_ ? std::optional<QString>(shown_->id) : std::nullopt;
+}
+
 int RecordingScreen::loadedCount() const { return loadedID() ? int(engine_->timeline().slots.size()) : 0; }
 
 bool RecordingScreen::ticking() const { return bool(uiTimer_); }
+
+void RecordingScreen::showError(const QString& text) {
+    error_ = text;
+    app_.chrome().status()->setText(text);
+}
+
+bool RecordingScreen::showsError() const { return !error_.isEmpty() && app_.chrome().status()->text() == error_; }
 
 CamGrid* RecordingScreen::grid() const { return grid_; }
 

@@ -70,6 +70,8 @@ public:
     std::optional<QString> currentEventID() const;
     // The recording on screen; none while an open runs.
     std::optional<QString> loadedID() const;
+    // The recording on screen, also while a newer one opens.
+    std::optional<QString> shownID() const;
     // Its clips on the timeline; 0 without one.
     int loadedCount() const;
     // Where the open asked for starts: a clip index of its record, and its camera.
@@ -88,6 +90,9 @@ public:
     LoadingView* loadingView() const;
     // The refresh tick runs.
     bool ticking() const;
+    // The status line still shows the last error written there (a camera that failed or timed
+    // out, an open that failed, footage gone); another message on it ends that.
+    bool showsError() const;
     // Clips with known driver-assist spans at the last band; -1 before the first.
     int fsdHave() const { return fsdHave_; }
     TelemetryStore& tele() { return tele_; }
@@ -183,6 +188,8 @@ private:
     void ensureSpans();
     // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.
     static double slowStart();
+    // Writes an error on the status line, which the motion scan's messages leave in place.
+    void showError(const QString& text);
 
     NativeApp& app_;
     OwnedViews made_;
@@ -202,6 +209,7 @@ private:
     QPointer<CamGrid> grid_;
     std::optional<EventRecord> shown_;
     bool playable_ = false;  // its engine answered ready without an error
+    QString error_;          // the last error written on the status line
     // The open asked for last, until it is shown or given up.
     std::optional<EventRecord> opening_;
     std::optional<int> pendingClip_;

@@ -42,7 +42,9 @@ void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, st
     // The first open of the run covers the window until the cameras show pictures.
     if (!engine_ && !loadingView_) {
         auto* view = new LoadingView(chrome.contentView());
-        view->setSolid(false);  // no welcome intro can be on screen yet
+        // The welcome stays on top and fades out onto an opaque screen, whatever the glass.
+        QWidget* welcome = app_.sheets().welcomeView();
+        view->setSolid(welcome != nullptr);
         view->onDissolve = [self] {
             if (self) self->app_.chrome().revealChrome();
         };
@@ -50,7 +52,8 @@ void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, st
         loadingView_ = view;
         chrome.setCover(view);
         view->show();
-        view->raise();
+        if (welcome) view->stackUnder(welcome);
+        else view->raise();
         chrome.hideChrome();
     }
     if (loadingView_) {
@@ -145,7 +148,7 @@ void RecordingScreen::startBuild(std::vector<EventLoader::Clip> clips, int token
 void RecordingScreen::built(std::optional<std::pair<EventTimeline, AssetMap>> result, int token) {
     if (token != loadToken_) return;
     if (!result) {
-        app_.chrome().status()->setText(QStringLiteral("These clips could not be opened."));
+        showError(QStringLiteral("These clips could not be opened."));
         if (loadingView_) loadingView_->fadeOut();
         loadingView_ = nullptr;
         openFailed();

@@ -180,7 +180,8 @@ void RecordingScreen::stopTick() {
 void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString> error) {
     if (!engine_ || engine_.get() != made) return;
     WindowChrome& chrome = app_.chrome();
-    chrome.status()->setText(error.value_or(QString()));
+    if (error) showError(*error);
+    else chrome.status()->setText(QString());
     playBtn_->setEnabled(!error);
     playable_ = !error;
     if (error) {

@@ -168,7 +168,7 @@ void RecordingScreen::showStatusNotes() {
     const QString text = chrome.status()->text();
     if (const std::vector<Camera> gone = e.footageGone(); !gone.empty()) {
         const QString note = footageGoneNote(gone);
-        if (text != note) chrome.status()->setText(note);
+        if (text != note) showError(note);
         return;
     }
     if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime())) {

@@ -171,7 +171,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     for (QWidget* view : pieces.bar) bar->addWidget(view, view == pieces.barStretch ? 1 : 0, Qt::AlignVCenter);
     barStack_->hide();
 
-    // Timeline box, hidden until edit mode: info line and selection tools above the timeline.
+    // Timeline box, hidden until edit mode: info line and selection tools, and below them the
+    // kept-piece bar, the incident bar and the timeline.
     auto* tools = new QHBoxLayout(selTools_);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(8);
@@ -180,7 +181,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->setGlassy(true);
     tlBox_->setCut(12);
     tlBox_->setFill(Theme::panel);
-    for (QWidget* view : {pieces.incBar, static_cast<QWidget*>(tlInfo_), selTools_, pieces.timeline})
+    for (QWidget* view : {pieces.keptBar, pieces.incBar, static_cast<QWidget*>(tlInfo_), selTools_, pieces.timeline})
         view->setParent(tlBox_);
     tlBox_->onPointer = [this](bool inside) { app_.edit().setOverTimeline(inside); };
     tlBox_->installEventFilter(this);
@@ -232,6 +233,7 @@ void WindowChrome::relayout() {
     }
     barStack_->setGeometry(pixels(f.bar));
     tlBox_->setGeometry(pixels(f.tlBox));
+    pieces_.keptBar->setGeometry(pixels(f.keptBar));
     pieces_.incBar->setGeometry(pixels(f.incBar));
     tlInfo_->setGeometry(pixels(f.tlInfo));
     selTools_->setGeometry(pixels(f.selTools));

@@ -41,7 +41,8 @@ public:
         QWidget* dropCard = nullptr;     // covers the content view, beneath the sidebar and the column
         std::vector<QWidget*> bar;       // the transport bar, left to right
         QWidget* barStretch = nullptr;   //   the one of them that takes the free width
-        QWidget* incBar = nullptr;       // the timeline box: the incident bar,
+        QWidget* keptBar = nullptr;      // the timeline box: the kept-piece bar,
+        QWidget* incBar = nullptr;       //   the incident bar,
         std::vector<QWidget*> selTools;  //   the selection tools right of the info line,
         QWidget* timeline = nullptr;     //   the timeline
         QWidget* lanes = nullptr;        // developer builds: the annotation lanes above the

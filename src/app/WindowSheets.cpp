@@ -1,6 +1,5 @@
-// The sheets over the main window. The welcome intro and the export dialog, whose screens are
-// built later, do the least that keeps the window honest: nothing; the screen that comes
-// replaces each.
+// The sheets and the welcome over the main window. The export dialog, whose screen is built
+// later, does the least that keeps the window honest: nothing; the screen that comes replaces it.
 #include "app/WindowSheets.h"
 
 #include "app/NativeApp.h"
@@ -12,6 +11,7 @@
 #include "screens/ShortcutsSheet.h"
 #include "screens/UpdateCheck.h"
 #include "screens/UpdateSheet.h"
+#include "screens/WelcomeFlow.h"
 #include "screens/WhatsNewSheet.h"
 
 namespace {
@@ -63,6 +63,9 @@ void WindowSheets::checkForUpdates() {
 void WindowSheets::maybeShowWhatsNew() {
     const QString mine = UpdateCheck::myVersion();
     const std::optional<QString> notes = WhatsNewSheet::due(mine, introShown());
+    // Over the welcome the decision waits for the intro's end: the quick logo covers this moment
+    // of every launch that plays it, so waiting for a launch without it could wait for ever.
+    if (introShown()) whatsNewWaits_ = true;
     if (!notes || !host()) return;
     auto* sheet = new WhatsNewSheet(host(), mine, *notes, this);
     sheet->onNotes = toReleaseNotes();
@@ -94,13 +97,39 @@ void WindowSheets::openSettings() {
     present(settings_, sheet);
 }
 
-void WindowSheets::replayIntro() { startIntro(true, false); }
+WelcomeFlow* WindowSheets::welcome() {
+    if (!welcome_ && host()) {
+        welcome_ = std::make_unique<WelcomeFlow>(host());
+        welcome_->firstName = [] { return NativeApp::firstName(); };
+        welcome_->onFinish = [this] { introEnded(); };
+    }
+    return welcome_.get();
+}
 
-void WindowSheets::changeVehicle() { startIntro(true, true); }
+void WindowSheets::startIntro(bool force, bool ask) {
+    if (WelcomeFlow* flow = welcome()) flow->start(force, ask);
+}
 
-// The welcome intro: none is offered, so none is ever on screen.
-void WindowSheets::startIntro(bool, bool) {}
-bool WindowSheets::introShown() const { return false; }
+QWidget* WindowSheets::welcomeView() const {
+    if (!welcome_) return nullptr;
+    if (welcome_->introView()) return welcome_->introView();
+    return welcome_->picker();
+}
+
+// A second welcome started under the picker would leave the first picker on screen for good.
+void WindowSheets::replayIntro() {
+    if (!introShown()) startIntro(true, false);
+}
+
+void WindowSheets::changeVehicle() {
+    if (!introShown()) startIntro(true, true);
+}
+
+void WindowSheets::introEnded() {
+    if (!whatsNewWaits_) return;
+    whatsNewWaits_ = false;
+    maybeShowWhatsNew();
+}
 
 // The export dialog.
 void WindowSheets::openExport() {}

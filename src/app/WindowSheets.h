@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class AboutSheet;
 class Btn;
@@ -12,13 +13,14 @@ class ReleaseNotesSheet;
 class SettingsSheet;
 class ShortcutsSheet;
 class UpdateSheet;
+class WelcomeFlow;
 class WhatsNewSheet;
 
-// The sheets and screens laid over the main window: the update result, what's new, the release
-// notes, the settings, the shortcuts and the about sheet; still to come the welcome intro and
-// the export dialog with its "Save video" button in the header. Each sheet stays in its field
-// from the moment it is shown; a newer one of its kind replaces it (the old one goes). Main
-// thread only.
+// The sheets and screens laid over the main window: the welcome (the vehicle picker and the
+// intro), the update result, what's new, the release notes, the settings, the shortcuts and the
+// about sheet; still to come the export dialog with its "Save video" button in the header. Each
+// sheet stays in its field from the moment it is shown; a newer one of its kind replaces it (the
+// old one goes). Main thread only.
 class WindowSheets : public QObject {
     Q_OBJECT
 public:
@@ -32,14 +34,18 @@ public:
     // Runs the update check and shows its result on the window.
     void checkForUpdates();
 
-    // Offers the welcome intro: shown when `force`, else when the settings and the first run
-    // call for it; `ask` asks for the vehicle first. "Replay intro" and "Change vehicle..."
-    // force it, the second asking.
+    // Offers the welcome over the window's content (WelcomeFlow::start): shown when `force`,
+    // else when the settings and the first run call for it; `ask` asks for the vehicle first.
+    // "Replay intro" and "Change vehicle..." force it, the second asking; both do nothing while
+    // the welcome is on screen.
     void startIntro(bool force, bool ask);
     void replayIntro();
     void changeVehicle();
+    // The welcome's view on screen, the vehicle picker or the intro; null when none is.
+    QWidget* welcomeView() const;
     // Decides by itself, once after launch, whether to show what is new in this version
-    // (WhatsNewSheet::due); its "Release notes" opens the release notes.
+    // (WhatsNewSheet::due); its "Release notes" opens the release notes. Never over the
+    // welcome: while it is on screen the decision waits until the intro has ended.
     void maybeShowWhatsNew();
     void showAbout();
     // The settings; their "Credits" shows the about sheet and "Adjust..." the glass bar.
@@ -63,8 +69,12 @@ private:
     QWidget* host() const;
     // Opens the release notes while this part exists.
     std::function<void()> toReleaseNotes();
-    // Whether the welcome intro is on screen.
-    bool introShown() const;
+    // Whether the welcome is on screen.
+    bool introShown() const { return welcomeView() != nullptr; }
+    // The welcome over the content view, made on first use; null once the window has gone.
+    WelcomeFlow* welcome();
+    // Takes the what's-new decision that waited for the intro to end.
+    void introEnded();
 
     NativeApp& app_;
     OwnedViews made_;
@@ -75,4 +85,6 @@ private:
     QPointer<SettingsSheet> settings_;
     QPointer<AboutSheet> aboutSheet_;
     QPointer<ShortcutsSheet> shortcuts_;
+    std::unique_ptr<WelcomeFlow> welcome_;
+    bool whatsNewWaits_ = false;  // the launch's what's-new decision waits for the intro's end
 };

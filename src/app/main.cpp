@@ -1,7 +1,9 @@
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
+#include "core/PitchStore.h"
 #include "kit/Theme.h"
 #include "platform/Queue.h"
+#include "player/FSDPath.h"
 #include "render/Renderer.h"
 
 #include <QApplication>
@@ -14,7 +16,14 @@ int main(int argc, char** argv) {
 
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
-    Renderer::install();
+    // Exports measure the front clips' camera pitch for the burned-in path before drawing it.
+    // The burned-in overlay's inputs come from the annotation workspace; until it gives them,
+    // exports burn in no path, chevrons or items, as with no recording loaded.
+    Renderer::Settings render;
+    render.preparePitch = [](const QStringList& fronts) {
+        if (FSDPath::on()) PitchStore::shared().prepare(fronts);
+    };
+    Renderer::install(render);
     if (TestModes::telemetry(args)) return 0;
     if (TestModes::exportTest(args)) return 0;
     if (TestModes::scan(args)) return 0;

@@ -77,8 +77,8 @@ public:
     // An attempt that fails to decode (code -11821, any domain) is run again with the pieces
     // that start at a clip's beginning (`ss` at most 0.06) moved 0.5, 1, 1.5, 2, 3, 4 and then 6 s
     // further in, so at most eight attempts run; any other failure ends it. Blocks the calling
-    // thread, which must not be the main thread: the burned-in overlay is built there. Writes
-    // only `job.pct`.
+    // thread, which must not be the main thread: the burned-in overlay's inputs and the place
+    // names are read there. Writes only `job.pct`.
     Rendered render(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
     // One attempt, by the renderer start-up installs; without one the export cannot start.
     Rendered renderOnce(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);

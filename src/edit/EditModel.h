@@ -1,9 +1,12 @@
 #pragma once
+#include "core/Core.h"
 #include "edit/EditState.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
+
+struct EventTimeline;
 
 // The cut editor's state of the open recording, without widgets: the edit mode and selection
 // fields, the base camera and the undo history, and the rules that derive kept pieces from
@@ -70,6 +73,18 @@ public:
     static std::vector<TimeRange> cutsAround(TimeRange range, std::optional<double> total);
     // Sorted by start, with overlapping and touching (within 1 microsecond) cuts joined.
     static std::vector<TimeRange> mergeCuts(std::vector<TimeRange> cuts);
+
+    // The stretches of camera files that play `ranges` of `timeline`, in the given order: each
+    // range split at the edit's switches (unless one `camera` is given for the whole) and at the
+    // clip boundaries, each part taken from its clip's file of the camera (the front file where
+    // the clip has none). Parts under 0.04 s are left out, so nothing playable gives no pieces.
+    static std::vector<Core::Piece> pieces(const EventTimeline& timeline, const std::vector<EditState::Switch>& switches,
+                                           const std::vector<TimeRange>& ranges, std::optional<Camera> camera);
+    // The file of the clip at `t` that shows `camera`, else that clip's front file.
+    static std::optional<QString> clipFileAt(const EventTimeline& timeline, double t, Camera camera);
+    // The camera on screen longest within [a, b] under `switches`; on a tie the first in camera
+    // order, and front when none shows there.
+    static Camera dominant(const std::vector<EditState::Switch>& switches, double a, double b);
 
 private:
     std::optional<EditState> step(std::vector<EditState>& from, std::vector<EditState>& to, const EditState& current);

@@ -53,16 +53,7 @@ void Layer::paintSelf(QPainter& painter, double t) const {
 
     painter.save();
     if (masksToBounds) painter.setClipPath(rounded, Qt::IntersectClip);
-    const std::vector<QColor> colors = tracks.colors.at(t, gradient.colors);
-    if (!colors.empty()) {
-        QLinearGradient fill(QPointF(0, gradient.startY * size.height()), QPointF(0, gradient.endY * size.height()));
-        const bool placed = gradient.locations.size() == colors.size();
-        for (size_t i = 0; i < colors.size(); ++i) {
-            const double at = placed ? gradient.locations[i] : colors.size() > 1 ? double(i) / double(colors.size() - 1) : 0;
-            fill.setColorAt(std::clamp(at, 0.0, 1.0), colors[i]);
-        }
-        painter.fillRect(bounds, fill);
-    }
+    if (const std::optional<QLinearGradient> fill = ramp(t)) painter.fillRect(bounds, *fill);
     const QImage picture = tracks.contents.at(t, contents);
     if (!picture.isNull()) {
         // Pictures are stored top row first; the layer's y runs upwards.
@@ -93,7 +84,46 @@ void Layer::paintSelf(QPainter& painter, double t) const {
     }
 }
 
+std::optional<QLinearGradient> Layer::ramp(double t) const {
+    const std::vector<QColor> colors = tracks.colors.at(t, gradient.colors);
+    if (colors.empty()) return std::nullopt;
+    QLinearGradient fill(QPointF(0, gradient.startY * size.height()), QPointF(0, gradient.endY * size.height()));
+    const bool placed = gradient.locations.size() == colors.size();
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const double at = placed ? gradient.locations[i] : colors.size() > 1 ? double(i) / double(colors.size() - 1) : 0;
+        fill.setColorAt(std::clamp(at, 0.0, 1.0), colors[i]);
+    }
+    return fill;
+}
+
+bool Layer::paintRampThroughShape(QPainter& painter, double t) const {
+    const Layer& m = *mask;
+    const auto opaqueOrNone = [](const QColor& c) { return c.alpha() == 0 || c.alpha() == 255; };
+    const bool onlyRamp = background.alpha() == 0 && contents.isNull() && tracks.contents.empty() && shape.path.isEmpty() &&
+                          tracks.path.empty() && sublayers.empty() && !(borderWidth > 0) && !gradient.colors.empty();
+    const bool onlyShape = !m.mask && m.sublayers.empty() && m.background.alpha() == 0 && m.contents.isNull() &&
+                           m.tracks.contents.empty() && !(m.borderWidth > 0) && m.gradient.colors.empty() &&
+                           m.tracks.colors.empty() && !m.hidden && m.opacityAt(t) == 1 && m.local(t).isIdentity() &&
+                           opaqueOrNone(m.shape.fill) && opaqueOrNone(m.shape.stroke);
+    if (!onlyRamp || !onlyShape) return false;
+    const std::optional<QLinearGradient> fill = ramp(t);
+    const QPainterPath path = m.tracks.path.at(t, m.shape.path);
+    if (!fill || path.isEmpty()) return true;
+    painter.save();
+    if (masksToBounds) painter.setClipPath(outline(), Qt::IntersectClip);
+    else painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    if (m.shape.fill.alpha() > 0) painter.fillPath(path, *fill);
+    if (m.shape.stroke.alpha() > 0 && m.shape.lineWidth > 0) {
+        QPen pen(QBrush(*fill), m.shape.lineWidth, Qt::SolidLine, m.shape.cap, m.shape.join);
+        pen.setMiterLimit(m.shape.miterLimit);
+        painter.strokePath(path, pen);
+    }
+    painter.restore();
+    return true;
+}
+
 void Layer::paintMasked(QPainter& painter, double t) const {
+    if (paintRampThroughShape(painter, t)) return;
     // The layer is drawn apart, cut by the mask's alpha, and laid down in device pixels.
     const QTransform toDevice = painter.worldTransform();
     const QRect area = ownCoverage(t, toDevice).toAlignedRect();

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -10,6 +11,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -99,4 +101,10 @@ private:
     QRectF ownCoverage(double t, const QTransform& toDevice) const;
     void paintSelf(QPainter& painter, double t) const;
     void paintMasked(QPainter& painter, double t) const;
+    // The gradient at t; none without colours.
+    std::optional<QLinearGradient> ramp(double t) const;
+    // A gradient cut by a plain opaque shape is painted as that shape filled and stroked with the
+    // gradient, without pictures of the two laid over each other; false when the layer and its
+    // mask are not of that kind.
+    bool paintRampThroughShape(QPainter& painter, double t) const;
 };

@@ -15,18 +15,27 @@ LayerFrames::LayerFrames(std::vector<std::shared_ptr<const Layer>> overlays, QSi
 
 std::vector<OverlayPatch> LayerFrames::at(double t) {
     std::vector<OverlayPatch> patches;
-    std::lock_guard guard(lock_);
     for (Overlay& overlay : overlays_) {
+        // The layers are only read, so their state needs no lock.
         std::vector<double> state;
         overlay.layer->appendState(t, state);
-        auto found = std::find_if(overlay.recent.begin(), overlay.recent.end(),
-                                  [&](const Painted& p) { return p.state == state; });
-        if (found == overlay.recent.end()) {
-            overlay.recent.push_front({std::move(state), paint(*overlay.layer, t)});
-            if (overlay.recent.size() > kKept) overlay.recent.pop_back();
-            found = overlay.recent.begin();
+        std::shared_future<std::optional<OverlayPatch>> patch;
+        std::optional<std::promise<std::optional<OverlayPatch>>> mine;
+        {
+            std::lock_guard guard(lock_);
+            const auto found = std::find_if(overlay.recent.begin(), overlay.recent.end(),
+                                            [&](const Painted& p) { return p.state == state; });
+            if (found != overlay.recent.end()) {
+                patch = found->patch;
+            } else {
+                mine.emplace();
+                patch = mine->get_future().share();
+                overlay.recent.push_front({std::move(state), patch});
+                if (overlay.recent.size() > kKept) overlay.recent.pop_back();
+            }
         }
-        if (found->patch) patches.push_back(*found->patch);
+        if (mine) mine->set_value(paint(*overlay.layer, t));
+        if (const std::optional<OverlayPatch>& painted = patch.get()) patches.push_back(*painted);
     }
     return patches;
 }

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,8 @@
 // Paints overlay layers over the pictures of an export, as the platform's animation tool did:
 // each overlay becomes one patch covering the pixels it paints at a time t, repainted only when
 // the value of one of its tracks changes (a product mark is painted once, a readout stepping
-// every 0.1 s once per step). Safe from any thread: the compositor's workers ask at once.
+// every 0.1 s once per step). Safe from any thread: the compositor's workers ask at once, and
+// paint different states side by side; a state being painted is waited for, not painted twice.
 class LayerFrames {
 public:
     // `overlays` in output pixels (y-up), bottom to top, over a picture of `frame`.
@@ -25,7 +27,7 @@ public:
 private:
     struct Painted {
         std::vector<double> state;
-        std::optional<OverlayPatch> patch;
+        std::shared_future<std::optional<OverlayPatch>> patch;
     };
     struct Overlay {
         std::shared_ptr<const Layer> layer;

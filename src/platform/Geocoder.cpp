@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 class Silent : public Geocoder {
@@ -17,9 +19,10 @@ public:
 };
 
 struct Names {
-    std::mutex lock;  // guards cache and factory
+    std::mutex lock;  // guards cache, factory and clock
     QHash<QString, QString> cache;  // position key to a name found; empty names are not kept
     Geocoder::Factory factory;
+    Geocoder::Clock clock;
 };
 
 Names& names() {
@@ -34,6 +37,13 @@ std::unique_ptr<Geocoder> make() {
         factory = names().factory;
     }
     return factory ? factory() : std::make_unique<Silent>();
+}
+
+Geocoder::Clock clockInUse() {
+    std::lock_guard lock(names().lock);
+    if (names().clock.after && names().clock.sleep) return names().clock;
+    return {[](double seconds, std::function<void()> fn) { Queue::after(seconds, QCoreApplication::instance(), std::move(fn)); },
+            [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }};
 }
 
 QString keyOf(double lat, double lon) {
@@ -53,6 +63,18 @@ void Geocoder::setFactory(Factory factory) {
     std::lock_guard lock(names().lock);
     names().factory = std::move(factory);
 }
+
+bool Geocoder::answers() {
+    std::lock_guard lock(names().lock);
+    return bool(names().factory);
+}
+
+void Geocoder::setClock(Clock clock) {
+    std::lock_guard lock(names().lock);
+    names().clock = std::move(clock);
+}
+
+void Geocoder::sleep(double seconds) { clockInUse().sleep(seconds); }
 
 void Geocoder::place(double lat, double lon, std::function<void(const QString&)> done, double timeout) {
     const QString key = keyOf(lat, lon);
@@ -77,7 +99,7 @@ void Geocoder::place(double lat, double lon, std::function<void(const QString&)>
             }
             done(name);
         };
-        Queue::after(timeout, QCoreApplication::instance(), [geocoder, finish] {
+        clockInUse().after(timeout, [geocoder, finish] {
             geocoder->cancel();
             finish(QString());
         });

@@ -1,12 +1,27 @@
 #include "render/Hud.h"
 
+#include "platform/Geocoder.h"
+#include "platform/Queue.h"
+#include "render/ReadoutTracks.h"
+
 #include <QRegularExpression>
 
-// The readout is drawn by the readout layer, still to come: until then there is none, and the
-// renderer adds nothing for it.
-std::shared_ptr<const Layer> Hud::layer(QSizeF, const std::vector<Piece>&, double, const QString&, bool,
-                                        const QString&, bool, bool) {
-    return nullptr;
+#include <future>
+
+std::shared_ptr<const Layer> Hud::layer(QSizeF size, const std::vector<Piece>& pieces, double total, const QString& car,
+                                        bool loc, const QString& place, bool ease, bool wide) {
+    const std::optional<ReadoutTracks> tracks = ReadoutTracks::sample(pieces, total, loc, place, ease);
+    if (!tracks) return nullptr;
+    return wide ? strip(*tracks, size.width(), car, loc) : card(*tracks, size.width(), car, loc);
+}
+
+QString Hud::place(double lat, double lon) {
+    // The answer comes on the main thread, which waiting here would block.
+    if (Queue::isMainThread()) return {};
+    auto answer = std::make_shared<std::promise<QString>>();
+    std::future<QString> name = answer->get_future();
+    Geocoder::place(lat, lon, [answer](const QString& text) { answer->set_value(text); });
+    return name.get();
 }
 
 QString Hud::frontPath(const QString& path) {

@@ -58,17 +58,15 @@ void blurAlpha(QImage& picture) {
 // "Zentrel" in bold white at `size` pixels over its soft black shadow, in a picture of `pixels`,
 // the baseline placed as the mark's layout asks (in upward pixels).
 QImage nameBitmap(QSize pixels, double size) {
-    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage picture = ExportFont::picture(pixels);
     if (picture.isNull()) return {};
-    picture.fill(Qt::transparent);
     const QFont font = ExportFont::helveticaNeue(true, size);
     const QFontMetricsF metrics = ExportFont::metrics(font);
     const double fromBottom = (pixels.height() - metrics.capHeight()) / 2 + metrics.descent() / 2 - 4;
     const QPointF baseline(4, pixels.height() - fromBottom);
     const QString name = QStringLiteral("Zentrel");
 
-    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
+    QImage shadow = ExportFont::picture(pixels);
     {
         QPainter p(&shadow);
         p.setRenderHint(QPainter::TextAntialiasing);

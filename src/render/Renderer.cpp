@@ -2,7 +2,6 @@
 
 #include "layers/LayerFrames.h"
 #include "platform/Env.h"
-#include "platform/Queue.h"
 #include "player/Balance.h"
 #include "render/ExportComposition.h"
 #include "render/Hud.h"
@@ -15,17 +14,6 @@
 #include <future>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-// Runs `work` on the main thread and waits for it; the main thread's event loop must be running.
-std::shared_ptr<const Layer> onMain(const std::function<std::shared_ptr<const Layer>()>& work) {
-    if (Queue::isMainThread()) return work();
-    std::promise<std::shared_ptr<const Layer>> done;
-    std::future<std::shared_ptr<const Layer>> result = done.get_future();
-    Queue::main([&] { done.set_value(work()); });
-    return result.get();
-}
-}  // namespace
 
 Renderer::Renderer(Settings settings) : settings_(std::move(settings)) {
     if (!settings_.wait)
@@ -86,21 +74,10 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
 std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposition& composition,
                                                              const std::vector<Core::Piece>& pieces,
                                                              const Core::RenderOptions& options) const {
-    std::vector<std::shared_ptr<const Layer>> added;
     const QSizeF size(composition.frame);
-    QStringList files;
-    for (const Core::Piece& piece : pieces) files << piece.file;
-    if (settings_.preparePitch) settings_.preparePitch(files.filter(QStringLiteral("-front.mp4")));
-    if (!options.vertical && settings_.burnSource) {
-        const auto burned = onMain([&]() -> std::shared_ptr<const Layer> {
-            const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files);
-            if (!source) return nullptr;
-            std::vector<Burn::Piece> burnPieces;
-            for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
-            return Burn::layer(size, burnPieces, *source);
-        });
-        if (burned) added.push_back(burned);
-    }
+    // The readout is built on a thread of its own while the burned-in overlay is made here: its
+    // place lookups wait for the geocoder and pause after each.
+    std::future<std::shared_ptr<const Layer>> readout;
     if (options.hud) {
         std::vector<Hud::Piece> hudPieces;
         double start = 0;
@@ -109,10 +86,28 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             start += piece.dur;
         }
         // A video of its own fades the readout in; a GIF's or photo's temporary one does not.
-        if (auto readout = Hud::layer(size, hudPieces, composition.total, options.car, options.loc, options.place,
-                                      !options.into.has_value(), !options.vertical))
-            added.push_back(readout);
+        readout = std::async(std::launch::async, [=, total = composition.total] {
+            return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, !options.into.has_value(),
+                              !options.vertical);
+        });
     }
+
+    std::vector<std::shared_ptr<const Layer>> added;
+    QStringList files, fronts;
+    for (const Core::Piece& piece : pieces) {
+        files << piece.file;
+        if (piece.file.endsWith(QLatin1String("-front.mp4"))) fronts << piece.file;
+    }
+    if (settings_.preparePitch) settings_.preparePitch(fronts);
+    if (!options.vertical && settings_.burnSource) {
+        if (const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files)) {
+            std::vector<Burn::Piece> burnPieces;
+            for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
+            if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
+        }
+    }
+    if (readout.valid())
+        if (auto layer = readout.get()) added.push_back(layer);
     if (options.wm) added.push_back(Hud::watermark(size));
     return added;
 }

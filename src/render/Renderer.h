@@ -27,10 +27,12 @@ public:
         ExportSession::Opener open;                      // empty: the segment reader
         std::function<void(double seconds)> wait;        // before a second session; empty: sleeps
         std::function<void(const QString& line)> log;    // empty: standard error
-        // What the burned-in overlay needs from the annotation workspace above this layer; both
-        // empty until it exists, and then no overlay is burned in. `preparePitch` gets the front
-        // clips of the pieces and returns once their camera-pitch tracks are known; `burnSource`
-        // runs on the main thread and gives the workspace's inputs for the pieces' files.
+        // What the burned-in overlay needs from above this layer; empty, no pitch is measured and
+        // nothing is burned in. Both run on the render's thread. `preparePitch` gets the front
+        // clips of the pieces (in piece order, repeats kept) and returns once their camera-pitch
+        // tracks are known, when the path is drawn at all; `burnSource` gives the annotation
+        // workspace's inputs for the pieces' files (none without a recording), reading the
+        // workspace on the main thread itself, whose event loop runs meanwhile.
         std::function<void(const QStringList& frontFiles)> preparePitch;
         std::function<std::shared_ptr<const Burn::Source>(const QStringList& files)> burnSource;
     };

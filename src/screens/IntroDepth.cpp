@@ -8,7 +8,6 @@
 #include "screens/Tween.h"
 
 #include <QPainter>
-#include <QRegion>
 #include <QTimer>
 
 // Draws the intro view's layers over the 3D picture.
@@ -65,7 +64,7 @@ IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene)
     overlay_->show();
     // One frame now builds the programs, the shadow map and the uploads, so the scene's clock
     // starts with the picture ready instead of spending its first half second on them.
-    picture_->grabFramebuffer();
+    picture_->drawNow();
     tween(view.animations_.get(), 1, 0, easeInEaseOut(), [this](double k) { picture_->setShown(k); });
 
     layer_ = static_cast<Layer*>(view.addLayer(std::make_unique<Layer>(view.carName, view.who)));
@@ -88,7 +87,7 @@ QImage IntroView::Depth::freeze() {
     if (frozen_) return {};
     frozen_ = true;
     if (frames_) frames_->stop();
-    const QImage last = picture_->grabFramebuffer();
+    const QImage last = picture_->drawNow();
     picture_->hide();
     overlay_->hide();
     return last;
@@ -102,24 +101,21 @@ void IntroView::Depth::step() {
     const double t = HostClock::now() - t0_;
     const std::vector<double> opacities = scene_->update(t);
     const double h = picture_->height();
-    // Only where the chips were and are now is the overlay drawn again.
-    const QTransform up = IntroPaint::upward(h);
-    QRegion dirty;
     for (size_t i = 0; i < scene_->cones.size() && i < layer_->chips.size(); ++i) {
         IntroChip& chip = layer_->chips[i];
-        dirty += up.mapRect(chip.frame()).toAlignedRect().adjusted(-2, -2, 2, 2);
         const QPointF at = picture_->project(scene_->cones[i].tip);
         chip.point = QPointF(at.x(), h - at.y());
         chip.opacity = opacities[i];
-        dirty += up.mapRect(chip.frame()).toAlignedRect().adjusted(-2, -2, 2, 2);
     }
     if (t > 0.5 && !captionShown_) {
         captionShown_ = true;
-        const QRect card = up.mapRect(layer_->caption.frame()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        // Between frames only the card is drawn again, over the last picture.
+        const QRect card =
+            IntroPaint::upward(h).mapRect(layer_->caption.frame()).toAlignedRect().adjusted(-2, -2, 2, 2);
         view_.fade(layer_->caption.opacity, 1, 0.9, 0, [this, card] { overlay_->update(card); });
     }
-    picture_->update();
-    overlay_->update(dirty);
+    // The overlay is painted again over the new picture, and with it the chips.
+    picture_->redraw();
     if (t >= Intro3D::duration) {
         frames_->stop();
         view_.finish(false);

@@ -1,18 +1,27 @@
 #pragma once
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPointF>
 #include <QSurfaceFormat>
 #include <QVector3D>
+#include <QWidget>
 #include <memory>
 
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class SceneRenderer;
 struct Scene;
 struct SceneNode;
 
-// Shows a Scene from a point of view in an OpenGL 3.3 core widget, multisampled. The scene is
-// not owned and must outlive the view or be cleared first; the view draws it anew on every
-// update(). Main thread only.
-class SceneView : public QOpenGLWidget {
+// Shows a Scene from a point of view: drawn by OpenGL 3.3 core into a multisampled framebuffer
+// of its own, off the screen, and painted as a picture like any other widget. So the window it
+// joins keeps painting as it did: a QOpenGLWidget would switch that window to OpenGL
+// composition, which X11 does by making a new native window, leaving the screen without one for
+// a moment, and every later paint of the window would go through OpenGL too. The scene is not
+// owned and must outlive the view or be cleared first. The view draws it anew at the first paint
+// after redraw() (and after a change of scene, fade or size); other paints, such as those of
+// widgets over it, show the last picture again. Main thread only.
+class SceneView : public QWidget {
     Q_OBJECT
 public:
     // Samples per pixel of the picture: 4, as the welcome asks, on a graphics card; none on a
@@ -28,21 +37,37 @@ public:
     ~SceneView() override;
 
     void setScene(const Scene* scene, const SceneNode* pointOfView);
+    // The scene has moved: it is drawn anew at the next paint.
+    void redraw();
     // 0 draws black, 1 the picture; values between fade it in from black.
     void setShown(double shown);
     double shown() const { return shown_; }
     // Where `world` lies on the view, in widget coordinates (y downward).
     QPointF project(const QVector3D& world) const;
+    // Draws the scene as it stands and answers the picture, at the view's size in device
+    // pixels; black where no scene or no OpenGL can be had.
+    QImage drawNow();
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void dropRenderer();
+    // Draws the scene into picture_.
+    void draw();
+    // Makes the context current on its surface, creating both on first use; false without OpenGL.
+    bool makeCurrent();
+    // The framebuffers for a picture of `pixels`, made anew when the size changes.
+    void fitFramebuffers(QSize pixels);
+    void dropGL();
 
     const Scene* scene_ = nullptr;
     const SceneNode* pov_ = nullptr;
     double shown_ = 1;
+    bool stale_ = true;  // the picture is not of the scene as it stands
+    std::unique_ptr<QOpenGLContext> context_;
+    std::unique_ptr<QOffscreenSurface> surface_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;    // drawn into, multisampled when samples() > 0
+    std::unique_ptr<QOpenGLFramebufferObject> resolved_;  // the multisampled one resolved, read back
     std::unique_ptr<SceneRenderer> renderer_;
+    QImage picture_;
 };

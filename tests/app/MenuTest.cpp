@@ -15,13 +15,6 @@ struct Item {
     QList<QKeySequence> keys;
 };
 
-// Records the addresses the desktop is asked to open instead of opening them.
-QAction* action(QMenuBar* bar, const QString& title) {
-    for (QAction* menu : bar->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (item->text() == title) return item;
-    return nullptr;
-}
 }  // namespace
 
 TEST_F(WindowTest, MenusItemsAndKeyEquivalents) {
@@ -66,7 +59,6 @@ TEST_F(WindowTest, MenusItemsAndKeyEquivalents) {
 TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
     launch();
     ASSERT_TRUE(QTest::qWaitForWindowActive(app->chrome().window()));
-    QMenuBar* bar = app->chrome().window()->menuBar();
     struct Press {
         QString title;
         Qt::Key key;
@@ -77,13 +69,13 @@ TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
                                Press{"Open TeslaCam folder...", Qt::Key_O, Qt::ControlModifier},
                                Press{"Settings...", Qt::Key_Comma, Qt::ControlModifier},
                                Press{"Shortcuts", Qt::Key_Slash, Qt::ControlModifier}}) {
-        QSignalSpy triggered(action(bar, press.title), &QAction::triggered);
+        QSignalSpy triggered(menuItem(press.title), &QAction::triggered);
         QTest::keyClick(app->chrome().window(), press.key, press.modifiers);
         EXPECT_EQ(triggered.count(), 1) << press.title.toStdString();
     }
     // The window's own commands act on the window.
     // The full-screen item says what it will do.
-    QAction* fullScreen = action(bar, "Enter Full Screen");
+    QAction* fullScreen = menuItem("Enter Full Screen");
     ASSERT_TRUE(fullScreen);
     QTest::keyClick(app->chrome().window(), Qt::Key_F11);
     EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
@@ -91,16 +83,16 @@ TEST_F(WindowTest, KeyEquivalentsReachTheirCommands) {
     QTest::keyClick(app->chrome().window(), Qt::Key_F11);
     EXPECT_FALSE(app->chrome().window()->windowState() & Qt::WindowFullScreen);
     EXPECT_EQ(fullScreen->text(), "Enter Full Screen");
-    action(bar, "Zoom")->trigger();
+    menuItem("Zoom")->trigger();
     EXPECT_TRUE(app->chrome().window()->windowState() & Qt::WindowMaximized);
-    action(bar, "Zoom")->trigger();
+    menuItem("Zoom")->trigger();
     EXPECT_FALSE(app->chrome().window()->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(WindowTest, SupportOpensTheSupportPage) {
     launch();
     UrlCatcher catcher;
-    action(app->chrome().window()->menuBar(), "Support and feedback")->trigger();
+    menuItem("Support and feedback")->trigger();
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened[0], NativeApp::supportPage());
     EXPECT_EQ(catcher.opened[0].scheme(), "https");

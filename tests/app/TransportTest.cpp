@@ -183,7 +183,7 @@ TEST_F(Transport, CameraKeysPickAndHoldCameras) {
     for (int notCamera : {Qt::Key_7, Qt::Key_9, Qt::Key_0}) EXPECT_FALSE(answer(*app, notCamera));
 
     // In edit mode a held key cuts its camera in; only the last key pressed releases it.
-    app->edit().model().editMode = true;
+    app->edit().setEdit(true);
     pausedAt(2);
     key(Qt::Key_4);  // L Repeater
     EXPECT_EQ(app->screen().engine()->displayedMain(), Camera::leftRepeater);
@@ -210,10 +210,10 @@ TEST_F(Transport, CameraKeysPickAndHoldCameras) {
     app->menuUndo();
     EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
     EXPECT_FALSE(Defaults::standard().has("edit:" + saved().id));  // back to the default edit
-    app->edit().model().editMode = false;
+    app->edit().setEdit(false);
     app->menuRedo();
     EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
-    app->edit().model().editMode = true;
+    app->edit().setEdit(true);
     app->menuRedo();
     EXPECT_EQ(app->screen().timeline()->switches(), expected);
     Defaults::standard().remove("edit:" + saved().id);
@@ -222,7 +222,7 @@ TEST_F(Transport, CameraKeysPickAndHoldCameras) {
 TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     launchOnFootage();
     open(saved());
-    app->edit().model().editMode = true;
+    app->edit().setEdit(true);
     EXPECT_FALSE(answer(*app, Qt::Key_L));  // no selection: not handled
     app->edit().setSel(TimeRange{1, 2});
     EXPECT_TRUE(app->edit().clearBtn()->isVisibleTo(app->edit().clearBtn()->parentWidget()));
@@ -307,7 +307,7 @@ TEST_F(Transport, JumpsToTheEventAndToMotionMarks) {
     EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
 
     // A pin plays from 2 s before it; in edit mode its camera is only a preview.
-    app->edit().model().editMode = true;
+    app->edit().setEdit(true);
     pausedAt(10);
     app->screen().timeline()->onPin(1);
     EXPECT_EQ(app->edit().model().viewOverride, Camera::rightRepeater);
@@ -351,7 +351,7 @@ TEST_F(Transport, GSwitchesSnappingAndTheSnapButtonShowsUntilTheLastFlashEnds) {
     EXPECT_TRUE(app->edit().snapBtn()->isHidden());
 
     // In edit mode two switches 1 s apart keep it up until 1.6 s after the second.
-    app->edit().model().editMode = true;
+    app->edit().setEdit(true);
     ASSERT_TRUE(spinUntil([&] { return app->edit().snapFlash() == 0; }, 3));
     app->showSnap();
     EXPECT_TRUE(app->edit().snapBtn()->isHidden());

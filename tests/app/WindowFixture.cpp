@@ -3,6 +3,8 @@
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <cstdlib>
 
 namespace {
@@ -17,10 +19,14 @@ void clean() {
     Defaults::standard().remove("name");
     Defaults::standard().remove("recentFolders");
     Defaults::standard().remove("calCollapsed");
+    for (const char* key : {"intro", "introPlayed", "car"}) Defaults::standard().remove(key);
 }
 }  // namespace
 
-void WindowTest::SetUp() { clean(); }
+void WindowTest::SetUp() {
+    clean();
+    Defaults::standard().set("intro", "never");
+}
 
 void WindowTest::TearDown() {
     app.reset();
@@ -31,4 +37,11 @@ void WindowTest::launch() {
     app = std::make_unique<NativeApp>();
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->chrome().window()));
+}
+
+QAction* WindowTest::menuItem(const QString& title) const {
+    for (QAction* menu : app->chrome().window()->menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item->text() == title) return item;
+    return nullptr;
 }

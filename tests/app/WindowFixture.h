@@ -10,7 +10,8 @@
 #include <memory>
 
 // A launched controller with its window shown, under a clean environment: no start folder from
-// the environment or the settings, no stored folder afterwards.
+// the environment or the settings, no stored folder afterwards, and no welcome at launch
+// ("intro" "never") unless the test stores another choice.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -19,6 +20,8 @@ protected:
     // Creates the controller and runs its start-up; waits for the window to be shown.
     void launch();
     QWidget* content() const { return app->chrome().window()->contentView(); }
+    // The window's menu item of that title, or null.
+    QAction* menuItem(const QString& title) const;
 
     std::unique_ptr<NativeApp> app;
 };

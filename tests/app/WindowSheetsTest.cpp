@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "screens/AboutSheet.h"
 #include "screens/GlassBar.h"
+#include "screens/IntroView.h"
 #include "screens/ReleaseNotesSheet.h"
 #include "screens/SettingsSheet.h"
 #include "screens/ShortcutsSheet.h"
@@ -27,13 +28,6 @@
 #include <cstdlib>
 
 namespace {
-QAction* menuItem(QMenuBar* bar, const QString& title) {
-    for (QAction* menu : bar->actions())
-        for (QAction* item : menu->menu()->actions())
-            if (item->text() == title) return item;
-    return nullptr;
-}
-
 Btn* button(QWidget* in, const QString& title) {
     for (Btn* b : in->findChildren<Btn*>())
         if (b->title() == title) return b;
@@ -63,7 +57,6 @@ protected:
         unsetenv("ZENTREL_SUPPORT");
         Defaults::standard().remove("lastSeenVersion");
     }
-    QMenuBar* menu() const { return app->chrome().window()->menuBar(); }
 
     QTemporaryDir support;
     QString outBefore;
@@ -85,13 +78,13 @@ TEST_F(Sheets, MenuItemsShowTheirSheetsOnTheWindowAndANewOneReplacesTheOld) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item.toStdString());
         EXPECT_EQ(c.sheet(), nullptr);
-        menuItem(menu(), c.item)->trigger();
+        menuItem(c.item)->trigger();
         const QPointer<Sheet> first = c.sheet();
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->shown());
         EXPECT_EQ(first->host(), content());
         // Given again while it is up: a new sheet in the field, the old one gone.
-        menuItem(menu(), c.item)->trigger();
+        menuItem(c.item)->trigger();
         ASSERT_NE(c.sheet(), first.data());
         EXPECT_TRUE(c.sheet()->shown());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -104,7 +97,7 @@ TEST_F(Sheets, MenuItemsShowTheirSheetsOnTheWindowAndANewOneReplacesTheOld) {
 
 TEST_F(Sheets, SettingsLeadToTheAboutSheetAndTheGlassBar) {
     launch();
-    menuItem(menu(), "Settings...")->trigger();
+    menuItem("Settings...")->trigger();
     click(app->sheets().settings(), "Credits");
     EXPECT_FALSE(app->sheets().settings()->shown());
     ASSERT_NE(app->sheets().aboutSheet(), nullptr);
@@ -113,7 +106,7 @@ TEST_F(Sheets, SettingsLeadToTheAboutSheetAndTheGlassBar) {
     EXPECT_FALSE(app->sheets().aboutSheet()->shown());
 
     Defaults::standard().set("glass", "frost");  // Amount shows only with a window style
-    menuItem(menu(), "Settings...")->trigger();
+    menuItem("Settings...")->trigger();
     app->sheets().settings()->selectTab(1);
     click(app->sheets().settings(), "Adjust...");
     EXPECT_FALSE(app->sheets().settings()->shown());
@@ -159,7 +152,7 @@ TEST_F(Sheets, TheExportFolderChosenInTheSettingsIsTheOneInUse) {
     const QString chosen = support.path() + "/Exports";
     QDir().mkpath(chosen);
 
-    menuItem(menu(), "Settings...")->trigger();
+    menuItem("Settings...")->trigger();
     SettingsSheet* settings = app->sheets().settings();
     click(settings, "Choose...");
     FolderPicker* picker = settings->picker();
@@ -171,7 +164,7 @@ TEST_F(Sheets, TheExportFolderChosenInTheSettingsIsTheOneInUse) {
     EXPECT_EQ(QJsonDocument::fromJson(readFile(file)).object(), (QJsonObject{{"outDir", chosen}, {"keep", "me"}}));
     click(settings, "Done");
     // The next settings sheet reads the folder in use.
-    menuItem(menu(), "Settings...")->trigger();
+    menuItem("Settings...")->trigger();
     EXPECT_EQ(app->sheets().settings()->outText(), FolderPicker::abbreviated(chosen));
 
     // A settings file that cannot be written leaves the folder in use as it was.
@@ -181,4 +174,21 @@ TEST_F(Sheets, TheExportFolderChosenInTheSettingsIsTheOneInUse) {
     EXPECT_EQ(Core::shared().outDir(), chosen);
     EXPECT_EQ(app->sheets().settings()->outText(), FolderPicker::abbreviated(chosen));
     EXPECT_FALSE(app->sheets().settings()->message().isEmpty());
+}
+
+TEST_F(Sheets, WhatsNewWaitsForTheIntroToEnd) {
+    Defaults::standard().set("lastSeenVersion", "0.0.1");
+    setenv("ZENTREL_INTRO", "1", 1);
+    launch();
+    const QPointer<IntroView> intro = qobject_cast<IntroView*>(app->sheets().welcomeView());
+    ASSERT_TRUE(intro);
+    app->maybeShowWhatsNew();  // as start-up does 1.5 s after launch
+    EXPECT_EQ(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), QString("0.0.1"));
+
+    QTest::mouseClick(intro, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 5));
+    ASSERT_NE(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
 }

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -172,6 +173,41 @@ TEST(Layer, CornersBordersShapesGradientsAndMasks) {
     EXPECT_EQ(up(image, 175, 55).alpha(), 0);  // the ring's hole
 }
 
+TEST(Layer, AGradientCutByAShapePaintsAsThroughAPictureMask) {
+    // Filled (a triangle) and stroked (an open line), as the burned-in path is.
+    for (const bool stroked : {false, true}) {
+        const auto ramp = [stroked](bool throughPictures) {
+            auto gradient = std::make_shared<Layer>();
+            gradient->setFrame({0, 0, 100, 50});
+            gradient->gradient.colors = {QColor(255, 0, 0, 40), QColor(0, 0, 255, 255)};
+            gradient->gradient.startY = 0.9;
+            gradient->gradient.endY = 0.1;
+            auto mask = std::make_shared<Layer>();
+            mask->setFrame({0, 0, 100, 50});
+            mask->shape.path.moveTo(10, 5);
+            mask->shape.path.lineTo(90, 10);
+            mask->shape.path.lineTo(40, 45);
+            if (stroked) {
+                mask->shape.fill = Qt::transparent;
+                mask->shape.stroke = Qt::black;
+                mask->shape.lineWidth = 3;
+            } else {
+                mask->shape.path.closeSubpath();
+            }
+            gradient->mask = mask;
+            if (throughPictures) gradient->add(std::make_shared<Layer>());  // draws nothing
+            return gradient;
+        };
+        const QImage fast = painted(*ramp(false), 0), general = painted(*ramp(true), 0);
+        int differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x) differing += near(fast.pixelColor(x, y), general.pixelColor(x, y), 8) ? 0 : 1;
+        EXPECT_LT(differing, 3) << stroked;
+        const QPoint inside = stroked ? QPoint(50, 7) : QPoint(45, 20);  // on the line, in the triangle
+        EXPECT_GT(up(fast, inside.x(), inside.y()).alpha(), 100) << stroked;
+    }
+}
+
 TEST(LayerFrames, RepaintsAnOverlayOnlyWhenATrackChanges) {
     auto still = box({60, 5, 30, 10}, Qt::white);
     auto stepping = box({5, 20, 20, 20}, Qt::red);
@@ -199,6 +235,26 @@ TEST(LayerFrames, RepaintsAnOverlayOnlyWhenATrackChanges) {
     // Faded out, the overlay gives no patch; going back finds the earlier picture.
     EXPECT_EQ(frames.at(1.5).size(), 2u);
     EXPECT_EQ(frames.at(0.05)[1].image.cacheKey(), first[1].image.cacheKey());
+}
+
+TEST(LayerFrames, WorkersAskingAtOnceShareEachStatesPicture) {
+    auto stepping = box({5, 5, 40, 40}, Qt::red);
+    std::vector<double> times;
+    std::vector<double> values;
+    for (int i = 0; i < 4; ++i) {
+        times.push_back(i);
+        values.push_back(0.25 * (i + 1));
+    }
+    stepping->tracks.opacity = Track<double>(times, values);
+    LayerFrames frames({stepping}, {100, 50});
+    std::vector<std::vector<qint64>> keys(8);
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < keys.size(); ++w)
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 4; ++i) keys[w].push_back(frames.at(i + 0.5).front().image.cacheKey());
+        });
+    for (auto& worker : workers) worker.join();
+    for (const auto& k : keys) EXPECT_EQ(k, keys.front());
 }
 
 TEST(Layer, DrawsIntoAWidget) {

@@ -1,79 +1,79 @@
 // Place names: nothing by default, the place line from a placemark, one name per position
-// rounded to three decimals, and the time-out that drops a late answer.
+// rounded to three decimals, and the time-out that drops a late answer, on a fake clock.
 #include "platform/Geocoder.h"
-#include "platform/Queue.h"
 #include "support/EventLoop.h"
+#include "support/FakePlaces.h"
 
-#include <QObject>
 #include <gtest/gtest.h>
 
 namespace {
-// Answers every lookup with `marks` after `delay` seconds; counts lookups and cancels.
-struct Fake {
-    std::vector<Geocoder::Placemark> marks;
-    double delay = 0;
-    int lookups = 0;
-    int cancels = 0;
-
-    class Lookup : public Geocoder {
-    public:
-        explicit Lookup(Fake& fake) : fake_(fake) {}
-        void reverse(double, double, Done done) override {
-            ++fake_.lookups;
-            Queue::after(fake_.delay, &context_, [marks = fake_.marks, done] { done(marks); });
-        }
-        void cancel() override { ++fake_.cancels; }
-
-    private:
-        Fake& fake_;
-        QObject context_;
-    };
-
-    Fake() {
-        Geocoder::setFactory([this] { return std::make_unique<Lookup>(*this); });
-    }
-    ~Fake() { Geocoder::setFactory({}); }
-};
-
-std::optional<QString> placeOf(double lat, double lon, double timeout = 6) {
-    std::optional<QString> answer;
-    Geocoder::place(lat, lon, [&](const QString& name) { answer = name; }, timeout);
-    EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }, 10));
+// Starts a lookup; the answer, once it has come.
+std::shared_ptr<std::optional<QString>> ask(double lat, double lon) {
+    auto answer = std::make_shared<std::optional<QString>>();
+    Geocoder::place(lat, lon, [answer](const QString& name) { *answer = name; });
     return answer;
+}
+
+std::optional<QString> placeOf(double lat, double lon) {
+    const auto answer = ask(lat, lon);
+    EXPECT_TRUE(spinUntil([&] { return answer->has_value(); }, 10));
+    return *answer;
 }
 }  // namespace
 
 TEST(Geocoder, AnswersNothingByDefault) { EXPECT_EQ(placeOf(52.52, 13.405), ""); }
 
 TEST(Geocoder, JoinsStreetAndTownAndSharesANameWithinAHundredMetres) {
-    Fake fake;
+    FakeGeocoder fake;
     for (const auto& [mark, line] : std::vector<std::pair<Geocoder::Placemark, QString>>{
              {{"University Ave", "Palo Alto"}, "University Ave, Palo Alto"},
              {{"", "Palo Alto"}, "Palo Alto"},
-             {{"University Ave", ""}, "University Ave"}}) {
+             {{"University Ave", ""}, "University Ave"},
+             {{"", ""}, ""}}) {
         fake.marks = {mark, {"Second St", "Elsewhere"}};
-        EXPECT_EQ(placeOf(10 + fake.lookups, 20), line);  // a new position each time
+        EXPECT_EQ(placeOf(10 + fake.lookups(), 20), line);  // a new position each time
     }
     fake.marks = {{"Market St", "San Francisco"}};
     EXPECT_EQ(placeOf(37.77491, -122.41942), "Market St, San Francisco");
-    const int asked = fake.lookups;
+    const int asked = fake.lookups();
     EXPECT_EQ(placeOf(37.77512, -122.41949), "Market St, San Francisco");  // both are 37.775,-122.419
-    EXPECT_EQ(fake.lookups, asked);
+    fake.marks = {{"Other St", "Elsewhere"}};
+    EXPECT_EQ(placeOf(1.23456, -7.8), "Other St, Elsewhere");
+    EXPECT_EQ(placeOf(1.2351, -7.8004), "Other St, Elsewhere");  // 1.235,-7.800
+    EXPECT_EQ(fake.lookups(), asked + 1);
 }
 
-TEST(Geocoder, AnEmptyOrLateAnswerIsNotKept) {
-    Fake fake;
-    fake.marks = {};
+TEST(Geocoder, AnEmptyAnswerIsNotKept) {
+    FakeGeocoder fake;
     EXPECT_EQ(placeOf(1.5, 2.5), "");
-    EXPECT_EQ(placeOf(1.5, 2.5), "");
-    EXPECT_EQ(fake.lookups, 2);  // asked again
+    fake.marks = {{"Found Rd", "Later"}};
+    EXPECT_EQ(placeOf(1.5, 2.5), "Found Rd, Later");  // asked again
+    EXPECT_EQ(fake.lookups(), 2);
+}
 
+TEST(Geocoder, GivesUpAfterSixSecondsAndDropsTheLateAnswer) {
+    FakeGeocoder fake;
+    FakeClock clock;
     fake.marks = {{"Late Rd", "Slowtown"}};
-    fake.delay = 0.4;
-    EXPECT_EQ(placeOf(3.5, 4.5, 0.1), "");
-    EXPECT_GE(fake.cancels, 1);
-    spinFor(0.5);  // the late answer arrives and is dropped
-    fake.delay = 0;
-    EXPECT_EQ(placeOf(3.5, 4.5), "Late Rd, Slowtown");
-    EXPECT_EQ(fake.lookups, 4);
+    fake.held = true;
+    const auto answer = ask(3.5, 4.5);
+    spinUntil([&] { return fake.lookups() == 1; });
+    clock.advance(5.9);
+    spinFor(0.05);
+    EXPECT_FALSE(answer->has_value());
+    clock.advance(0.2);
+    EXPECT_EQ(*answer, "");
+    EXPECT_EQ(fake.cancels(), 1);
+
+    fake.release();  // the answer of 7 s comes and is dropped: neither given nor kept
+    spinFor(0.05);
+    EXPECT_EQ(*answer, "");
+    const auto again = ask(3.5, 4.5);
+    spinUntil([&] { return fake.lookups() == 2; });
+    fake.release();
+    EXPECT_TRUE(spinUntil([&] { return again->has_value(); }));
+    EXPECT_EQ(*again, "Late Rd, Slowtown");
+    clock.advance(6);  // the answered lookup's time-out still cancels it, and changes nothing
+    EXPECT_EQ(fake.cancels(), 2);
+    EXPECT_EQ(*again, "Late Rd, Slowtown");
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 // The application's car model, or a small stand-in where it is not built in.
@@ -44,7 +45,7 @@ TEST(OnDisplay, SceneViewDrawsTheSceneAtATime) {
     view->show();
     scene->update(3.0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    const QImage frame = view->grabFramebuffer();
+    const QImage frame = view->drawNow();
     ASSERT_EQ(frame.size(), QSize(960, 600));
 
     // The car at the middle stands out from the warm sky and ground around it.
@@ -55,7 +56,7 @@ TEST(OnDisplay, SceneViewDrawsTheSceneAtATime) {
     EXPECT_GT(sky.red(), sky.blue());  // an orange sky, not a blank buffer
 
     view->setShown(0);  // not yet faded in: black
-    EXPECT_LT(brightness(view->grabFramebuffer().pixelColor(480, 300)), 3);
+    EXPECT_LT(brightness(view->drawNow().pixelColor(480, 300)), 3);
 }
 
 TEST(OnDisplay, IntroPlaysTheSceneAndEndsOnTime) {
@@ -84,6 +85,24 @@ TEST(OnDisplay, IntroPlaysTheSceneAndEndsOnTime) {
     ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 10));
     EXPECT_EQ(finished, 1);
     EXPECT_GE(HostClock::now() - start, 6.8 + 0.7);  // never early, however slow the frames
+}
+
+// The window the scene joins stays the window it was: no new native window, so no moment
+// without one on the screen.
+TEST(OnDisplay, TheSceneKeepsTheWindowItJoins) {
+    if (!SceneView::available()) GTEST_SKIP() << "no OpenGL 3.3 here";
+    auto window = hostWindow({800, 500});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const WId shown = window->winId();
+    QPointer<IntroView> intro = new IntroView(window.get());
+    intro->setGeometry(window->rect());
+    intro->show();
+    ASSERT_TRUE(intro->play3D(model()));
+    spinFor(0.3);
+    EXPECT_EQ(window->winId(), shown);
+    EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    QTest::mouseClick(intro, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 5));
 }
 
 TEST(OnDisplay, SkipDuringTheSceneFreezesAndFades) {

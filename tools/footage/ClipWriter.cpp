@@ -224,7 +224,8 @@ private:
     QString writePacket() {
         QByteArray au;
         if (plan_.drivingData) {
-            const QByteArray sei = SeiRecord::unit(script_.state(timeOf(pkt_->pts)), uint64_t(pkt_->pts));
+            const DriveState state = plan_.record ? plan_.record(pkt_->pts) : script_.state(timeOf(pkt_->pts));
+            const QByteArray sei = SeiRecord::unit(state, uint64_t(pkt_->pts));
             appendUnit(au, reinterpret_cast<const uint8_t*>(sei.constData()), int(sei.size()));
         }
         for (const Nal& u : splitUnits(pkt_->data, pkt_->size)) {

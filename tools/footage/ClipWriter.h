@@ -1,7 +1,10 @@
 #pragma once
+#include "DriveState.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // What one camera file holds. The defaults make a tiny, short clip for tests.
@@ -14,6 +17,8 @@ struct ClipPlan {
     uint32_t seed = 1;         // the drive script (DriveState::at)
     double driveStart = 0;     // seconds into the drive at the first picture
     bool drivingData = true;   // false: no driving-data SEI units at all
+    // When set, the driving data of each picture (by frame number) instead of the drive script's.
+    std::function<DriveState(int64_t frame)> record;
     bool still = false;        // every picture shows the first one (ground, barcode, label): a parked car's view
     // A light square crossing the picture from left to right, from blockFrom to blockTo seconds
     // into the clip (shown only then); none when blockTo <= blockFrom.
