@@ -126,7 +126,10 @@ void VellController::open(const QString& id) {
     sharing_ = false;
     message_.clear();
     exported_.reset();
+    // The picture goes with the grab it came from, so the same moment is grabbed again.
     frame_ = QImage();
+    frameFile_.clear();
+    frameAt_ = -1;
     turns_.clear();
     drive_ = std::make_shared<const std::vector<TurnFinder::P>>();
     search(key_, ++wanted_);

@@ -266,7 +266,7 @@ private:
     // A canvas gesture in progress.
     struct Drag {
         enum class Kind { maybe, box, move, corner, inset, crop } kind;
-        QPointF point;          // the press (maybe) or the last pointer point (move, inset)
+        QPointF point = {};     // the press (maybe) or the last pointer point (move, inset)
         bool dismissed = false; // maybe: the press dropped a pending item or a selection
         int corner = 0;         // corner: 0 the first point, 1 the second
         double x0 = 0, c0 = 0;  // crop: the press's x and cropX then

@@ -1,6 +1,8 @@
 #include "WorkspaceFixture.h"
 
+#include "annotate/VellControls.h"
 #include "annotate/VellFile.h"
+#include "kit/Btn.h"
 #include "kit/Scrub.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
@@ -9,6 +11,7 @@
 #include "support/HostWindow.h"
 
 #include <QFile>
+#include <QLabel>
 #include <cstdlib>
 
 namespace {
@@ -30,6 +33,21 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QStringList stripTitles(QWidget* strip) {
+    QStringList found;
+    if (!strip) return found;
+    for (QWidget* w : strip->findChildren<QWidget*>()) {
+        if (auto* chip = qobject_cast<VellChip*>(w)) found << chip->title();
+        else if (auto* button = qobject_cast<Btn*>(w)) found << button->title();
+        else if (auto* label = qobject_cast<QLabel*>(w)) found << label->text();
+        else if (auto* field = qobject_cast<VellField*>(w)) found << "[" + field->placeholderText() + "]";
+        else if (qobject_cast<VellSwatch*>(w)) found << "swatch";
+        else if (qobject_cast<VellDial*>(w)) found << "dial";
+        else if (qobject_cast<VellSlider*>(w)) found << "slider";
+    }
+    return found;
+}
+
 void Workspace::SetUp() {
     setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
     for (const char* key : kRemembered) Defaults::standard().remove(key);
@@ -41,6 +59,7 @@ void Workspace::SetUp() {
     grid = new CamGrid(engine->players(), window.get());
     grid->setGeometry(0, 0, 1200, 700);
     grid->show();
+    window->activateWindow();  // for the keyboard focus
     spinFor(0.05);  // its layout tells the workspace about it
     VellController::shared().setApp({.currentEventID = [this] { return id; },
                                      .engine = [this] { return engine; },

@@ -24,6 +24,9 @@ inline const QString kKey = "2024-05-01-12-00-00-ab12cd34ef56";
 // (900, 300), shown from `from` to `to`.
 VellItem item(VellKind kind, std::int64_t id, double from, double to);
 QByteArray fileBytes(const QString& path);
+// What a strip shows, in order: the titles of its chips, buttons and labels, "[placeholder]"
+// for a field, "swatch", "dial" and "slider".
+QStringList stripTitles(QWidget* strip);
 
 // The workspace over the overlay recording (two 3 s clips) on a 1200 x 700 camera wall, with its
 // own support folder, fed as the main window feeds it. The playback toggles and the edit mode
