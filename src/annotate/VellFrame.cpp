@@ -59,7 +59,13 @@ void VellController::layout(CamGrid& grid) {
 void VellController::dropStrip() {
     // The progress bar lives on from strip to strip.
     if (progress_ && progress_->parent()) progress_->setParent(nullptr);
-    delete strip_;
+    // Later, not at once: the strip may be dropped from inside one of its own buttons' clicks
+    // (Export starts an export, which rebuilds the strip).
+    if (strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
     if (canvas_) canvas_->setStrip(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,8 +168,12 @@ TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
     for (Btn* b : vell.strip()->findChildren<Btn*>())
         if (b->title() == "Export") go = b;
     ASSERT_TRUE(go);
+    const QPointer<Btn> clicked(go);
     QTest::mouseClick(go, Qt::LeftButton);
     EXPECT_TRUE(vell.exporting());
+    // The click rebuilt the strip; the button it came from outlives its own click.
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(vell.strip()->isAncestorOf(clicked));
     bool making = false, bar = false;
     for (Btn* b : vell.strip()->findChildren<Btn*>()) making |= b->title() == "Making..." && !b->enabled();
     bar = vell.strip()->isAncestorOf(vell.progress());

@@ -135,7 +135,8 @@ TEST_F(Workspace, TheItemStripsControlsChangeTheItem) {
     EXPECT_FALSE(strip->isVisible());  // out of the way while dragging
     const QPointer<VellStrip> dragged(strip);
     vell.up();  // built again for the item where it is now
-    EXPECT_FALSE(dragged);
+    EXPECT_NE(vell.strip(), dragged.data());
+    EXPECT_TRUE(!dragged || !dragged->isVisible());  // gone, or going
     ASSERT_TRUE(vell.strip());
     EXPECT_TRUE(vell.strip()->isVisible());
     EXPECT_EQ(vell.strip()->x(), placed.x());
