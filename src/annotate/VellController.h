@@ -273,6 +273,9 @@ private:
     };
 
     VellController();
+    // Undo and redo: the last document of `from` becomes the document, the one it replaces goes
+    // onto `to`; false when `from` is empty.
+    bool travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to);
     void search(const QString& key, std::int64_t generation);
     std::shared_ptr<PlaybackEngine> engine() const;
     const VellItem* item(std::optional<std::int64_t> id) const;

@@ -111,22 +111,14 @@ void VellController::commit() {
     update();
 }
 
-bool VellController::undo() {
-    if (past_.empty()) return false;
-    future_.push_back(saved_);
-    saved_ = doc_ = past_.back();
-    past_.pop_back();
-    save();
-    shown_.clear();
-    update();
-    return true;
-}
+bool VellController::undo() { return travel(past_, future_); }
+bool VellController::redo() { return travel(future_, past_); }
 
-bool VellController::redo() {
-    if (future_.empty()) return false;
-    past_.push_back(saved_);
-    saved_ = doc_ = future_.back();
-    future_.pop_back();
+bool VellController::travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to) {
+    if (from.empty()) return false;
+    to.push_back(saved_);
+    saved_ = doc_ = from.back();
+    from.pop_back();
     save();
     shown_.clear();
     update();
