@@ -2,10 +2,13 @@
 // overlay recording's clips.
 #include "WorkspaceFixture.h"
 
+#include "annotate/DevTag.h"
 #include "annotate/VellLanes.h"
+#include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
+#include "support/Pictures.h"
 
 #include <QTest>
 #include <QWheelEvent>
@@ -20,6 +23,23 @@ TEST(VellLanesGeometry, HeightsBarsAndTimes) {
     EXPECT_NEAR(VellLanes::xOf(12, 0, 60, 800), 262.4, 1e-9);
     EXPECT_EQ(VellLanes::xOf(-5, 0, 60, 800), 160);     // before the clip: its start
     EXPECT_EQ(VellLanes::xOf(5, 4, 4, 800), 160 + 512); // an empty span counts as 0.1 s
+}
+
+TEST(DevTag, ReadsDevCentredOnAmber) {
+    DevTag tag;
+    EXPECT_EQ(tag.size(), QSize(52, 24));
+    const QImage picture = shot(&tag);
+    EXPECT_TRUE(near(picture.pixelColor(4, 12), Theme::rgb(0xD9A93A)));
+    // The word, in the background colour, sits in the middle (0.6 right, for the kerning after
+    // its last letter).
+    QRect word;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (near(picture.pixelColor(x, y), Theme::bg, 40)) word |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(word.isEmpty());
+    EXPECT_NEAR(word.center().x(), 26, 2);
+    EXPECT_NEAR(word.center().y(), 12, 2);
+    EXPECT_GT(word.width(), 24);
 }
 
 class Lanes : public Workspace {
