@@ -8,6 +8,8 @@
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
+#include "annotate/VellController.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -106,6 +108,8 @@ private:
     // following a recording being replaced and follows the playhead every tick.
     void holdWorkspace();
     void tickWorkspace();
+    // What the workspace reads of the window, held weakly.
+    VellController::App workspaceApp();
 
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;

@@ -9,6 +9,12 @@ void NativeApp::holdWorkspace() { VellController::shared().hold(); }
 void NativeApp::resumeWorkspace() { VellController::shared().resume(); }
 
 void NativeApp::tickWorkspace() {
+    VellController& workspace = VellController::shared();
+    workspace.setApp(workspaceApp());
+    workspace.tick();
+}
+
+VellController::App NativeApp::workspaceApp() {
     const QPointer<NativeApp> self(this);
     VellController::App window;
     window.currentEventID = [self] { return self ? self->screen_.loadedID() : std::nullopt; };
@@ -17,7 +23,6 @@ void NativeApp::tickWorkspace() {
     window.togglePlay = [self] {
         if (self) self->screen_.togglePlay();
     };
-    VellController& workspace = VellController::shared();
-    workspace.setApp(std::move(window));
-    workspace.tick();
+    window.editMode = [self] { return self && self->edit_.editMode(); };
+    return window;
 }
