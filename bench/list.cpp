@@ -37,42 +37,37 @@ constexpr int dayDrive = 1440;    // and a day of RecentClips after them, as the
 // 90 x (11 drives + 6 events), an hour-long drive and a day-long one = 1,532 recordings, 9,690
 // clips of six cameras. Written once into the bench data folder; a marker says the tree is whole.
 QString tree() {
-    const QString folder = benchDataDir() + QStringLiteral("/list-tree");
-    const QString marker = folder + QStringLiteral("/complete");
-    if (QFile::exists(marker)) return folder + QStringLiteral("/TeslaCam");
-    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
-    QDir(folder).removeRecursively();
-    QList<FootageTree::Recording> recordings;
-    FootageTree::Recording base;
-    base.clip.stub = true;
-    for (int d = 0; d < days; ++d) {
-        const QDateTime day(QDate(2024, 1, 1).addDays(d), QTime(6, 0));
-        for (int i = 0; i < drivesPerDay; ++i) {
-            FootageTree::Recording drive = base;
-            drive.start = day.addSecs(i * 80 * 60);
-            drive.clips = 1 + i % 5;
-            recordings << drive;
-        }
-        for (int e = 0; e < eventsPerDay; ++e) {
-            FootageTree::Recording event = base;
-            event.kind = e % 2 ? FootageTree::Kind::Sentry : FootageTree::Kind::Saved;
-            event.start = day.addSecs(30 * 60 + e * 130 * 60);
-            event.clips = 10;
-            recordings << event;
-        }
-    }
-    FootageTree::Recording hour = base;
-    hour.start = QDateTime(QDate(2024, 1, 1).addDays(days - 1), QTime(22, 0));
-    hour.clips = longDrive;
-    recordings << hour;
-    FootageTree::Recording allDay = base;
-    allDay.start = QDateTime(QDate(2024, 1, 1).addDays(days), QTime(0, 0));
-    allDay.clips = dayDrive;
-    recordings << allDay;
-    const FootageResult written = FootageTree::write(folder, recordings);
-    if (!written.ok()) qFatal("could not generate the list tree: %s", qPrintable(written.error));
-    QFile(marker).open(QIODevice::WriteOnly);
-    return folder + QStringLiteral("/TeslaCam");
+    return benchTree(QStringLiteral("list-tree"), [] {
+               QList<FootageTree::Recording> recordings;
+               FootageTree::Recording base;
+               base.clip.stub = true;
+               for (int d = 0; d < days; ++d) {
+                   const QDateTime day(QDate(2024, 1, 1).addDays(d), QTime(6, 0));
+                   for (int i = 0; i < drivesPerDay; ++i) {
+                       FootageTree::Recording drive = base;
+                       drive.start = day.addSecs(i * 80 * 60);
+                       drive.clips = 1 + i % 5;
+                       recordings << drive;
+                   }
+                   for (int e = 0; e < eventsPerDay; ++e) {
+                       FootageTree::Recording event = base;
+                       event.kind = e % 2 ? FootageTree::Kind::Sentry : FootageTree::Kind::Saved;
+                       event.start = day.addSecs(30 * 60 + e * 130 * 60);
+                       event.clips = 10;
+                       recordings << event;
+                   }
+               }
+               FootageTree::Recording hour = base;
+               hour.start = QDateTime(QDate(2024, 1, 1).addDays(days - 1), QTime(22, 0));
+               hour.clips = longDrive;
+               recordings << hour;
+               FootageTree::Recording allDay = base;
+               allDay.start = QDateTime(QDate(2024, 1, 1).addDays(days), QTime(0, 0));
+               allDay.clips = dayDrive;
+               recordings << allDay;
+               return recordings;
+           }) +
+           QStringLiteral("/TeslaCam");
 }
 
 // Runs the event loop until `done` or `limit` seconds, and returns the longest single pass

@@ -11,7 +11,8 @@
 //   newer-wall-2x   the same at rate 2, and newer-wall-4x at rate 4; each starts at rate 1
 //                   and changes rate after 3 s, timing the first new picture painted after it
 //   memory          ten recordings opened, played for 2 s and closed: what the process keeps
-#include "FootageTree.h"
+//   overlays        a minute in the window, its wall shown with the front camera big, with every
+//                   live overlay on against the same pictures without driving data (OverlayRuns)
 #include "FrameBarcode.h"
 #include "core/EventLoader.h"
 #include "media/Player.h"
@@ -21,100 +22,27 @@
 #include "player/FourTile.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
+#include "support/BenchPlayback.h"
+#include "support/BenchProcess.h"
+#include "support/BenchWindow.h"
+#include "support/OverlayRuns.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace {
-double cpuSeconds(const rusage& u) {
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double processCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return cpuSeconds(u);
-}
-
-// CPU seconds of `ffmpeg -threads 1 -i file -f null -`, or a negative number when it fails.
-double ffmpegDecodeCpu(const QString& file) {
-    const QByteArray path = QFile::encodeName(file);
-    const char* argv[] = {"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", path.constData(), "-f", "null", "-", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
-    int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return cpuSeconds(u);
-}
-
-// The one-minute load average: the machine is shared, and the figures move with it.
-QString loadAverage() {
-    QFile file("/proc/loadavg");
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
-}
-
 // Resident memory of the process in MB.
 double residentMB() {
     QFile file("/proc/self/statm");
     if (!file.open(QIODevice::ReadOnly)) return 0;
     return file.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
-}
-
-int frameNumber(const AbstractPlayer& player) {
-    const auto frame = player.currentFrame();
-    if (!frame) return -1;
-    const AVFrame* p = frame->picture.get();
-    return FrameBarcode::read(p->data[0], p->width, p->height, p->linesize[0]);
-}
-
-// A 60 s recording, one clip per camera, written once next to the program and reused.
-std::optional<std::vector<EventLoader::Clip>> footage(const QString& folder, bool newer) {
-    FootageTree::Recording recording;
-    recording.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    recording.clip.width = 1448;
-    recording.clip.height = 938;
-    recording.clip.fps = 36;
-    recording.clip.seconds = 60;
-    if (newer)
-        recording.tweak = [](int, const QString& camera, ClipPlan& clip) {
-            if (camera == QLatin1String("front")) {
-                clip.width = 2896;
-                clip.height = 1876;
-            }
-            return true;
-        };
-    EventLoader::Clip clip;
-    clip.start = FootageTree::clipStart(recording, 0);
-    bool complete = true;
-    for (Camera camera : Cameras::allCases) {
-        const QString path = QDir(folder).filePath(FootageTree::folderOf(recording) + "/" +
-                                                   FootageTree::clipName(clip.start, Cameras::key(camera)));
-        clip.files[camera] = path;
-        complete = complete && QFileInfo::exists(path);
-    }
-    if (!complete) {
-        std::printf("writing the footage into %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        QDir(folder).removeRecursively();
-        const FootageResult written = FootageTree::write(folder, {recording}, 6);
-        if (!written.ok()) {
-            std::printf("footage failed: %s\n", qPrintable(written.error));
-            return std::nullopt;
-        }
-    }
-    return std::vector<EventLoader::Clip>{clip};
 }
 
 struct Run {
@@ -156,23 +84,9 @@ void spin(QApplication& app, double seconds) {
     while (HostClock::now() < until) app.processEvents(QEventLoop::AllEvents, 20);
 }
 
-std::shared_ptr<PlaybackEngine> readyEngine(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
-    auto built = EventLoader::build(clips);
-    if (!built) return nullptr;
-    auto engine = PlaybackEngine::make(built->first, built->second);
-    std::optional<std::optional<QString>> ready;
-    engine->whenReady([&](std::optional<QString> error) { ready = error; });
-    while (!ready) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (*ready) {
-        std::printf("not ready: %s\n", qPrintable(**ready));
-        return nullptr;
-    }
-    return engine;
-}
-
 int play(QApplication& app, const Run& run) {
     const QString folder = QCoreApplication::applicationDirPath() + (run.newer ? "/footage-playback-newer" : "/footage-playback");
-    const auto clips = footage(folder, run.newer);
+    const auto clips = playbackFootage(folder, run.newer);
     if (!clips) return 1;
     auto engine = readyEngine(app, *clips);
     if (!engine) return 1;
@@ -309,7 +223,7 @@ int play(QApplication& app, const Run& run) {
 
 // Ten recordings opened on the wall, played for two seconds and closed, as the window does.
 int memory(QApplication& app) {
-    const auto clips = footage(QCoreApplication::applicationDirPath() + "/footage-playback", false);
+    const auto clips = playbackFootage(QCoreApplication::applicationDirPath() + "/footage-playback");
     if (!clips) return 1;
     const double before = residentMB();
     std::vector<double> after;
@@ -335,6 +249,9 @@ int memory(QApplication& app) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window of the overlay runs keeps its settings and caches apart from the user's.
+    QTemporaryDir home;
+    privateWindowEnvironment(home);
     QApplication app(argc, argv);
     const std::vector<Run> runs{{"engine"},
                                 {"wall", true},
@@ -348,11 +265,15 @@ int main(int argc, char** argv) {
     }
     if (wanted.isEmpty()) {
         for (const Run& run : runs) wanted << run.name;
-        wanted << "memory";
+        wanted << "memory" << "overlays";
     }
     for (const QString& name : wanted) {
         if (name == QLatin1String("memory")) {
             if (memory(app)) return 1;
+            continue;
+        }
+        if (name == QLatin1String("overlays")) {
+            if (overlayRuns()) return 1;
             continue;
         }
         const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.name == name; });

@@ -17,28 +17,23 @@ namespace {
 // ten minutes each with their event.json, as the generator's stubs: the scan reads 12 bytes
 // of each file. Written once into the bench data folder; a marker says the tree is whole.
 QString tree() {
-    const QString folder = benchDataDir() + QStringLiteral("/scan-tree");
-    const QString marker = folder + QStringLiteral("/complete");
-    if (QFile::exists(marker)) return folder + QStringLiteral("/TeslaCam");
-    std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
-    QDir(folder).removeRecursively();
-    const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
-    FootageTree::Recording recent;
-    recent.start = day;
-    recent.clips = 1440;
-    recent.clip.stub = true;
-    QList<FootageTree::Recording> recordings{recent};
-    for (int e = 0; e < 100; ++e) {
-        FootageTree::Recording event = recent;
-        event.kind = e % 2 ? FootageTree::Kind::Sentry : FootageTree::Kind::Saved;
-        event.start = day.addSecs(e * 800);
-        event.clips = 10;
-        recordings << event;
-    }
-    const FootageResult written = FootageTree::write(folder, recordings);
-    if (!written.ok()) qFatal("could not generate the scan tree: %s", qPrintable(written.error));
-    QFile(marker).open(QIODevice::WriteOnly);
-    return folder + QStringLiteral("/TeslaCam");
+    return benchTree(QStringLiteral("scan-tree"), [] {
+               const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+               FootageTree::Recording recent;
+               recent.start = day;
+               recent.clips = 1440;
+               recent.clip.stub = true;
+               QList<FootageTree::Recording> recordings{recent};
+               for (int e = 0; e < 100; ++e) {
+                   FootageTree::Recording event = recent;
+                   event.kind = e % 2 ? FootageTree::Kind::Sentry : FootageTree::Kind::Saved;
+                   event.start = day.addSecs(e * 800);
+                   event.clips = 10;
+                   recordings << event;
+               }
+               return recordings;
+           }) +
+           QStringLiteral("/TeslaCam");
 }
 
 void BM_Scan(benchmark::State& state) {

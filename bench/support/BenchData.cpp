@@ -25,27 +25,36 @@ QString benchClip(const QString& name, const ClipPlan& plan) {
     return path;
 }
 
-QString tenMinuteEvent(const QString& name, std::int64_t bitrate, const QString& preset) {
+QString benchTree(const QString& name, const std::function<QList<FootageTree::Recording>()>& plan, int jobs) {
     const QString folder = benchDataDir() + u'/' + name;
     const QString marker = folder + QStringLiteral("/complete");
     if (QFile::exists(marker)) return folder;
     std::fprintf(stderr, "generating %s (once)\n", qPrintable(folder));
     QDir(folder).removeRecursively();
-    FootageTree::Recording saved;
-    saved.kind = FootageTree::Kind::Saved;
-    saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    saved.clips = 10;
-    saved.clip.width = 1448;
-    saved.clip.height = 938;
-    saved.clip.seconds = 60;
-    saved.clip.threads = 2;
-    saved.clip.bitrate = bitrate;
-    saved.clip.preset = preset;
-    const FootageResult written = FootageTree::write(folder, {saved}, 6);
+    const FootageResult written = FootageTree::write(folder, plan(), jobs);
     if (!written.ok()) {
-        std::fprintf(stderr, "could not generate the recording: %s\n", qPrintable(written.error));
+        std::fprintf(stderr, "could not generate %s: %s\n", qPrintable(folder), qPrintable(written.error));
         std::exit(1);
     }
     QFile(marker).open(QIODevice::WriteOnly);
     return folder;
+}
+
+QString tenMinuteEvent(const QString& name, std::int64_t bitrate, const QString& preset) {
+    return benchTree(
+        name,
+        [&] {
+            FootageTree::Recording saved;
+            saved.kind = FootageTree::Kind::Saved;
+            saved.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+            saved.clips = 10;
+            saved.clip.width = 1448;
+            saved.clip.height = 938;
+            saved.clip.seconds = 60;
+            saved.clip.threads = 2;
+            saved.clip.bitrate = bitrate;
+            saved.clip.preset = preset;
+            return QList<FootageTree::Recording>{saved};
+        },
+        6);
 }

@@ -15,22 +15,33 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
 int frameNumber(const AbstractPlayer& player) {
     const auto frame = player.currentFrame();
     if (!frame) return -1;
     const AVFrame* p = frame->picture.get();
     return FrameBarcode::read(p->data[0], p->width, p->height, p->linesize[0]);
 }
-}  // namespace
 
-std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder) {
+FootageTree::Recording playbackRecording(bool newerFront) {
     FootageTree::Recording recording;
     recording.start = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
     recording.clip.width = 1448;
     recording.clip.height = 938;
     recording.clip.fps = 36;
     recording.clip.seconds = 60;
+    if (newerFront)
+        recording.tweak = [](int, const QString& camera, ClipPlan& clip) {
+            if (camera == QLatin1String("front")) {
+                clip.width = 2896;
+                clip.height = 1876;
+            }
+            return true;
+        };
+    return recording;
+}
+
+std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront) {
+    const FootageTree::Recording recording = playbackRecording(newerFront);
     EventLoader::Clip clip;
     clip.start = FootageTree::clipStart(recording, 0);
     bool complete = true;
@@ -53,27 +64,32 @@ std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& fol
     return std::vector<EventLoader::Clip>{clip};
 }
 
-std::optional<PlaybackFigures> measurePlayback(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
+std::shared_ptr<PlaybackEngine> readyEngine(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
     auto built = EventLoader::build(clips);
     if (!built) {
         std::printf("the footage could not be loaded\n");
-        return std::nullopt;
+        return nullptr;
     }
-    PlaybackFigures f;
-    f.length = built->first.totalSec();
     auto engine = PlaybackEngine::make(built->first, built->second);
-    engine->log = [&](const QString& line) {
-        ++f.hardResyncs;
-        std::printf("  %s\n", qPrintable(line));
-    };
-
     std::optional<std::optional<QString>> ready;
     engine->whenReady([&](std::optional<QString> error) { ready = error; });
     while (!ready) app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (*ready) {
         std::printf("not ready: %s\n", qPrintable(**ready));
-        return std::nullopt;
+        return nullptr;
     }
+    return engine;
+}
+
+std::optional<PlaybackFigures> measurePlayback(QApplication& app, const std::vector<EventLoader::Clip>& clips) {
+    const std::shared_ptr<PlaybackEngine> engine = readyEngine(app, clips);
+    if (!engine) return std::nullopt;
+    PlaybackFigures f;
+    f.length = engine->totalSec();
+    engine->log = [&](const QString& line) {
+        ++f.hardResyncs;
+        std::printf("  %s\n", qPrintable(line));
+    };
 
     const double settle = 0.6;  // the engine leaves the players alone this long after a start
     double hostStart = 0;

@@ -1,14 +1,29 @@
 #pragma once
+#include "FootageTree.h"
 #include "core/EventLoader.h"
 
 #include <QApplication>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
-// The 60 s recording of six 1448 x 938 cameras at 36 fps that playback is measured on, written
-// once into `folder`; nullopt when it cannot be written.
-std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder);
+class AbstractPlayer;
+class PlaybackEngine;
+
+// The 60 s recording of six 1448 x 938 cameras at 36 fps that playback is measured on, from noon
+// on 1 May 2024; with `newerFront`, the newer car's 2896 x 1876 front camera.
+FootageTree::Recording playbackRecording(bool newerFront = false);
+// That recording (one clip per camera), written once into `folder`; nullopt when it cannot be
+// written.
+std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront = false);
+
+// The clips on a new engine once it is ready to play; null (with the reason printed) when they
+// cannot be loaded or readied.
+std::shared_ptr<PlaybackEngine> readyEngine(QApplication& app, const std::vector<EventLoader::Clip>& clips);
+// The frame number in the barcode of the picture the player shows; -1 when it shows none or
+// none can be read.
+int frameNumber(const AbstractPlayer& player);
 
 // What one play of a recording at rate 1 from its start to its end showed.
 struct PlaybackFigures {

@@ -1,8 +1,11 @@
 #include "app/KeyMap.h"
 
+#include "annotate/VellController.h"
+#include "app/Build.h"
 #include "app/NativeApp.h"
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
+#include "player/ChevronView.h"
 #include "player/PlaybackEngine.h"
 #include "screens/GlassBar.h"
 
@@ -13,6 +16,8 @@ bool KeyMap::keyDown(QKeyEvent* event) {
     EditSession& edit = app_.edit();
     const auto& engine = screen.engine();
     if (!engine) return false;
+    // Developer builds offer every key to the annotation workspace first.
+    if (Build::dev && VellController::shared().keyDown(event)) return true;
     const int key = event->key();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
 
@@ -25,6 +30,14 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         return true;
     }
     if (event->isAutoRepeat()) return true;
+
+    // A developer's test signal for the chevrons: "," left, "." right; the same key again ends it.
+    if (Build::dev && screen.grid() && (key == Qt::Key_Comma || key == Qt::Key_Period)) {
+        ChevronView& chevrons = *screen.grid()->chevrons;
+        const int signal = key == Qt::Key_Comma ? -1 : 1;
+        chevrons.setTestSignal(chevrons.testSignal() == signal ? 0 : signal);
+        return true;
+    }
 
     if (key >= Qt::Key_1 && key <= Qt::Key_6) {
         // The number the wall gives the camera on its chips and tooltips; all six by camera

@@ -20,8 +20,8 @@ NativeApp::~NativeApp() {
 }
 
 void NativeApp::load(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
-    screen_.load(event, clip, camera);
     holdWorkspace();
+    screen_.load(event, clip, camera);
 }
 
 void NativeApp::show(EventTimeline built, const AssetMap& assets) {
@@ -54,6 +54,5 @@ void NativeApp::refresh() {
     screen_.showStatusNotes();
     screen_.showClipInfo();
     screen_.showBalance();
-    screen_.showCard();
-    screen_.lookUpPlace();
+    screen_.lookUpPlace(screen_.showCard());
 }

@@ -8,6 +8,8 @@
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
+#include "annotate/VellController.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -94,16 +96,20 @@ public:
     void startIntro(bool force, bool ask) { sheets_.startIntro(force, ask); }
     void menuUndo() { edit_.menuUndo(); }
     void menuRedo() { edit_.menuRedo(); }
+    // The annotation workspace picks up the recording on screen at its next tick: the one just
+    // shown, or the one still there after an open that failed.
+    void resumeWorkspace();
 
 private:
     // The timed developer hooks that ZENTREL_EDIT, ZENTREL_SHEET, ZENTREL_TEST and
     // ZENTREL_DEBUG ask for, each once, a few seconds after launch.
     void scheduleDevHooks();
-    // The annotation workspace's part in the window: it stops following a recording being
-    // replaced, picks up the one shown, and follows the playhead every tick. Still to come.
+    // The annotation workspace's part in the window (NativeAppWorkspace.cpp): it stops
+    // following a recording being replaced and follows the playhead every tick.
     void holdWorkspace();
-    void resumeWorkspace();
     void tickWorkspace();
+    // What the workspace reads of the window, held weakly.
+    VellController::App workspaceApp();
 
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;

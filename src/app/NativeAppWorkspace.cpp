@@ -1,25 +1,28 @@
-// The annotation workspace's part in the window: held while a recording loads, resumed when it
-// is shown, and ticked with the refresh, each time told how to reach the recording on screen.
+// The annotation workspace's part in the window: it stops following a recording being
+// replaced, picks up the one shown, and follows the playhead every tick.
 #include "app/NativeApp.h"
 
 #include "annotate/VellController.h"
 
-#include <QPointer>
+void NativeApp::holdWorkspace() { VellController::shared().hold(); }
 
-namespace {
-VellController& workspaceOf(NativeApp& app) {
-    QPointer<NativeApp> self(&app);
-    VellController& vell = VellController::shared();
-    vell.setApp({.currentEventID = [self] { return self ? self->screen().currentEventID() : std::nullopt; },
-                 .engine = [self] { return self ? self->screen().engine() : nullptr; },
-                 .scrub = [self]() -> Scrub* { return self ? self->screen().scrub() : nullptr; },
-                 .togglePlay = [self] {
-                     if (self) self->togglePlay();
-                 }});
-    return vell;
+void NativeApp::resumeWorkspace() { VellController::shared().resume(); }
+
+void NativeApp::tickWorkspace() {
+    VellController& workspace = VellController::shared();
+    workspace.setApp(workspaceApp());
+    workspace.tick();
 }
-}  // namespace
 
-void NativeApp::holdWorkspace() { workspaceOf(*this).hold(); }
-void NativeApp::resumeWorkspace() { workspaceOf(*this).resume(); }
-void NativeApp::tickWorkspace() { workspaceOf(*this).tick(); }
+VellController::App NativeApp::workspaceApp() {
+    const QPointer<NativeApp> self(this);
+    VellController::App window;
+    window.currentEventID = [self] { return self ? self->screen_.loadedID() : std::nullopt; };
+    window.engine = [self] { return self ? self->screen_.engine() : nullptr; };
+    window.scrub = [self]() -> Scrub* { return self ? self->screen_.scrub() : nullptr; };
+    window.togglePlay = [self] {
+        if (self) self->screen_.togglePlay();
+    };
+    window.editMode = [self] { return self && self->edit_.editMode(); };
+    return window;
+}

@@ -31,9 +31,8 @@ class Scrub;
 // thread, the loading view of the first open), showing it (a new engine and camera wall every
 // time, the trigger, the start of playback), the steps of the refresh tick that read the
 // engine, and the transport: seeks, play, clips, marks, skims, rate and the four-camera wall.
-// Owns the transport bar's controls, the scrub bar and the timeline view. The tick's steps for
-// the live overlays, the driving-data card and its place names are still to come and do nothing
-// yet. Main thread only.
+// Owns the transport bar's controls, the scrub bar and the timeline view, and feeds the wall's
+// driving-data card with the clip's driving data and its place name. Main thread only.
 class RecordingScreen : public QObject {
     Q_OBJECT
 public:
@@ -138,13 +137,21 @@ public:
     // The slot under the skim time (the playhead outside a skim).
     int skimSlot() const;
     void markCameras();
+    // The path and chevrons follow whether the front camera is shown big.
     void showOverlays();
     void showBuffering();
     void showStatusNotes();
     void showClipInfo();
     void showBalance();
-    void showCard();
-    void lookUpPlace();
+    // The card from the driving data of the front file under the playhead (read in the
+    // background on first use), or the no-data panel once the file is known to hold none.
+    // Answers the sample shown; none, and the card left as it is, for a clip without a front
+    // file to read.
+    std::optional<Telemetry::Sample> showCard();
+    // Starts a place-name lookup for the card's sample when one is due; at most one runs.
+    void lookUpPlace(const std::optional<Telemetry::Sample>& sample);
+    // Place names may be shown: the user default "loc" is not "off".
+    static bool locationOn();
 
     // Transport and camera commands (RecordingScreenTransport.cpp). Each acts on the shown
     // recording and does nothing without one, unless it says otherwise.
@@ -188,6 +195,8 @@ private:
     void ensureSpans();
     // ZENTREL_SLOW: seconds to hold back the start of playback; 0 unless a positive number.
     static double slowStart();
+    // The shown record's trigger street and town, the non-empty ones joined by ", ".
+    QString triggerPlace() const;
     // Writes an error on the status line, which the motion scan's messages leave in place.
     void showError(const QString& text);
 
@@ -230,4 +239,6 @@ private:
     int tick_ = 0;
     int fsdHave_ = -1;
     double bufSince_ = 0;  // host time the displayed camera began waiting; 0 = not
+    bool placeBusy_ = false;   // a place-name lookup runs
+    double lastPlaceT_ = -100; // the playhead when the last lookup started; kept across opens
 };

@@ -4,6 +4,7 @@
 #include "app/NativeApp.h"
 #include "app/OpenClips.h"
 #include "core/Core.h"
+#include "core/PitchStore.h"
 #include "kit/Btn.h"
 #include "platform/Cloud.h"
 #include "platform/Queue.h"
@@ -29,7 +30,9 @@ void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, st
     // A cloud wait of an open this one supersedes ends now, so Escape cannot cancel this one.
     if (cloudTimer_) cloudTimer_->deleteLater();
     cloudTimer_ = nullptr;
+    // Background reading for the recording being replaced is abandoned.
     tele_.drop();
+    PitchStore::shared().drop();
 
     opening_ = event;
     pendingClip_ = clip;
@@ -166,7 +169,9 @@ void RecordingScreen::openFailed() {
     opening_.reset();
     app_.panel().followClip(engine_->timeline().slotIndex(engine_->currentTime()));
     playBtn_->setEnabled(playable_);
+    // What the open abandoned for it starts again: its driver-assist spans and turn search.
     ensureSpans();
+    app_.resumeWorkspace();
     startTick();
 }
 

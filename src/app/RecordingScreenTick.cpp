@@ -8,15 +8,21 @@
 #include "kit/CutBox.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
+#include "platform/Geocoder.h"
 #include "platform/HostClock.h"
 #include "platform/TimeOfDay.h"
 #include "player/Balance.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
+#include "player/ChevronView.h"
+#include "player/HudView.h"
+#include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -142,9 +148,13 @@ void RecordingScreen::markCameras() {
     }
 }
 
-// The live overlays over the wall (the driver-assist path and the turn-signal chevrons follow
-// the camera shown big) come with the overlays themselves; until then there is nothing to move.
-void RecordingScreen::showOverlays() {}
+// The path and the chevrons are drawn for the front camera's picture only.
+void RecordingScreen::showOverlays() {
+    if (!grid_) return;
+    const bool onFront = engine_->displayedMain() == Camera::front;
+    grid_->chevrons->setOnFront(onFront);
+    grid_->fsdPath->setOnFront(onFront);
+}
 
 void RecordingScreen::showBuffering() {
     const PlaybackEngine& e = *engine_;
@@ -210,9 +220,76 @@ void RecordingScreen::showBalance() {
     }
 }
 
-// The driving-data card over the front camera comes with the live overlays; until then no
-// clip's driving data is read for it.
-void RecordingScreen::showCard() {}
+bool RecordingScreen::locationOn() {
+    return Defaults::standard().string(QStringLiteral("loc")) != QStringLiteral("off");
+}
 
-// Place names for the card come with the card; until then none is looked up.
-void RecordingScreen::lookUpPlace() {}
+std::optional<Telemetry::Sample> RecordingScreen::showCard() {
+    const PlaybackEngine& e = *engine_;
+    const double now = e.currentTime();
+    const Slot& slot = e.timeline().slots[size_t(e.timeline().slotIndex(now))];
+    const auto front = slot.urls.find(Camera::front);
+    const auto length = slot.rawDuration.find(Camera::front);
+    // Without a front file to read, the card keeps what it shows.
+    if (front == slot.urls.end() || length == slot.rawDuration.end()) return std::nullopt;
+    const QString& url = front->second;
+    tele_.ensure(url);
+    const std::optional<Telemetry::Sample> sample =
+        tele_.sample(url, now - slot.startSec() + EventLoader::skip().seconds(), length->second.seconds());
+    if (!grid_) return sample;
+    HudView& hud = *grid_->hud;
+    hud.setBlinkOn(ChevronView::flashing(now));
+    hud.setSample(sample);
+
+    // The wall is laid out again only when the card changed what it is.
+    bool changed = false;
+    if (!sample && tele_.hasNoData(url)) {
+        const QString reason =
+            shown_ && shown_->kind == QLatin1String("Sentry") ? QStringLiteral("Parked") : QStringLiteral("No driving data");
+        const QString place = locationOn() ? triggerPlace() : QString();
+        changed = hud.card().noData != reason || hud.card().place != place || hud.isHidden();
+        hud.setNoData(reason);
+        hud.setPlace(place);
+        hud.show();
+    } else {
+        hud.setNoData(std::nullopt);
+        hud.setVisible(bool(sample));
+    }
+    if (!locationOn() && !hud.card().place.isEmpty()) {
+        hud.setPlace(QString());
+        changed = true;
+    }
+    // Drawn again only when what it shows changed, at most 15 times a second.
+    hud.redraw();
+    if (changed) grid_->relayout();
+    return sample;
+}
+
+QString RecordingScreen::triggerPlace() const {
+    QStringList parts;
+    if (shown_ && shown_->trigger)
+        for (const QString& part : {shown_->trigger->street, shown_->trigger->city})
+            if (!part.isEmpty()) parts << part;
+    return parts.join(QStringLiteral(", "));
+}
+
+// One lookup at a time. A shown place is looked up again once the playhead is 20 s from where
+// the last lookup started, either way: after a seek back, a place from minutes later is wrong.
+// Without a geocoder that answers (the default), every lookup would give "", so none starts.
+void RecordingScreen::lookUpPlace(const std::optional<Telemetry::Sample>& sample) {
+    if (!locationOn() || !sample || (sample->lat == 0 && sample->lon == 0) || placeBusy_ || !Geocoder::answers())
+        return;
+    const double now = engine_->currentTime();
+    const bool placeMissing = grid_ && grid_->hud->card().place.isEmpty();
+    if (std::abs(now - lastPlaceT_) < 20 && !placeMissing) return;
+    placeBusy_ = true;
+    lastPlaceT_ = now;
+    Geocoder::place(sample->lat, sample->lon, [self = QPointer<RecordingScreen>(this), token = loadToken_](const QString& text) {
+        if (!self) return;
+        self->placeBusy_ = false;
+        if (token != self->loadToken_ || !locationOn() || text.isEmpty() || !self->grid_) return;
+        self->grid_->hud->setPlace(text);
+        self->grid_->hud->redraw();
+        self->grid_->relayout();
+    });
+}

@@ -79,6 +79,9 @@ CamGrid::CamGrid(const std::vector<std::unique_ptr<AbstractPlayer>>& players, QW
     compass->onPick = [self](Camera camera) {
         if (self && self->onPick) self->onPick(camera);
     };
+    compass->onRelease = [self] {
+        if (self && self->onRelease) self->onRelease();
+    };
     live->hide();
     onVideo->attach(this);
 

@@ -59,7 +59,7 @@ public:
     const std::vector<CamView*> tileViews;  // by camera value
     // The live overlays over the big picture; the owner feeds them.
     HudView* const hud;
-    CompassView* const compass;             // its picks reach onPick
+    CompassView* const compass;             // its picks reach onPick, their releases onRelease
     ChevronView* const chevrons;
     PathView* const fsdPath;
     LiveBanner* const live;                 // hidden until the owner shows it
@@ -67,7 +67,7 @@ public:
 
     std::function<void(Camera)> onBig;      // a big view was pressed in quad mode
     std::function<void(Camera)> onPick;     // a strip tile (or a compass camera) was pressed
-    std::function<void()> onRelease;        // the mouse was released over a strip tile
+    std::function<void()> onRelease;        // ... and released (over a tile, or after a compass pick)
 
     // Cameras with footage in this recording; all six at first. A change re-lays out; big views
     // and dimming follow at the next arrange().

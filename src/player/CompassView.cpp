@@ -164,5 +164,15 @@ void CompassView::paintEvent(QPaintEvent*) {
 
 void CompassView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (const auto camera = pick(event->position() / scale_); camera && onPick) onPick(*camera);
+    const auto camera = pick(event->position() / scale_);
+    picked_ = camera.has_value();
+    if (camera && onPick) onPick(*camera);
+}
+
+// In edit mode a pick holds the camera until the release commits it.
+void CompassView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!picked_) return;
+    picked_ = false;
+    if (onRelease) onRelease();
 }

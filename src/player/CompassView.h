@@ -14,7 +14,8 @@ class OverlayPicture;
 // The camera compass: a small top-down picture of the car (its outline read once from the
 // resource "public/intro/cybertruck-top.json") with a wedge for each camera showing where it
 // sits and which way it looks, the camera shown big highlighted. A press on a wedge, or near
-// a camera's dot, picks that camera through onPick; the wall decides what that means. Drawn
+// a camera's dot, picks that camera through onPick, and its release calls onRelease, as a
+// strip tile's press and release do; the wall decides what they mean. Drawn
 // in a 160 x 228 space scaled by `scale`. Main thread only.
 class CompassView : public QWidget {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     explicit CompassView(QWidget* parent = nullptr, const QString& outline = outlineResource);
 
     std::function<void(Camera)> onPick;
+    // The release of a press that picked a camera.
+    std::function<void()> onRelease;
 
     Camera active() const { return active_; }
     void setActive(Camera camera);
@@ -57,6 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     using Polygon = std::vector<QPointF>;
@@ -65,6 +69,7 @@ private:
 
     Camera active_ = Camera::front;
     qreal scale_ = 1;
+    bool picked_ = false;  // the press under way picked a camera
     std::array<std::vector<Polygon>, 4> layers_;  // body, tonneau, glass, mirrors
     OverlayPicture* const picture_;
 };

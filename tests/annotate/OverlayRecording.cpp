@@ -1,27 +1,9 @@
 #include "OverlayRecording.h"
 
-#include "DriveScript.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
-
-namespace {
-// The first moment of the drive (seed 1) with FSD on and that signal lit.
-double signalled(bool left) {
-    const DriveScript script(1);
-    for (int i = 0; i < int(script.loopLength() * 36); ++i) {
-        const DriveState s = script.state(i / 36.0);
-        if (s.ap == 1 && (left ? s.left : s.right)) return i / 36.0;
-    }
-    throw std::logic_error("no signalled turn");
-}
-}  // namespace
-
-double leftSignal() { return signalled(true); }
-double rightSignal() { return signalled(false); }
 
 const TestRecording& overlayRecording() {
     static const TestRecording recording([] {

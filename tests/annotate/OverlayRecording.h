@@ -1,4 +1,5 @@
 #pragma once
+#include "support/DriveMoments.h"
 #include "support/TestRecording.h"
 
 #include <memory>
@@ -9,8 +10,5 @@ class PlaybackEngine;
 // two 3 s clips of one drive under FSD: the first with the left signal on before its turn,
 // the second with the right signal on through the start of its turn. Made once per program.
 const TestRecording& overlayRecording();
-// Where the signals come on in the drive.
-double leftSignal();
-double rightSignal();
 // An engine over the recording once every camera is ready; null (with a failure) otherwise.
 std::shared_ptr<PlaybackEngine> readyEngine(const TestRecording& recording);

@@ -2,6 +2,7 @@
 // carried footage, clip rows, superseded, failed and cancelled opens, damaged clips.
 #include "PlaybackFixture.h"
 
+#include "annotate/VellController.h"
 #include "app/Alpha.h"
 #include "app/StartPoint.h"
 #include "edit/TimeText.h"
@@ -146,6 +147,20 @@ TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     ASSERT_TRUE(spinUntil([&] { return app->screen().playBtn()->title() == "Pause"; }, 5));
     spinFor(0.6);
     EXPECT_GT(app->screen().scrub()->value(), 0.2);
+}
+
+TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScreen) {
+    launchOnFootage();
+    app->load(saved());
+    // Another open begins before the workspace's search of this one has read anything.
+    ASSERT_TRUE(spinUntil([&] { return VellController::shared().key() == VellController::clean(saved().id); }, 30));
+    ASSERT_TRUE(VellController::shared().drive().empty());
+    EventRecord broken = following();
+    broken.id = "000000000000";
+    for (ClipRecord& clip : broken.clips) clip.files.erase("front");
+    app->load(broken);
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
+    EXPECT_TRUE(spinUntil([&] { return !VellController::shared().drive().empty(); }, 20));
 }
 
 TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPlays) {

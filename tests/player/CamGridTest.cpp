@@ -8,6 +8,7 @@
 #include "player/CamGrid.h"
 #include "player/CamView.h"
 #include "player/ChipLabel.h"
+#include "player/CompassView.h"
 #include "player/FourTile.h"
 #include "player/ViewRect.h"
 #include "player/VideoSurface.h"
@@ -16,6 +17,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,22 @@ TEST_F(CamGridTest, PressesGoOutThroughTheCallbacks) {
     QTest::mouseRelease(tile(RP), Qt::LeftButton, {}, QPoint(60, 40));
     EXPECT_EQ(releases, 1);
     EXPECT_EQ(wall->fourTile->onClick, nullptr);  // the owner's to set
+
+    // A compass pick is a strip pick: its release follows it (an edit's hold ends there); a
+    // press that picks nothing releases nothing.
+    wall->setQuad(false);
+    settle();
+    CompassView& compass = *wall->compass;
+    const auto back = std::find_if(CompassView::cams().begin(), CompassView::cams().end(),
+                                   [](const CompassView::Mount& m) { return m.camera == B; });
+    const QPoint dot = (CompassView::placed(*back) * compass.scale()).toPoint();
+    QTest::mousePress(&compass, Qt::LeftButton, {}, dot);
+    EXPECT_EQ(picks, (Cams{RP, B}));
+    QTest::mouseRelease(&compass, Qt::LeftButton, {}, dot);
+    EXPECT_EQ(releases, 2);
+    QTest::mouseClick(&compass, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(picks.size(), 2u);
+    EXPECT_EQ(releases, 2);
 }
 
 TEST_F(CamGridTest, OverlayRulesAndPlacements) {
