@@ -4,7 +4,8 @@
 // floor), the two taking turns; then a six-piece export across clip boundaries of three clips;
 // then, on a minute driven under FSD with two signalled turns, the export with the driving-data
 // readout, the burned-in path and chevrons and the mark against the plain export (mark only),
-// taking turns. Options: --preset NAME (the export's own by default), --threads N (8), --runs N (3).
+// and the same with an arrow and a zoom inset over the whole minute besides, taking turns. Options: --preset NAME (the export's own by default), --threads N (8), --runs N (3).
+#include "annotate/BurnItems.h"
 #include "core/Core.h"
 #include "core/EventLoader.h"
 #include "core/PitchStore.h"
@@ -19,12 +20,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineF>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 namespace {
 ClipPlan carClip(uint32_t seed, double driveStart) {
@@ -81,6 +84,22 @@ QString argument(const QStringList& args, const QString& flag, const QString& fa
 }
 
 double lengthOf(const QString& path) { return Asset::load(path).duration.seconds(); }
+
+// An arrow and a zoom inset on the front camera over the whole recording.
+VellDoc annotated() {
+    const auto shown = [](std::int64_t id, VellKind kind, QLineF span) {
+        VellItem item;
+        item.id = id;
+        item.kind = kind;
+        std::tie(item.x, item.y, item.x2, item.y2) = std::tuple(span.x1(), span.y1(), span.x2(), span.y2());
+        item.to = 60;
+        return item;
+    };
+    VellDoc doc;
+    doc.items = {shown(1, VellKind::arrow, {300, 500, 700, 500}), shown(2, VellKind::zoom, {600, 450, 800, 560})};
+    doc.items[1].bx = 1000, doc.items[1].by = 300;  // the inset's box
+    return doc;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,15 +115,18 @@ int main(int argc, char** argv) {
     const QString clips[] = {clip, benchClip("export-front-60s-b.mp4", carClip(1, 60)),
                              benchClip("export-front-60s-c.mp4", carClip(1, 120))};
     Defaults::standard().set("balance", "on");
-    // The burned-in overlay draws from the recording of the overlay run's clip, only in that run.
-    std::atomic<bool> burnIn{false};
-    auto source = std::make_shared<Burn::Source>();
+    // The burned-in overlay draws from the recording of the overlay runs' clip, only in those
+    // runs; `annotatedSource` adds the items.
+    std::atomic<bool> burnIn{false}, withItems{false};
+    auto source = std::make_shared<Burn::Source>(), annotatedSource = std::make_shared<Burn::Source>();
     Renderer::Settings settings;
     settings.preset = preset;
     settings.crf = Renderer::kCrf;
     settings.threads = threads;
     settings.preparePitch = [](const QStringList& fronts) { PitchStore::shared().prepare(fronts); };
-    settings.burnSource = [&](const QStringList&) { return burnIn ? source : nullptr; };
+    settings.burnSource = [&](const QStringList&, const std::optional<QString>&) {
+        return !burnIn ? nullptr : withItems ? annotatedSource : source;
+    };
     Renderer::install(settings);
     const QString out = home.filePath("out");
 
@@ -169,28 +191,39 @@ int main(int argc, char** argv) {
     source->slots = built->first.slots;
     source->turns = TurnFinder::find(source->slots, 0, std::nullopt, {},
                                      [&](const std::vector<Turn>&, const std::vector<TurnFinder::P>& points) { source->drive = points; });
+    *annotatedSource = *source;
+    annotatedSource->items = [](const PlacedPieces& placed) { return BurnItems::layers(placed, annotated()); };
     PitchStore::shared().prepare({driven});  // measured once, as any export after the first finds it
-    std::printf("overlays on a minute under FSD (%zu turns): readout, path, chevrons and mark against the mark only\n",
+    std::printf("overlays on a minute under FSD (%zu turns): readout, path, chevrons and mark against the mark only; "
+                "then with an arrow and a zoom inset besides\n",
                 source->turns.size());
-    std::printf("run  load   plain wall  cpu     overlays wall  cpu     overlays/plain\n");
-    std::vector<double> overlayRatios;
+    std::printf("run  load   plain wall  cpu     overlays wall  cpu     overlays/plain  items wall  cpu     items/plain\n");
+    std::vector<double> overlayRatios, itemRatios;
     for (int run = 1; run <= runs; ++run) {
         const QString load = loadAverage();
         burnIn = false;
         const Timed plain = render({{driven, 0.05, 59.9}}, out);
         burnIn = true;
+        withItems = false;
         const Timed dressed = render({{driven, 0.05, 59.9}}, out, true);
-        if (!plain.error.isEmpty() || !dressed.error.isEmpty()) {
-            std::printf("overlay export failed: %s%s\n", qPrintable(plain.error), qPrintable(dressed.error));
+        withItems = true;
+        const Timed items = render({{driven, 0.05, 59.9}}, out, true);
+        if (!plain.error.isEmpty() || !dressed.error.isEmpty() || !items.error.isEmpty()) {
+            std::printf("overlay export failed: %s%s%s\n", qPrintable(plain.error), qPrintable(dressed.error),
+                        qPrintable(items.error));
             return 1;
         }
         overlayRatios.push_back(dressed.wall / plain.wall);
-        std::printf("%-4d %-6s %8.2f s %7.2f s %10.2f s %7.2f s %12.2f\n", run, qPrintable(load), plain.wall, plain.cpu,
-                    dressed.wall, dressed.cpu, dressed.wall / plain.wall);
+        itemRatios.push_back(items.wall / plain.wall);
+        std::printf("%-4d %-6s %8.2f s %7.2f s %10.2f s %7.2f s %12.2f %11.2f s %7.2f s %10.2f\n", run, qPrintable(load),
+                    plain.wall, plain.cpu, dressed.wall, dressed.cpu, dressed.wall / plain.wall, items.wall, items.cpu,
+                    items.wall / plain.wall);
         QFile::remove(plain.path);
         QFile::remove(dressed.path);
+        QFile::remove(items.path);
     }
-    std::printf("overlays median: %.2f x the plain export\n", median(overlayRatios));
+    std::printf("overlays median: %.2f x the plain export; with the items %.2f x\n", median(overlayRatios),
+                median(itemRatios));
     // What building the overlays costs before the pictures start: the readout, then the burn-in.
     const QSizeF frame(1448, 938);
     double at = HostClock::now();
@@ -198,7 +231,11 @@ int main(int argc, char** argv) {
     const double readoutBuild = HostClock::now() - at;
     at = HostClock::now();
     const bool burned = Burn::layer(frame, {{driven, 0.05, 59.9}}, *source) != nullptr;
-    std::printf("building the overlays: readout %.2f s%s, burn-in %.2f s%s\n", readoutBuild, readout ? "" : " (none)",
-                HostClock::now() - at, burned ? "" : " (none)");
+    const double burnBuild = HostClock::now() - at;
+    at = HostClock::now();
+    const bool withTheItems = Burn::layer(frame, {{driven, 0.05, 59.9}}, *annotatedSource) != nullptr;
+    std::printf("building the overlays: readout %.2f s%s, burn-in %.2f s%s, with the items %.2f s%s\n", readoutBuild,
+                readout ? "" : " (none)", burnBuild, burned ? "" : " (none)", HostClock::now() - at,
+                withTheItems ? "" : " (none)");
     return 0;
 }

@@ -2,27 +2,20 @@
 
 #include "annotate/VellRender.h"
 #include "media/FrameGrabber.h"
+#include "render/Burn.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
-// The box of the pixels whose alpha passes 2; empty when none does.
-QRect painted(const QImage& image) {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) <= 2) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
+using Placed = PlacedPieces::Placed;
 
 // `item` alone, settled, just inside its span, into a picture `scale` pixels per editor unit.
 QImage drawn(const VellItem& item, double height, double scale, const QImage& frame) {
@@ -42,118 +35,169 @@ QImage drawn(const VellItem& item, double height, double scale, const QImage& fr
     VellRender::draw(p, moment);
     return image;
 }
-}  // namespace
 
-BurnItems::BurnItems(PlacedPieces placed, const VellDoc& doc, Grab grab, size_t cached)
-    : placed_(std::move(placed)), grab_(std::move(grab)), cached_(std::max<size_t>(cached, 1)) {
-    if (!grab_) grab_ = [](const QString& file, double seconds) { return FrameGrabber::grab(file, seconds, QSize(16384, 16384), 0.05); };
-    keys_ = int(std::ceil(placed_.total() * keysPerSecond - 1e-9));
-    for (const VellItem& item : doc.items) {
-        if (item.hidden || item.kind == VellKind::chev) continue;
-        Item made{item, {}, {}, {}};
-        std::optional<Entry> first;
-        for (int i = 0; i < keys_ && !first; ++i) first = entry(made, i);
-        if (!first) continue;
-        made.q = *first->piece;
-        if (item.kind == VellKind::zoom) {
-            // The inset is opaque and its picture stays inside it, so any frame paints this box.
-            made.box = painted(drawn(item, made.q.H, 1, QImage()));
-        } else {
-            const QImage image = drawn(item, made.q.H, made.q.k, QImage());
-            made.box = painted(image);
-            made.still = image.copy(made.box);
-        }
-        if (!made.box.isEmpty()) items_.push_back(std::move(made));
-    }
-}
+// Where an item shows at one key: the piece of its camera then, and the recording's time.
+struct Shown {
+    const Placed* piece = nullptr;
+    double te = 0;
+};
 
-int BurnItems::key(double t) const {
-    // Keys hold their values until the next one: the key at or before t.
-    return std::clamp(int(std::floor(t * keysPerSecond + 1e-9)), 0, std::max(keys_ - 1, 0));
-}
-
-std::optional<BurnItems::Entry> BurnItems::entry(const Item& item, int key) const {
-    const double t = key / keysPerSecond;
-    const PlacedPieces::Placed* p = placed_.on(item.item.camera(), t);
-    if (!p) return std::nullopt;
-    const double te = t - p->start + p->event;
-    if (te < item.item.from || te > item.item.to) return std::nullopt;
-    return Entry{p, te};
-}
-
-double BurnItems::opacity(const VellItem& item, double te) {
-    return std::clamp(std::min((te - item.from) * 4, (item.to - te) / 0.2), 0.0, 1.0);
-}
-
-std::vector<double> BurnItems::state(double t) const {
-    const int k = key(t);
-    std::vector<double> out;
-    for (const Item& item : items_) {
-        const std::optional<Entry> at = entry(item, k);
-        out.push_back(at ? opacity(item.item, at->te) : -1);
-        if (item.item.kind == VellKind::zoom) out.push_back(at ? std::floor(at->te * framesPerSecond) : -1);
+std::vector<std::optional<Shown>> shownAt(const PlacedPieces& placed, const std::vector<double>& keys, const VellItem& item) {
+    std::vector<std::optional<Shown>> out;
+    out.reserve(keys.size());
+    for (double t : keys) {
+        const Placed* p = placed.on(item.camera(), t);
+        const double te = p ? t - p->start + p->event : 0;
+        if (p && item.from <= te && te <= item.to) out.push_back(Shown{p, te});
+        else out.emplace_back();
     }
     return out;
 }
 
-void BurnItems::paint(QPainter& p, double t) {
-    const int k = key(t);
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const Item& item = items_[i];
-        const std::optional<Entry> at = entry(item, k);
-        if (!at) continue;
-        p.setOpacity(opacity(item.item, at->te));
-        const QPointF origin(item.q.ox, item.q.oy);
-        if (item.item.kind != VellKind::zoom) {
-            p.drawImage(origin + item.box.topLeft(), item.still);
-            continue;
-        }
-        const QImage image = zoomed(i, k, *at);
-        const double s = item.q.k;
-        p.drawImage(QRectF(origin + QPointF(item.box.topLeft()) * s, QSizeF(item.box.size()) * s), image);
-    }
-    p.restore();
+double opacity(const VellItem& item, double te) {
+    return std::clamp(std::min((te - item.from) * 4, (item.to - te) / 0.2), 0.0, 1.0);
 }
 
-QImage BurnItems::zoomed(size_t index, int key, const Entry& at) {
-    const Item& item = items_[index];
-    const int f = int(std::floor(at.te * framesPerSecond));
-    // The frame is grabbed at the first key that shows it, whichever key asks first.
-    Entry first = at;
-    for (int i = key - 1; i >= 0; --i) {
-        const std::optional<Entry> earlier = entry(item, i);
-        if (!earlier || earlier->piece != at.piece || int(std::floor(earlier->te * framesPerSecond)) != f) break;
-        first = *earlier;
-    }
-    const Made id{index, f};
-    std::promise<QImage> making;
-    std::shared_future<QImage> image;
-    bool mine = false;
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        recent_.remove(id);
-        recent_.push_front(id);
-        const auto found = made_.find(id);
-        if (found != made_.end()) {
-            image = found->second;
-        } else {
-            image = making.get_future().share();
-            made_.emplace(id, image);
-            mine = true;
-            while (recent_.size() > cached_) {
-                made_.erase(recent_.back());
-                recent_.pop_back();
+int frameIndex(double te) { return int(std::floor(te * BurnItems::framesPerSecond + 1e-9)); }
+
+// The latest drawings by (inset, frame index), most recent first, each made once; a drawing still
+// being made is shared with every thread that asks for it meanwhile. Any thread.
+class RecentDrawings {
+public:
+    using Id = std::pair<size_t, int>;
+    explicit RecentDrawings(size_t kept) : kept_(std::max<size_t>(kept, 1)) {}
+
+    QImage get(const Id& id, const std::function<QImage()>& make) {
+        std::promise<QImage> making;
+        std::shared_future<QImage> image;
+        bool mine = false;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            recent_.remove(id);
+            recent_.push_front(id);
+            const auto found = made_.find(id);
+            if (found != made_.end()) {
+                image = found->second;
+            } else {
+                image = making.get_future().share();
+                made_.emplace(id, image);
+                mine = true;
+                while (recent_.size() > kept_) {
+                    made_.erase(recent_.back());
+                    recent_.pop_back();
+                }
             }
         }
+        if (mine) making.set_value(make());
+        return image.get();
     }
-    if (mine) making.set_value(drawZoom(item, first));
-    return image.get();
+
+private:
+    const size_t kept_;
+    std::mutex lock_;  // guards recent_ and made_
+    std::list<Id> recent_;
+    std::map<Id, std::shared_future<QImage>> made_;
+};
+
+// A grab that keeps the file it last read open: an inset's twelfths come mostly in order, so each
+// picture is decoded on to from the one before instead of sought. Any thread, one at a time.
+BurnItems::Grab grabberOfItsOwn() {
+    struct Held {
+        std::mutex lock;
+        std::unique_ptr<FrameGrabber> grabber;
+    };
+    auto held = std::make_shared<Held>();
+    return [held](const QString& file, double seconds) {
+        const std::lock_guard<std::mutex> hold(held->lock);
+        if (!held->grabber || held->grabber->path() != file)
+            held->grabber = std::make_unique<FrameGrabber>(file, QSize(16384, 16384), 0.05);
+        return held->grabber->at(seconds);
+    };
 }
 
-QImage BurnItems::drawZoom(const Item& item, const Entry& at) const {
-    // A failed grab draws the inset without its picture.
-    const std::optional<QImage> frame = grab_(at.piece->file, at.te - at.piece->event + at.piece->ss);
-    return drawn(item.item, item.q.H, 1, frame.value_or(QImage())).copy(item.box);
+// One zoom inset of an export, shared by its layer's contents functions.
+struct Inset {
+    size_t index = 0;        // among the document's items
+    VellItem item;
+    double height = 0;       // the editor height of its geometry's piece
+    QRect box;               // what it paints, in editor units
+    Track<double> frames;    // the frame index shown at each key; -1 where it does not show
+    std::map<int, std::pair<QString, double>> grabAt;  // frame index: file and time of its first key
+    BurnItems::Grab grab;
+    std::shared_ptr<RecentDrawings> recent;
+
+    QImage picture(double t) const {
+        const int f = int(frames.at(t, -1.0));
+        if (f < 0) return {};
+        return recent->get({index, f}, [&] {
+            const auto& [file, seconds] = grabAt.at(f);
+            // A failed grab draws the inset without its picture.
+            return drawn(item, height, 1, grab(file, seconds).value_or(QImage())).copy(box);
+        });
+    }
+};
+}  // namespace
+
+std::vector<std::shared_ptr<const Layer>> BurnItems::layers(const PlacedPieces& placed, const VellDoc& doc, Grab grab,
+                                                            size_t cached) {
+    const double total = placed.total();
+    const std::vector<double> keys = Burn::keys(total);
+    const double height = placed.frame().height();
+    const auto recent = std::make_shared<RecentDrawings>(cached);
+    std::vector<std::shared_ptr<const Layer>> out;
+    for (size_t index = 0; index < doc.items.size(); ++index) {
+        const VellItem& item = doc.items[index];
+        if (item.hidden || item.kind == VellKind::chev) continue;
+        const std::vector<std::optional<Shown>> shown = shownAt(placed, keys, item);
+        const auto first = std::find_if(shown.begin(), shown.end(), [](const auto& s) { return s.has_value(); });
+        if (first == shown.end()) continue;
+        const Placed q = *(*first)->piece;  // its geometry throughout
+
+        auto layer = std::make_shared<Layer>();
+        layer->opacity = 0;
+        std::vector<double> opacities;
+        opacities.reserve(shown.size());
+        for (const auto& s : shown) opacities.push_back(s ? opacity(item, s->te) : 0);
+        layer->tracks.opacity = Burn::track(total, std::move(opacities));
+
+        if (item.kind != VellKind::zoom) {
+            const QImage image = drawn(item, q.H, q.k, QImage());
+            const QRect box = Burn::painted(image);
+            if (box.isEmpty()) continue;
+            layer->setFrame(QRectF(q.ox + box.x(), height - q.oy - box.y() - box.height(), box.width(), box.height()));
+            layer->contents = image.copy(box);
+            out.push_back(std::move(layer));
+            continue;
+        }
+
+        auto inset = std::make_shared<Inset>();
+        inset->index = index;
+        inset->item = item;
+        inset->height = q.H;
+        // The inset is opaque and its picture stays inside it, so every frame paints this box.
+        inset->box = Burn::painted(drawn(item, q.H, 1, QImage()));
+        if (inset->box.isEmpty()) continue;
+        std::vector<double> frames;
+        frames.reserve(shown.size());
+        for (const auto& s : shown) {
+            if (!s) {
+                frames.push_back(-1);
+                continue;
+            }
+            const int f = frameIndex(s->te);
+            frames.push_back(f);
+            inset->grabAt.try_emplace(f, s->piece->file, s->te - s->piece->event + s->piece->ss);
+        }
+        inset->frames = Burn::track(total, std::move(frames));
+        inset->grab = grab ? grab : grabberOfItsOwn();
+        inset->recent = recent;
+        const QRectF box(inset->box);
+        const double k = q.k;
+        layer->setFrame(QRectF(q.ox + box.x() * k, height - q.oy - (box.y() + box.height()) * k, box.width() * k,
+                               box.height() * k));
+        layer->madeContents = {[inset](double t) { return inset->picture(t); },
+                               [inset](double t) { return inset->frames.at(t, -1.0); }};
+        out.push_back(std::move(layer));
+    }
+    return out;
 }

@@ -14,6 +14,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <utility>
 #include <future>
 
 namespace {
@@ -69,6 +70,12 @@ std::optional<Slot> VellController::slot() const {
     return e->timeline().slots[size_t(e->timeline().slotIndex(e->currentTime()))];
 }
 
+VellController::Range VellController::span() const {
+    const std::optional<Slot> under = slot();
+    if (!under) return {0, total()};
+    return {under->startSec(), under->startSec() + under->lengthSec()};
+}
+
 bool VellController::here(const VellItem& item) const {
     return item.camera() == (grid_ ? grid_->mainCamera() : Camera::front);
 }
@@ -77,6 +84,10 @@ const VellItem* VellController::item(std::optional<std::int64_t> id) const {
     if (!id) return nullptr;
     const auto found = std::find_if(doc_.items.begin(), doc_.items.end(), [&](const VellItem& i) { return i.id == *id; });
     return found == doc_.items.end() ? nullptr : &*found;
+}
+
+VellItem* VellController::item(std::optional<std::int64_t> id) {
+    return const_cast<VellItem*>(std::as_const(*this).item(id));
 }
 
 void VellController::tick() {
@@ -113,7 +124,12 @@ void VellController::open(const QString& id) {
     selected_.reset();
     ask_.reset();
     sharing_ = false;
+    message_.clear();
+    exported_.reset();
+    // The picture goes with the grab it came from, so the same moment is grabbed again.
     frame_ = QImage();
+    frameFile_.clear();
+    frameAt_ = -1;
     turns_.clear();
     drive_ = std::make_shared<const std::vector<TurnFinder::P>>();
     search(key_, ++wanted_);
@@ -128,15 +144,6 @@ void VellController::save() {
     if (!mark) defaults.remove(kMarkKey);
     else if (defaults.data(kMarkKey) != mark) defaults.setData(kMarkKey, *mark);
     defaults.set(kShapeKey, doc_.shape);
-}
-
-void VellController::commit() {
-    if (doc_ == saved_) return;
-    past_.push_back(saved_);
-    future_.clear();
-    saved_ = doc_;
-    save();
-    update();
 }
 
 // The turn search, some time after a document opens, from the clip under the playhead outward;

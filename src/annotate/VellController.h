@@ -1,9 +1,12 @@
 #pragma once
 #include "annotate/BurnSource.h"
 #include "annotate/VellCanvas.h"
+#include "annotate/VellControls.h"
 #include "annotate/VellDoc.h"
 #include "core/Camera.h"
 #include "core/TurnFinder.h"
+#include "kit/Bar.h"
+#include "kit/Btn.h"
 
 #include <QHash>
 #include <QImage>
@@ -19,16 +22,22 @@
 class CamGrid;
 class PlaybackEngine;
 class QKeyEvent;
+class QPainter;
 class QTimer;
 class Scrub;
+class VellLanes;
 
 // The annotation workspace's one controller. It follows the recording the main window shows:
 // opens that recording's document (support/vell-test/<key>.json) and saves it, finds the
 // recording's turn-signal manoeuvres and driving track in the background (TurnFinder, from the
 // clip under the playhead outward, 2 s after the document opens), measures the editor height
 // from the camera shown big, feeds the wall's chevrons and path, lays its canvas over the wall,
-// grabs the picture zoom insets magnify, and hands exports their burn-in inputs. Main thread
-// only, except the turn searches and frame grabs it runs and `burnSource`.
+// grabs the picture zoom insets magnify, and hands exports their burn-in inputs. It edits the
+// document with undo and redo (VellEditing.cpp), answers the canvas's presses (VellGestures.cpp),
+// paints the canvas (VellPaint.cpp), shows one strip of controls at a time over it
+// (VellStrips.cpp, VellShare.cpp), exports one camera's annotated clip and runs the developer
+// demo (VellDemo.cpp). Main thread only, except the turn searches, frame grabs and exports it
+// runs and `burnSource`.
 class VellController : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +53,7 @@ public:
         std::function<std::shared_ptr<PlaybackEngine>()> engine = {};
         std::function<Scrub*()> scrub = {};
         std::function<void()> togglePlay = {};
+        std::function<bool()> editMode = {};  // the window's cut editing is on
     };
     // An item's replay: it ends at `until` (recording seconds) once playback has `started`.
     struct Replay {
@@ -51,6 +61,18 @@ public:
         double until = 0;
         bool started = false;
     };
+    // A stretch of the recording, seconds.
+    using Range = std::pair<double, double>;
+    // What the developer demo needs of the window besides `App`: the view its ZENTREL_SHOT
+    // picture shows, and the end of the application.
+    struct DemoHooks {
+        QPointer<QWidget> window;
+        std::function<void()> quit;
+    };
+    // The demo's first step comes this long after launch, or ZENTREL_VELL_DELAY seconds.
+    static constexpr double demoDelay = 25;
+    // Seconds a new item lasts while "vellLasts" holds none.
+    static constexpr double defaultLasts = 2;
 
     // Made on first use, kept for the whole run; installs the wall's layout hook and the
     // editor height.
@@ -87,11 +109,14 @@ public:
     // chevrons; a change of the camera shown big drops the pending item and the selection and
     // grabs that camera's picture.
     void layout(CamGrid& grid);
-    // Offered every key of the main window first in developer builds; true when the workspace
-    // handled it. It has no keys of its own yet.
-    bool keyDown(QKeyEvent*) { return false; }
-    // Refreshes what shows the document: the scrub bar and the canvas.
+    // Shows the strip the state asks for (rebuilt only when its key changes), places it, and
+    // refreshes the scrub bar, the lanes and the canvas.
     void update();
+    // Puts the strip on screen where it belongs: the share strip at the bottom centre, others
+    // below the pending or selected item's box, else at the picture's top-left corner.
+    void place();
+    // The key of the strip the state asks for; empty for none. Equal keys mean the same strip.
+    QString stripKey() const;
     // Grabs the picture of the camera shown big at the playhead when a zoom inset shows (or is
     // previewed) and the last grab is not of this moment; one at a time, off the main thread.
     void fetchFrame();
@@ -124,10 +149,92 @@ public:
     bool playing() const;
     // The slot under the playhead; none without an engine.
     std::optional<Slot> slot() const;
+    // That slot's stretch of the recording; (0, total) without one.
+    Range span() const;
     // Whether the item belongs to the camera shown big.
     bool here(const VellItem& item) const;
 
+    // Canvas drawing (VellPaint.cpp): the items of the camera shown big at the playhead, the
+    // pending item's outline or previewed kind, and the selection's handles, or with the share
+    // strip open the crop's shade and the watermark.
+    void paint(QPainter& p, const VellCanvas& canvas);
+    // Whether the canvas shows anything now.
+    bool drawing() const;
+
+    // Editing (VellEditing.cpp). Items are found by id at the moment an operation runs.
+    // The pending item as an item of `kind`, not yet added; none without a pending item.
+    std::optional<VellItem> made(VellKind kind) const;
+    // The kinds the pending item may become: the arrow only when it was dragged out far enough.
+    std::vector<VellKind> choices() const;
+    // Makes the item last `seconds` (a tenth at least 0.3 s, not past the end), remembered for
+    // new items; no undo step.
+    void stay(std::int64_t id, double seconds);
+    // Adds a copy of the selected item 40 units down and right, selected; false without one.
+    bool duplicate();
+    // Changes the item in place; no undo step.
+    void change(std::int64_t id, const std::function<void(VellItem&)>& mutation);
+    // Removes every item with the id and drops the selection; one undo step.
+    void remove(std::int64_t id);
+    // Back to the document of the last step or forward again; false when there is none.
+    bool undo();
+    bool redo();
+    // Shows the item: its camera big, the playhead inside its span, then selects it.
+    void reveal(std::int64_t id);
+    // Leaves what is being edited: an unfinished gesture is undone, the pending item, the
+    // selection and the share strip go, and a label left without text is removed.
+    void escape();
+    // The workspace's own keys ("t", Escape, Delete); true when one was taken.
+    bool keyDown(QKeyEvent* event);
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+D for the canvas; true when the workspace took the key.
+    bool keyEquivalent(QKeyEvent* event);
+
+    // Canvas presses in editor space (VellGestures.cpp): move an item, its points or its inset,
+    // slide the crop, or a plain click that plays or pauses.
+    void down(QPointF p);
+    void drag(QPointF p);
+    void up();
+    bool gesturing() const { return dragging_.has_value(); }
+    // Whether the item can be seen and edited now: paused, on the camera shown big, not
+    // hidden, the playhead within 0.02 s of its span.
+    bool eligible(const VellItem& item) const;
+
+    // Strips (VellStrips.cpp, VellShare.cpp).
+    // A strip's plain button: padded 20, as wide as its title, 30 high.
+    Btn* button(const QString& title, Btn::Style style, std::function<void()> click) const;
+    VellStrip* askStrip();
+    VellStrip* itemStrip(const VellItem& item);
+    VellStrip* shareStrip();
+    // Plays the item's moment once, from half a second before it to half a second after.
+    void replay(std::int64_t id);
+    // Lets the user pick a logo image for the watermark.
+    void chooseLogo();
+    // Takes the logo file's bytes when they read as an image; false otherwise.
+    bool setLogo(const QString& path);
+
+    // The annotated clip export (VellShare.cpp, VellExport.h).
+    // The stretch an export covers: the clip under the playhead when `wholeClip`, else the
+    // playhead's neighbourhood grown over the turns and items near it, 2 s either side.
+    Range exportRange() const;
+    // That range from the playhead `now` and the spans of interest, in a recording `total` long:
+    // the spans that touch it within a second join it, in three passes; alone it is 10 s around
+    // the playhead.
+    static Range rangeAround(double now, double total, const std::vector<Range>& spans);
+    // Exports the camera shown big over `range` into "Test Exports"; nothing while one runs or
+    // without an engine.
+    void exportClip(Range range);
+    // Where annotated clips go.
+    static QString exportFolder();
+
+    // The developer build's scripted run (VellDemo.cpp).
+    void demo(const QString& mode, App app, DemoHooks hooks);
+
+    // The lanes view the window shows in developer builds; made on first use.
+    VellLanes* lanes();
+
     const VellDoc& doc() const { return doc_; }
+    const VellDoc& saved() const { return saved_; }
+    size_t undoSteps() const { return past_.size(); }
+    size_t redoSteps() const { return future_.size(); }
     const QString& key() const { return key_; }
     const std::vector<Turn>& turns() const { return turns_; }
     const std::vector<TurnFinder::P>& drive() const { return *drive_; }
@@ -146,13 +253,48 @@ public:
     void setSharing(bool on) { sharing_ = on; }
     std::optional<Replay> replaying() const { return replaying_; }
     void setReplaying(std::optional<Replay> replay) { replaying_ = replay; }
+    bool wholeClip() const { return wholeClip_; }
+    void setWholeClip(bool on) { wholeClip_ = on; }
+    bool exporting() const { return exporting_; }
+    const QString& message() const { return message_; }
+    const std::optional<QString>& exported() const { return exported_; }
+    VellStrip* strip() const { return strip_; }
+    // The export's progress bar, made again when a wall took it along.
+    Bar* progress();
 
 private:
+    // A canvas gesture in progress.
+    struct Drag {
+        enum class Kind { maybe, box, move, corner, inset, crop } kind;
+        QPointF point = {};     // the press (maybe) or the last pointer point (move, inset)
+        bool dismissed = false; // maybe: the press dropped a pending item or a selection
+        int corner = 0;         // corner: 0 the first point, 1 the second
+        double x0 = 0, c0 = 0;  // crop: the press's x and cropX then
+    };
+
     VellController();
+    // Undo and redo: the last document of `from` becomes the document, the one it replaces goes
+    // onto `to`; false when `from` is empty.
+    bool travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to);
     void search(const QString& key, std::int64_t generation);
     std::shared_ptr<PlaybackEngine> engine() const;
     const VellItem* item(std::optional<std::int64_t> id) const;
+    VellItem* item(std::optional<std::int64_t> id);
     void installFeeds();
+    // The selected item while it is eligible; the item strip's.
+    const VellItem* focused() const;
+    // Redraws what shows the document's items live: the canvas and the lanes.
+    void redraw();
+    // Takes the strip off screen (the progress bar is kept for the next one).
+    void dropStrip();
+    // The logo image of the watermark, decoded once per change of its bytes.
+    const QImage& logo();
+    // A share-strip choice: applied, the outcome line cleared, saved as part of `saved`.
+    void chosen(const std::function<void()>& apply);
+    // The outcome of an annotated export into `path`.
+    void finishExport(const QString& path, const std::optional<QString>& error);
+    // The small menu at the Export button for the file just written.
+    void offerShare(const QString& path);
 
     App app_;
     // The open recording's document and what undo and redo work from.
@@ -174,6 +316,21 @@ private:
     std::optional<VellKind> preview_;
     bool sharing_ = false;
     std::optional<Replay> replaying_;
+    std::optional<Drag> dragging_;
+
+    // The strip on screen, and the key it was built for.
+    QPointer<VellStrip> strip_;
+    QString shown_;
+    QPointer<VellLanes> lanes_;
+    // The annotated export: running, its outcome line, the file it wrote, its progress bar
+    // (kept across the strips that show it) and the share strip's Export button.
+    bool exporting_ = false;
+    bool wholeClip_ = false;
+    QString message_;
+    std::optional<QString> exported_;
+    QPointer<Bar> progress_;
+    QPointer<Btn> exportButton_;
+    std::optional<std::pair<std::optional<QByteArray>, QImage>> logoCache_;
 
     // The picture zoom insets magnify: the file and time within it of the last grab.
     QImage frame_;

@@ -27,7 +27,7 @@ void VellController::measure() {
     const double height = shapes_.value(index, 938);
     if (height == VellRender::H) return;
     VellRender::H = height;
-    if (canvas_) canvas_->update();
+    redraw();
     if (grid_) grid_->chevrons->redraw();
 }
 
@@ -70,7 +70,7 @@ void VellController::startSmooth() {
     smooth_->setInterval(1000 / 30);
     connect(smooth_, &QTimer::timeout, this, [this] {
         if (playing()) {
-            if (canvas_) canvas_->update();
+            redraw();
             watchReplay();
             return;
         }
@@ -135,7 +135,7 @@ void VellController::scrubber() {
             found->from = start;
             found->to = end;
         }
-        if (self->canvas_) self->canvas_->update();
+        self->redraw();
         self->scrubber();
         if (done) self->commit();
     };

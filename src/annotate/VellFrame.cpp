@@ -1,7 +1,9 @@
-// The workspace over the camera wall: its canvas laid over the big picture, and the grabbed
-// picture of the camera shown big that zoom insets magnify.
+// The workspace over the camera wall: its canvas laid over the big picture, the one strip of
+// controls floating on it, and the grabbed picture of the camera shown big that zoom insets
+// magnify.
 #include "annotate/VellCanvas.h"
 #include "annotate/VellController.h"
+#include "annotate/VellLanes.h"
 #include "core/EventLoader.h"
 #include "kit/CutBox.h"
 #include "media/FrameGrabber.h"
@@ -31,9 +33,12 @@ QWidget* above(QWidget* widget, QWidget* except) {
 void VellController::layout(CamGrid& grid) {
     if (grid_ != &grid || !canvas_) {
         grid_ = &grid;
+        dropStrip();
         delete canvas_;  // one of another wall, still alive
-        canvas_ = new VellCanvas(grid.bigBox);
+        canvas_ = new VellCanvas(this, grid.bigBox);
         if (QWidget* next = above(grid.chevrons, canvas_)) canvas_->stackUnder(next);
+        canvas_->show();
+        shown_.clear();
     }
     canvas_->setGeometry(grid.chevrons->parentWidget() ? grid.chevrons->geometry() : grid.bigBox->rect());
     if (grid.mainCamera() != lastCam_) {
@@ -42,17 +47,109 @@ void VellController::layout(CamGrid& grid) {
         ask_.reset();
         preview_.reset();
         selected_.reset();
+        shown_.clear();
         Queue::main([this] {
             fetchFrame();
             update();
         });
     }
+    place();
+}
+
+void VellController::dropStrip() {
+    // The progress bar lives on from strip to strip.
+    if (progress_ && progress_->parent()) progress_->setParent(nullptr);
+    // Later, not at once: the strip may be dropped from inside one of its own buttons' clicks
+    // (Export starts an export, which rebuilds the strip).
+    if (strip_) {
+        strip_->hide();
+        strip_->deleteLater();
+        strip_ = nullptr;
+    }
+    if (canvas_) canvas_->setStrip(nullptr);
+}
+
+const VellItem* VellController::focused() const {
+    const VellItem* chosen = item(selected_);
+    return chosen && eligible(*chosen) ? chosen : nullptr;
+}
+
+QString VellController::stripKey() const {
+    const QString no = QStringLiteral("false"), yes = QStringLiteral("true");
+    if (sharing_) {
+        const Range range = exportRange();
+        return QStringLiteral("share %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+            .arg(Cameras::raw(grid_ ? grid_->mainCamera() : Camera::front))
+            .arg(qint64(range.first))
+            .arg(qint64(range.second))
+            .arg(doc_.shape, doc_.mark.mode, doc_.mark.logo ? yes : no, doc_.mark.corner, exporting_ ? yes : no,
+                 message_, wholeClip_ ? yes : no);
+    }
+    if (ask_ && !dragging_) {
+        QStringList kinds;
+        for (VellKind kind : choices()) kinds << VellKinds::raw(kind);
+        return QStringLiteral("ask ") + kinds.join(u' ');
+    }
+    if (const VellItem* chosen = focused()) {
+        // The item's colour is in it: a new colour marks another swatch.
+        return playing() ? QString() : QStringLiteral("item %1 %2").arg(chosen->id).arg(chosen->color);
+    }
+    return {};
 }
 
 void VellController::update() {
     if (!grid_) return;
+    const QString key = stripKey();
+    if (key != shown_) {
+        shown_ = key;
+        dropStrip();
+        VellStrip* made = nullptr;
+        if (key.startsWith(QLatin1String("share")))
+            made = shareStrip();
+        else if (key.startsWith(QLatin1String("ask")))
+            made = askStrip();
+        else if (const VellItem* chosen = focused(); chosen && !key.isEmpty())
+            made = itemStrip(*chosen);
+        strip_ = made;
+        if (canvas_) canvas_->setStrip(made);
+    }
+    place();
     scrubber();
-    if (canvas_) canvas_->update();
+    if (lanes_) lanes_->refresh();
+    if (canvas_) canvas_->redraw();
+}
+
+void VellController::place() {
+    if (!strip_ || !canvas_) return;
+    const QSize size = strip_->wanted();
+    const QSizeF area = canvas_->size();
+    QPointF anchor;
+    const VellItem* anchoring = ask_ ? &*ask_ : item(selected_);
+    if (sharing_)
+        anchor = {area.width() / 2 - size.width() / 2.0, area.height() - size.height() - 56};
+    else if (anchoring)
+        anchor = canvas_->onScreen({std::min(anchoring->x, anchoring->x2), std::max(anchoring->y, anchoring->y2)}) +
+                 QPointF(0, 18);
+    else
+        anchor = canvas_->origin() + QPointF(14, 14);
+    const double x = std::max(std::min(anchor.x(), area.width() - size.width() - 8), 8.0);
+    const double y = std::max(std::min(anchor.y(), area.height() - size.height() - 8), 8.0);
+    canvas_->placeStrip(QRect(QPoint(int(std::lround(x)), int(std::lround(y))), size));
+}
+
+void VellController::redraw() {
+    if (canvas_) canvas_->redraw();
+    if (lanes_) lanes_->update();
+}
+
+VellLanes* VellController::lanes() {
+    if (!lanes_) lanes_ = new VellLanes(this);
+    return lanes_;
+}
+
+Bar* VellController::progress() {
+    if (!progress_) progress_ = new Bar;
+    return progress_;
 }
 
 void VellController::fetchFrame() {
@@ -81,7 +178,7 @@ void VellController::fetchFrame() {
             // A picture of the recording left meanwhile is not this one's.
             if (!image || key != key_) return;
             frame_ = *image;
-            if (canvas_) canvas_->update();
+            redraw();
         });
     });
 }

@@ -16,9 +16,10 @@ bool KeyMap::keyDown(QKeyEvent* event) {
     EditSession& edit = app_.edit();
     const auto& engine = screen.engine();
     if (!engine) return false;
+    // Developer builds offer every key to the annotation workspace first.
+    if (Build::dev && VellController::shared().keyDown(event)) return true;
     const int key = event->key();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (Build::dev && VellController::shared().keyDown(event)) return true;
 
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
         const int d = key == Qt::Key_Left ? -1 : 1;

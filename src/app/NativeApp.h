@@ -10,6 +10,8 @@
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
+#include "annotate/VellController.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -110,11 +112,11 @@ public:
 
 private:
     // The annotation workspace's part in the window (NativeAppWorkspace.cpp): it stops
-    // following a recording being replaced and follows the playhead every tick; and its
-    // scripted demo that ZENTREL_VELL names, still to come.
+    // following a recording being replaced and follows the playhead every tick.
     void holdWorkspace();
     void tickWorkspace();
-    void vellDemo(const QString& mode);
+    // What the workspace reads of the window, held weakly.
+    VellController::App workspaceApp();
 
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;

@@ -1,7 +1,10 @@
 // Start-up: the window, its menu and content, the developer switches, then the start folder.
 #include "app/NativeApp.h"
 
+#include "annotate/VellController.h"
+#include "annotate/VellLanes.h"
 #include "app/Build.h"
+
 #include "browser/EmptyCard.h"
 #include "browser/MiniCalendar.h"
 #include "edit/KeptBar.h"
@@ -99,6 +102,7 @@ WindowChrome::Pieces windowPieces(NativeApp& app) {
     pieces.selTools = {edit.snapBtn(),   screen.jumpBtn(), edit.loopBtn(),
                        edit.removeBtn(), edit.keepBtn(),   edit.clearBtn()};
     pieces.timeline = screen.timeline();
+    if (Build::dev) pieces.lanes = VellController::shared().lanes();
     return pieces;
 }
 }  // namespace
@@ -108,6 +112,8 @@ void NativeApp::applicationDidFinishLaunching() {
     darkAppearance();
     if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(markIcon());
 
+    // The workspace lays its canvas over every camera wall from the first one on.
+    VellController::shared();
     chrome_.makeWindow();
     buildMenu();
     chrome_.buildLayout(windowPieces(*this));
@@ -116,11 +122,11 @@ void NativeApp::applicationDidFinishLaunching() {
     const QPointer<NativeApp> self(this);
     chrome_.window()->onKeyDown = [self](QKeyEvent* event) { return self && self->keyDown(event); };
     chrome_.window()->onKeyUp = [self](QKeyEvent* event) { return self && self->keyUp(event); };
+    if (const std::optional<QString> vell = Env::get("ZENTREL_VELL"); Build::dev && vell)
+        VellController::shared().demo(*vell, workspaceApp(), {chrome_.contentView(), [] { QCoreApplication::quit(); }});
 
-    // The environment's developer switches count only in developer builds.
-    if (Build::dev)
-        if (const auto mode = Env::get("ZENTREL_VELL")) vellDemo(*mode);
     folders_.watchDrives();
+    // The environment's developer switches count only in developer builds.
     if (Build::dev) devSwitches_.startDemos();
     Queue::after(1.5, this, [self] {
         if (self) self->maybeShowWhatsNew();

@@ -1,5 +1,5 @@
 // The annotation workspace's part in the window: it stops following a recording being
-// replaced, picks up the one shown, and follows the playhead every tick; and its scripted demo.
+// replaced, picks up the one shown, and follows the playhead every tick.
 #include "app/NativeApp.h"
 
 #include "annotate/VellController.h"
@@ -9,6 +9,12 @@ void NativeApp::holdWorkspace() { VellController::shared().hold(); }
 void NativeApp::resumeWorkspace() { VellController::shared().resume(); }
 
 void NativeApp::tickWorkspace() {
+    VellController& workspace = VellController::shared();
+    workspace.setApp(workspaceApp());
+    workspace.tick();
+}
+
+VellController::App NativeApp::workspaceApp() {
     const QPointer<NativeApp> self(this);
     VellController::App window;
     window.currentEventID = [self] { return self ? self->screen_.loadedID() : std::nullopt; };
@@ -17,10 +23,6 @@ void NativeApp::tickWorkspace() {
     window.togglePlay = [self] {
         if (self) self->screen_.togglePlay();
     };
-    VellController& workspace = VellController::shared();
-    workspace.setApp(std::move(window));
-    workspace.tick();
+    window.editMode = [self] { return self && self->edit_.editMode(); };
+    return window;
 }
-
-// The workspace has no scripted demo yet: ZENTREL_VELL does nothing.
-void NativeApp::vellDemo(const QString&) {}

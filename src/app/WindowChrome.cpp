@@ -6,6 +6,8 @@
 #include "app/MainLayout.h"
 #include "app/NativeApp.h"
 
+#include "annotate/DevTag.h"
+
 #include "browser/DropView.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
@@ -134,6 +136,11 @@ void WindowChrome::buildBrandRow(QWidget* content) {
     brand->addWidget(title, 0, Qt::AlignVCenter);
     brand->addSpacing(4);
     brand->addWidget(edition, 0, Qt::AlignVCenter);
+    // Developer builds wear a badge, except in pictures of the window made for a page.
+    if (Build::dev && Env::get("ZENTREL_PAGE") != QStringLiteral("1")) {
+        brand->addSpacing(8);
+        brand->addWidget(new DevTag, 0, Qt::AlignVCenter);
+    }
     brand->addSpacing(14);
     brand->addWidget(openBtn, 0, Qt::AlignVCenter);
     aboutLinks_ = {icon, title, edition};
@@ -203,8 +210,9 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->hide();
 
     // Children stack in the order they join the content view: above the drop card lie the
-    // sidebar, the holder, the transport bar, the timeline box and the status line.
+    // sidebar, the holder, the transport bar, the timeline box, the status line and the lanes.
     status_->setParent(content);
+    if (pieces.lanes) pieces.lanes->setParent(content);
 
     content->installEventFilter(this);
     Notify::observe(Theme::edgesChanged, this, [this] { applyGlass(); });
@@ -227,6 +235,7 @@ void WindowChrome::relayout() {
     sizes.tlTop = tlTop_;
     sizes.keptH = keptH_;
     sizes.incH = incH_;
+    if (pieces_.lanes) sizes.lanesHeight = natural(pieces_.lanes).height();
     const MainLayout::Frames f = MainLayout::frames(sizes);
 
     brandRow_->setGeometry(pixels(f.brandRow));
@@ -252,6 +261,7 @@ void WindowChrome::relayout() {
     selTools_->setGeometry(pixels(f.selTools));
     pieces_.timeline->setGeometry(pixels(f.timeline));
     status_->setGeometry(pixels(f.status));
+    if (pieces_.lanes && f.lanes) pieces_.lanes->setGeometry(pixels(*f.lanes));
     if (banner_) banner_->move((int(sizes.content.width()) - banner_->width()) / 2, 46);
     if (glassPlate_) glassPlate_->setGeometry(window_->contentView()->rect());
 }

@@ -47,6 +47,8 @@ public:
         QWidget* incBar = nullptr;       //   the incident bar,
         std::vector<QWidget*> selTools;  //   the selection tools right of the info line,
         QWidget* timeline = nullptr;     //   the timeline
+        QWidget* lanes = nullptr;        // developer builds: the annotation lanes above the
+                                         //   transport bar, as high as their size hint
     };
 
     // Start-up, in this order: the window (a `KeyWindow` titled "Zentrel"), its menu bar, the

@@ -1,3 +1,5 @@
+#include "annotate/VellBurn.h"
+#include "annotate/VellController.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
 #include "app/WebImport.h"
@@ -17,13 +19,14 @@ int main(int argc, char** argv) {
 
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
-    // Exports measure the front clips' camera pitch for the burned-in path before drawing it.
-    // The burned-in overlay's inputs come from the annotation workspace; until it gives them,
-    // exports burn in no path, chevrons or items, as with no recording loaded.
+    // Exports measure the front clips' camera pitch for the burned-in path before drawing it,
+    // and take the burned-in overlay's inputs from the annotation workspace for the recording
+    // they are of (none in the test modes, which name no recording).
     Renderer::Settings render;
     render.preparePitch = [](const QStringList& fronts) {
         if (FSDPath::on()) PitchStore::shared().prepare(fronts);
     };
+    render.burnSource = VellBurn::source;
     Renderer::install(render);
     if (TestModes::telemetry(args)) return 0;
     if (TestModes::exportTest(args)) return 0;
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     Theme::registerFonts();
     // Before the controller too: its parts read their settings as they are made.
     WebImport::run();
+    // The workspace's controller lives on the main thread from the start, before any wall or
+    // export reaches for it.
+    VellController::shared();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     QApplication::exec();

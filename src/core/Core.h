@@ -64,6 +64,9 @@ public:
         QString place;                 // the readout's first place text
         std::optional<QString> into;   // output folder; none: outDir()
         bool vertical = false;         // 9:16 portrait
+        // The id of the recording the pieces come from, whose annotation items, turn chevrons and
+        // path are burned in while it is the one on screen; none: nothing is burned in.
+        std::optional<QString> recording;
     };
     // The written file, or why there is none.
     struct Rendered {

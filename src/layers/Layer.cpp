@@ -31,8 +31,12 @@ QPainterPath Layer::outline() const {
 }
 
 bool Layer::drawsItself(double t) const {
-    return background.alpha() > 0 || !tracks.colors.at(t, gradient.colors).empty() ||
+    return background.alpha() > 0 || !tracks.colors.at(t, gradient.colors).empty() || madeContents.picture ||
            !tracks.contents.at(t, contents).isNull() || (borderWidth > 0 && borderColor.alpha() > 0);
+}
+
+QImage Layer::contentsAt(double t) const {
+    return madeContents.picture ? madeContents.picture(t) : tracks.contents.at(t, contents);
 }
 
 void Layer::paint(QPainter& painter, double t) const {
@@ -54,7 +58,7 @@ void Layer::paintSelf(QPainter& painter, double t) const {
     painter.save();
     if (masksToBounds) painter.setClipPath(rounded, Qt::IntersectClip);
     if (const std::optional<QLinearGradient> fill = ramp(t)) painter.fillRect(bounds, *fill);
-    const QImage picture = tracks.contents.at(t, contents);
+    const QImage picture = contentsAt(t);
     if (!picture.isNull()) {
         // Pictures are stored top row first; the layer's y runs upwards.
         painter.save();
@@ -99,10 +103,10 @@ std::optional<QLinearGradient> Layer::ramp(double t) const {
 bool Layer::paintRampThroughShape(QPainter& painter, double t) const {
     const Layer& m = *mask;
     const auto opaqueOrNone = [](const QColor& c) { return c.alpha() == 0 || c.alpha() == 255; };
-    const bool onlyRamp = background.alpha() == 0 && contents.isNull() && tracks.contents.empty() && shape.path.isEmpty() &&
+    const bool onlyRamp = background.alpha() == 0 && !hasContents() && shape.path.isEmpty() &&
                           tracks.path.empty() && sublayers.empty() && !(borderWidth > 0) && !gradient.colors.empty();
-    const bool onlyShape = !m.mask && m.sublayers.empty() && m.background.alpha() == 0 && m.contents.isNull() &&
-                           m.tracks.contents.empty() && !(m.borderWidth > 0) && m.gradient.colors.empty() &&
+    const bool onlyShape = !m.mask && m.sublayers.empty() && m.background.alpha() == 0 && !m.hasContents() &&
+                           !(m.borderWidth > 0) && m.gradient.colors.empty() &&
                            m.tracks.colors.empty() && !m.hidden && m.opacityAt(t) == 1 && m.local(t).isIdentity() &&
                            opaqueOrNone(m.shape.fill) && opaqueOrNone(m.shape.stroke);
     if (!onlyRamp || !onlyShape) return false;
@@ -183,6 +187,7 @@ void Layer::appendState(double t, std::vector<double>& out) const {
     add(tracks.rotation);
     add(tracks.path);
     add(tracks.colors);
+    if (madeContents.state) out.push_back(madeContents.state(t));
     if (mask) mask->appendState(t, out);
     for (const auto& sublayer : sublayers) sublayer->appendState(t, out);
 }

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +41,15 @@ public:
     double borderWidth = 0;       // drawn inside the bounds, above the sublayers
     QColor borderColor = Qt::black;
     QImage contents;              // drawn upright, stretched over the bounds
+    // Contents made when the layer is painted rather than held, for more pictures over time than
+    // memory should keep at once (a zoom inset's, one for each twelfth of a second it shows):
+    // `picture(t)` gives the contents at t (null: none), `state(t)` a number that changes exactly
+    // when they do. Both are called from any number of threads at once. When set, they stand in
+    // for `contents` and its track, and the layer counts as covering its bounds.
+    struct MadeContents {
+        std::function<QImage(double t)> picture;
+        std::function<double(double t)> state;
+    } madeContents;
 
     // A shape in the layer's coordinates: filled, then stroked. As with Core Animation a shape is
     // filled black unless told otherwise and not stroked.
@@ -97,6 +107,8 @@ private:
     QTransform local(double t) const;
     QPainterPath outline() const;
     bool drawsItself(double t) const;
+    bool hasContents() const { return !contents.isNull() || !tracks.contents.empty() || madeContents.picture; }
+    QImage contentsAt(double t) const;
     // coverage() with the layer's own coordinates given in device pixels.
     QRectF ownCoverage(double t, const QTransform& toDevice) const;
     void paintSelf(QPainter& painter, double t) const;

@@ -139,7 +139,9 @@ std::optional<ErrorValue> ExportSession::run(const QString& path, const std::fun
             while (std::optional<Job> job = jobs.pop()) {
                 if (stop.stopped()) break;
                 av::Frame picture;
-                if (plan_.composite) {
+                if (plan_.paint) {
+                    picture = compositor.painted(job->picture.get(), plan_.paint, job->time);
+                } else if (plan_.composite) {
                     const std::vector<OverlayPatch> overlay = plan_.overlay ? plan_.overlay(job->time) : std::vector<OverlayPatch>();
                     picture = compositor.compose(job->picture.get(), *job->placement, overlay);
                 } else {

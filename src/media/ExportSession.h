@@ -37,6 +37,10 @@ public:
         // The overlay laid over the picture at an output time; none when empty. Called from
         // the compositing workers at once.
         std::function<std::vector<OverlayPatch>(double t)> overlay;
+        // Draws each output picture itself instead of the placement and overlay: the source
+        // picture whole, the output time and a painter over the black frame. Called from the
+        // compositing workers at once.
+        FrameCompositor::Painter paint = {};
     };
     using Opener = std::function<std::unique_ptr<SegmentSource>(const QString& file, MediaTime start)>;
     struct Settings {

@@ -122,6 +122,22 @@ av::Frame FrameCompositor::compose(const AVFrame* source, const Placement& place
     return out;
 }
 
+av::Frame FrameCompositor::painted(const AVFrame* source, const Painter& paint, double t) {
+    if (!source || !source->data[0] || frame_.isEmpty()) return {};
+    av::Frame out = blank();
+    if (!out) return {};
+    const QImage picture = toRgb_.scale(source, QSize(source->width, source->height));
+    QImage canvas = FrameScaler::paddedImage(frame_);
+    if (picture.isNull() || canvas.isNull()) return {};
+    canvas.fill(Qt::black);
+    {
+        QPainter p(&canvas);
+        paint(p, picture, t);
+    }
+    toYuv(canvas, nullptr, out.get(), QPoint(0, 0));
+    return out;
+}
+
 void FrameCompositor::overlayInPlace(AVFrame* out, const std::vector<OverlayPatch>& overlay) {
     if (patchToRgb_.size() < overlay.size()) patchToRgb_.resize(overlay.size());
     for (size_t i = 0; i < overlay.size(); ++i) {

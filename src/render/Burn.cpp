@@ -12,8 +12,18 @@
 #include <optional>
 
 namespace {
-// The box of the pixels whose alpha is above 2; empty when there are none.
-QRect painted(const QImage& picture) {
+using Placed = PlacedPieces::Placed;
+
+const Placed* firstFront(const PlacedPieces& placed, const std::function<bool(const Placed&)>& also) {
+    for (const Placed& p : placed.placed())
+        if (p.camera == Camera::front && also(p)) return &p;
+    return nullptr;
+}
+
+std::vector<QColor> listOf(const std::array<QColor, 25>& colors) { return {colors.begin(), colors.end()}; }
+}  // namespace
+
+QRect Burn::painted(const QImage& picture) {
     int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -32,17 +42,6 @@ QRect painted(const QImage& picture) {
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
-
-using Placed = PlacedPieces::Placed;
-
-const Placed* firstFront(const PlacedPieces& placed, const std::function<bool(const Placed&)>& also) {
-    for (const Placed& p : placed.placed())
-        if (p.camera == Camera::front && also(p)) return &p;
-    return nullptr;
-}
-
-std::vector<QColor> listOf(const std::array<QColor, 25>& colors) { return {colors.begin(), colors.end()}; }
-}  // namespace
 
 std::vector<double> Burn::keys(double total) {
     std::vector<double> out;

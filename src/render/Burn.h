@@ -4,6 +4,8 @@
 #include "core/TurnFinder.h"
 #include "layers/Layer.h"
 
+#include <QImage>
+#include <QRect>
 #include <QSizeF>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ public:
     // One value per key as a discrete track over an output lasting `total`.
     template <class T>
     static Track<T> track(double total, std::vector<T> values);
+    // The box of a picture's pixels whose alpha is above 2, which its layer is trimmed to; empty
+    // when there are none.
+    static QRect painted(const QImage& picture);
 
     // What the overlay draws from: filled by the annotation workspace for the recording the
     // export's files come from.
@@ -35,7 +40,7 @@ public:
         std::vector<Turn> turns;             // turn-signal manoeuvres under FSD (recording time)
         std::vector<TurnFinder::P> drive;    // the driving track the path is integrated from
         // The annotation document's items over the placed pieces, one layer each in document
-        // order, keyed like the rest at keys(); empty: no items.
+        // order, keyed like the rest at keys(); called on the render's thread. Empty: no items.
         std::function<std::vector<std::shared_ptr<const Layer>>(const PlacedPieces& placed)> items;
     };
 

@@ -100,7 +100,7 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
     }
     if (settings_.preparePitch) settings_.preparePitch(fronts);
     if (!options.vertical && settings_.burnSource) {
-        if (const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files)) {
+        if (const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files, options.recording)) {
             std::vector<Burn::Piece> burnPieces;
             for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
             if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);

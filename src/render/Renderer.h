@@ -31,10 +31,12 @@ public:
         // nothing is burned in. Both run on the render's thread. `preparePitch` gets the front
         // clips of the pieces (in piece order, repeats kept) and returns once their camera-pitch
         // tracks are known, when the path is drawn at all; `burnSource` gives the annotation
-        // workspace's inputs for the pieces' files (none without a recording), reading the
-        // workspace on the main thread itself, whose event loop runs meanwhile.
+        // workspace's inputs for the pieces' files of the export's recording (none without one,
+        // or when another recording is on screen), reading the workspace on the main thread
+        // itself, whose event loop runs meanwhile.
         std::function<void(const QStringList& frontFiles)> preparePitch;
-        std::function<std::shared_ptr<const Burn::Source>(const QStringList& files)> burnSource;
+        std::function<std::shared_ptr<const Burn::Source>(const QStringList& files, const std::optional<QString>& recording)>
+            burnSource;
     };
 
     explicit Renderer(Settings settings);

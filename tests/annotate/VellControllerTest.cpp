@@ -2,7 +2,7 @@
 // window ticks it: the recording's turns and track feeding the wall, its document opened and
 // saved (and a damaged one kept), the canvas over the wall, frame grabs for zoom insets, seeks,
 // replays, the scrub bar, and what an export burns in.
-#include "OverlayRecording.h"
+#include "WorkspaceFixture.h"
 
 #include "annotate/VellController.h"
 #include "annotate/VellFile.h"
@@ -32,85 +32,6 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-constexpr double kWait = 30;
-const QString kID = "2024-05-01_12-00-00/ab12cd34ef56";
-const QString kKey = "2024-05-01-12-00-00-ab12cd34ef56";
-
-VellItem item(VellKind kind, std::int64_t id, double from, double to) {
-    VellItem i;
-    i.id = id;
-    i.kind = kind;
-    i.x = 200, i.y = 300, i.x2 = 400, i.y2 = 420, i.bx = 900, i.by = 300;
-    i.from = from;
-    i.to = to;
-    return i;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class Workspace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
-        for (const char* key : {"vellMark", "vellShape"}) Defaults::standard().remove(key);
-        engine = readyEngine(overlayRecording());
-        ASSERT_TRUE(engine);
-        window = hostWindow({1200, 700});
-        scrub = new Scrub(window.get());
-        VellController::shared();  // installs the wall's layout hook
-        grid = new CamGrid(engine->players(), window.get());
-        grid->setGeometry(0, 0, 1200, 700);
-        grid->show();
-        spinFor(0.05);  // its layout tells the workspace about it
-        VellController::shared().setApp({.currentEventID = [this] { return id; },
-                                         .engine = [this] { return engine; },
-                                         .scrub = [this] { return scrub; },
-                                         .togglePlay = [this] { engine->togglePlay(); }});
-    }
-    void TearDown() override {
-        if (engine) engine->pause();
-        VellController::shared().setApp({});
-        for (const char* key : {"vellMark", "vellShape"}) Defaults::standard().remove(key);
-        unsetenv("ZENTREL_SUPPORT");
-    }
-    // Opens the shown recording's document afresh, as loading it again does.
-    void reopen() {
-        VellController& vell = VellController::shared();
-        vell.hold();
-        vell.resume();
-        vell.tick();
-    }
-    // Ticks as the main window does until `done`.
-    bool tickUntil(const std::function<bool()>& done) {
-        return spinUntil([&] {
-            VellController::shared().tick();
-            return done();
-        }, kWait);
-    }
-    void seek(double t) {
-        bool arrived = false;
-        engine->seek(t, [&] { arrived = true; });
-        ASSERT_TRUE(spinUntil([&] { return arrived; }, kWait));
-    }
-    void play() {
-        engine->play();
-        ASSERT_TRUE(spinUntil([&] { return engine->isPlaying(); }, kWait));
-    }
-    void writeDoc(const VellDoc& doc) { ASSERT_TRUE(VellFile::write(kKey, doc, false)); }
-    QString docPath() const { return VellFile::path(kKey); }
-
-    QTemporaryDir support;
-    std::optional<QString> id = kID;
-    std::shared_ptr<PlaybackEngine> engine;
-    std::unique_ptr<QWidget> window;
-    Scrub* scrub = nullptr;
-    CamGrid* grid = nullptr;
-};
-}  // namespace
 
 TEST_F(Workspace, FindsTheTurnsAndFeedsTheWall) {
     VellController& vell = VellController::shared();

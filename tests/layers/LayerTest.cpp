@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -235,6 +236,29 @@ TEST(LayerFrames, RepaintsAnOverlayOnlyWhenATrackChanges) {
     // Faded out, the overlay gives no patch; going back finds the earlier picture.
     EXPECT_EQ(frames.at(1.5).size(), 2u);
     EXPECT_EQ(frames.at(0.05)[1].image.cacheKey(), first[1].image.cacheKey());
+}
+
+TEST(LayerFrames, ContentsMadeWhenPaintedAreMadeAgainOnlyWithTheirState) {
+    // A picture per half second, made when asked; green before 1 s, blue after.
+    std::atomic<int> made{0};
+    auto layer = std::make_shared<Layer>();
+    layer->setFrame({10, 10, 20, 20});
+    layer->madeContents = {[&](double t) {
+                               ++made;
+                               QImage picture(4, 4, QImage::Format_ARGB32_Premultiplied);
+                               picture.fill(t < 1 ? Qt::green : Qt::blue);
+                               return picture;
+                           },
+                           [](double t) { return std::floor(t * 2); }};
+    LayerFrames frames({layer}, {100, 50});
+    const auto first = frames.at(0.1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(QRect(first[0].at, first[0].image.size()), QRect(9, 19, 22, 22));
+    EXPECT_TRUE(near(first[0].image.pixelColor(11, 11), Qt::green));
+    EXPECT_EQ(frames.at(0.4)[0].image.cacheKey(), first[0].image.cacheKey());
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_TRUE(near(frames.at(1.2)[0].image.pixelColor(11, 11), Qt::blue));
+    EXPECT_EQ(made.load(), 2);
 }
 
 TEST(LayerFrames, WorkersAskingAtOnceShareEachStatesPicture) {

@@ -14,12 +14,13 @@
 #include "ReadoutClips.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/Pictures.h"
+#include "support/VideoProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -36,27 +37,6 @@ double leftTurnStart() {
         if (d.ap == 1 && d.left) return t;
     }
     return 0;
-}
-
-// The picture at `seconds` into `file`, as the ffmpeg tool decodes it.
-QImage grab(const QString& file, double seconds, const QString& png) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-ss", QString::number(seconds, 'f', 4), "-i", file,
-                            "-frames:v", "1", png});
-    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
-// How far the pixels of `area` in two pictures lie apart, on average per channel.
-double difference(const QImage& a, const QImage& b, const QRect& area) {
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * area.width() * area.height());
 }
 }  // namespace
 
@@ -88,7 +68,7 @@ TEST(ReadoutExport, TheStripShowsTheClipsSpeedAndTheChevronsTheTurn) {
     settings.preparePitch = [](const QStringList& fronts) {
         if (FSDPath::on()) PitchStore::shared().prepare(fronts);
     };
-    settings.burnSource = [source](const QStringList&) { return source; };
+    settings.burnSource = [source](const QStringList&, const std::optional<QString>&) { return source; };
     Renderer::install(settings);
 
     Core::RenderOptions options;
@@ -104,7 +84,7 @@ TEST(ReadoutExport, TheStripShowsTheClipsSpeedAndTheChevronsTheTurn) {
     ASSERT_TRUE(rendered.ok()) << rendered.error->text().toStdString();
 
     // The strip's speed at 1 s of the export: the record of the picture shown then.
-    const QImage atOne = grab(rendered.path, 1.0, testOutputDir() + "/readout-export-1s.png");
+    const QImage atOne = ffmpegPicture(rendered.path, 1.0, testOutputDir() + "/readout-export-1s.png");
     ASSERT_EQ(atOne.size(), QSize(1448, 938));
     const std::optional<Telemetry::Result> data = Telemetry::read(front);
     ASSERT_TRUE(data);
@@ -143,8 +123,8 @@ TEST(ReadoutExport, TheStripShowsTheClipsSpeedAndTheChevronsTheTurn) {
     // the path lies golden on the road.
     const double inTurn = std::floor(std::min(turn.to, 7.9) - 3) + 0.2;
     ASSERT_GT(inTurn, turn.from + 2);
-    const QImage turning = grab(rendered.path, inTurn, testOutputDir() + "/readout-export-turn.png");
-    const QImage before = grab(front, inTurn + 0.05, dir.filePath("source.png"));
+    const QImage turning = ffmpegPicture(rendered.path, inTurn, testOutputDir() + "/readout-export-turn.png");
+    const QImage before = ffmpegPicture(front, inTurn + 0.05, dir.filePath("source.png"));
     const QColor lit = turning.pixelColor(1194 - 40, 434);
     EXPECT_GT(lit.blue() - lit.red(), 60);
     EXPECT_GT(difference(turning, before, QRect(1060, 350, 150, 150)), 20);

@@ -23,6 +23,16 @@ QRect paintedBox(const QImage& image, int alpha) {
     return box;
 }
 
+double difference(const QImage& a, const QImage& b, const QRect& area) {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * area.width() * area.height());
+}
+
 ::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance) {
     const QColor actual = image.pixelColor(x, y);
     if (near(actual, expected, tolerance)) return ::testing::AssertionSuccess();

@@ -5,6 +5,7 @@
 #include "FrameBarcode.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <cmath>
 
@@ -72,4 +73,13 @@ VideoProbe VideoProbe::of(const QString& path) {
            << probe.codec.toStdString() << " " << probe.pixelFormat.toStdString() << (probe.bt709 ? " BT.709 " : " not BT.709 ")
            << probe.streams << " streams, boxes " << probe.boxes.join(' ').toStdString() << ", " << probe.size.width() << "x"
            << probe.size.height() << " at " << probe.rate << " for " << probe.duration << " s";
+}
+
+QImage ffmpegPicture(const QString& file, double seconds, const QString& png) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-ss", QString::number(seconds, 'f', 4), "-i", file,
+                            "-frames:v", "1", png});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
 }

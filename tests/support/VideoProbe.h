@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -27,3 +28,6 @@ struct VideoProbe {
 // Whether the file has the form of an export: h264, yuv420p, BT.709, the moov box before the
 // media data, one stream, and the given size, rate and length.
 ::testing::AssertionResult isExport(const VideoProbe& probe, QSize size, double rate, double seconds);
+
+// The picture at `seconds` into `file` as the ffmpeg tool decodes it, also written to `png`.
+QImage ffmpegPicture(const QString& file, double seconds, const QString& png);
