@@ -96,6 +96,8 @@ public:
     // edit mode it is held as a cut-in until endHold(), or cut to at once during a live cut.
     void startHold(Camera camera);
     void endHold();
+    // A press and release of the camera: in edit mode a camera switch at the playhead.
+    void pressCamera(Camera camera);
     void commitPick(Camera camera, double t);
     void cutFromNow(Camera camera);
     // An incident made into an edit that keeps only it: a story follows the action from camera

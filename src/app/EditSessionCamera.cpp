@@ -61,6 +61,11 @@ void EditSession::endHold() {
     commitPick(held.cam, held.t);
 }
 
+void EditSession::pressCamera(Camera camera) {
+    startHold(camera);
+    endHold();
+}
+
 void EditSession::commitPick(Camera camera, double t) {
     const auto& engine = app_.screen().engine();
     if (!engine) return;

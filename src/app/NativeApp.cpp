@@ -12,7 +12,9 @@ NativeApp::NativeApp()
       edit_(*this),
       motion_(*this),
       sheets_(*this),
-      keys_(*this) {}
+      keys_(*this),
+      devSwitches_(*this),
+      tour_(*this) {}
 
 NativeApp::~NativeApp() {
     // The window, and every view placed in it, goes while each part is still whole.

@@ -1,10 +1,12 @@
 #pragma once
+#include "app/DevSwitches.h"
 #include "app/EditSession.h"
 #include "app/FolderOpener.h"
 #include "app/KeyMap.h"
 #include "app/MotionScan.h"
 #include "app/RecordingScreen.h"
 #include "app/RecordingsPanel.h"
+#include "app/SnapTour.h"
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
 
@@ -22,7 +24,8 @@ class QKeyEvent;
 // concern, each with its own state: the window's frame (`chrome`), the recordings list
 // (`panel`), opening folders (`folders`), the recording on screen (`screen`), its edit
 // (`edit`), its motion scan (`motion`), the sheets over the window (`sheets`) and the keyboard
-// map (`keys`). Parts reach each other through the controller. It runs the start-up, the menu,
+// map (`keys`), and in developer builds the automation of the environment's switches
+// (`devSwitches`) and the screenshot tour (`tour`). Parts reach each other through the controller. It runs the start-up, the menu,
 // and the sequences that span parts (showing a built recording, the refresh tick), and offers
 // the operations the rest of the program calls on the window. Exactly one exists while the
 // application runs; only the main thread touches it.
@@ -42,6 +45,8 @@ public:
     MotionScan& motion() { return motion_; }
     WindowSheets& sheets() { return sheets_; }
     KeyMap& keys() { return keys_; }
+    DevSwitches& devSwitches() { return devSwitches_; }
+    SnapTour& tour() { return tour_; }
 
     // Start-up (NativeAppStartup.cpp).
     // Builds and shows the window, then opens the start folder. Runs once.
@@ -96,14 +101,16 @@ public:
     void startIntro(bool force, bool ask) { sheets_.startIntro(force, ask); }
     void menuUndo() { edit_.menuUndo(); }
     void menuRedo() { edit_.menuRedo(); }
+    void placeForDemo(const QString& path) { devSwitches_.placeForDemo(path); }
+    void runMotionDemo(const QString& path) { devSwitches_.runMotionDemo(path); }
+    void runSnaps() { tour_.runSnaps(); }
+    static void snap(QWidget* view, const QString& name) { SnapTour::snap(view, name); }
+    void runPlaySweep() { tour_.runPlaySweep(); }
     // The annotation workspace picks up the recording on screen at its next tick: the one just
     // shown, or the one still there after an open that failed.
     void resumeWorkspace();
 
 private:
-    // The timed developer hooks that ZENTREL_EDIT, ZENTREL_SHEET, ZENTREL_TEST and
-    // ZENTREL_DEBUG ask for, each once, a few seconds after launch.
-    void scheduleDevHooks();
     // The annotation workspace's part in the window (NativeAppWorkspace.cpp): it stops
     // following a recording being replaced and follows the playhead every tick.
     void holdWorkspace();
@@ -120,4 +127,6 @@ private:
     MotionScan motion_;
     WindowSheets sheets_;
     KeyMap keys_;
+    DevSwitches devSwitches_;
+    SnapTour tour_;
 };

@@ -1,4 +1,4 @@
-// Start-up: the window, its menu and content, then the start folder.
+// Start-up: the window, its menu and content, the developer switches, then the start folder.
 #include "app/NativeApp.h"
 
 #include "annotate/VellController.h"
@@ -30,7 +30,6 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStyleFactory>
-#include <cstdio>
 
 namespace {
 // The dark look of every standard widget the window shows (menus, the menu bar, dialogs).
@@ -127,63 +126,16 @@ void NativeApp::applicationDidFinishLaunching() {
         VellController::shared().demo(*vell, workspaceApp(), {chrome_.contentView(), [] { QCoreApplication::quit(); }});
 
     folders_.watchDrives();
+    // The environment's developer switches count only in developer builds.
+    if (Build::dev) devSwitches_.startDemos();
     Queue::after(1.5, this, [self] {
         if (self) self->maybeShowWhatsNew();
     });
+    if (Build::dev && Env::has("ZENTREL_SNAP")) tour_.start();
     startIntro(Env::get("ZENTREL_INTRO") == QStringLiteral("1"), false);
-    scheduleDevHooks();
+    if (Build::dev) devSwitches_.scheduleHooks();
     chrome_.applyGlass();
     if (const std::optional<QString> folder = startFolder()) folders_.openFolder(*folder);
-}
-
-void NativeApp::scheduleDevHooks() {
-    const QPointer<NativeApp> self(this);
-    // Each hook runs once, `seconds` after launch, while the controller exists.
-    auto at = [this, self](double seconds, std::function<void(NativeApp&)> hook) {
-        Queue::after(seconds, this, [self, hook = std::move(hook)] {
-            if (self) hook(*self);
-        });
-    };
-    if (Env::get("ZENTREL_EDIT") == QStringLiteral("1")) at(7, [](NativeApp& a) { a.edit().setEdit(true); });
-
-    const std::optional<QString> sheet = Env::get("ZENTREL_SHEET");
-    if (sheet == QStringLiteral("settings"))
-        at(4, [](NativeApp& a) { a.sheets().openSettings(); });
-    else if (sheet == QStringLiteral("1") || sheet == QStringLiteral("2"))
-        at(11, [](NativeApp& a) { a.openExport(); });
-
-    const std::optional<QString> test = Env::get("ZENTREL_TEST");
-    if (test == QStringLiteral("cut")) {
-        at(10, [](NativeApp& a) {
-            EditSession& edit = a.edit();
-            edit.setEdit(true);
-            edit.setSel(TimeRange{60, 120});
-            edit.removeSel();
-            edit.setSel(TimeRange{200, 330});
-            edit.keepSel();
-        });
-    } else if (test == QStringLiteral("cutexport")) {
-        at(10, [self](NativeApp& a) {
-            EditSession& edit = a.edit();
-            edit.setEdit(true);
-            edit.setSel(TimeRange{200, 230});
-            edit.keepSel();
-            Queue::after(1, &a, [self] {
-                if (self) self->openExport();
-            });
-        });
-    } else if (test == QStringLiteral("motion")) {
-        at(9, [](NativeApp& a) { a.edit().setEdit(true); });
-    } else if (test == QStringLiteral("menu")) {
-        at(9, [](NativeApp& a) {
-            a.edit().setEdit(true);
-            a.screen().pickRate();
-        });
-    } else if (test == QStringLiteral("folder")) {
-        at(9, [](NativeApp& a) { a.folders().chooseFolder(); });
-    }
-
-    if (Env::has("ZENTREL_DEBUG")) at(4, [](NativeApp& a) { std::fputs(a.debugLine().toUtf8().constData(), stderr); });
 }
 
 QString NativeApp::debugLine() const {

@@ -67,6 +67,9 @@ public:
     // A batch of the current probe: its lengths go into the records and the list is rebuilt.
     void durationsMeasured(const DurationProbe::Batch& batch);
     void toggleExpand(const QString& id);
+    // Shows the clip rows of exactly `recordings`, and the camera rows of `clips` besides those
+    // already shown; the caller rebuilds the list.
+    void expand(const QSet<QString>& recordings, const QSet<QString>& clips);
     void toggleClip(const QString& key);
     // The clip now playing in the shown recording, for its row's marker.
     void followClip(int clip);

@@ -62,6 +62,11 @@ void RecordingsPanel::toggleExpand(const QString& id) {
     rebuildList(app_.screen().currentEventID());
 }
 
+void RecordingsPanel::expand(const QSet<QString>& recordings, const QSet<QString>& clips) {
+    expanded_ = recordings;
+    expandedClips_ += clips;
+}
+
 void RecordingsPanel::toggleClip(const QString& key) {
     if (!expandedClips_.remove(key)) expandedClips_.insert(key);
     rebuildList(app_.screen().currentEventID());

@@ -22,8 +22,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -70,8 +72,28 @@ void WindowChrome::showWindow() {
     const int menuHeight = window_->menuBar() ? window_->menuBar()->sizeHint().height() : 0;
     window_->setGeometry(80, 80, 1480, 900 + menuHeight);
     window_->show();
+    bringToFront();
+}
+
+void WindowChrome::bringToFront() {
     window_->raise();
     window_->activateWindow();
+}
+
+std::optional<QRect> WindowChrome::placeForDemo(QSize frame) {
+    const QScreen* screen = QGuiApplication::screens().value(0);
+    if (!screen) return std::nullopt;
+    // The window manager's decoration is part of the frame; it is known once the window is up.
+    const QRect decorated = window_->frameGeometry(), inner = window_->geometry();
+    const QMargins decoration(inner.left() - decorated.left(), inner.top() - decorated.top(),
+                              decorated.right() - inner.right(), decorated.bottom() - inner.bottom());
+    const QPoint origin = screen->geometry().topLeft() + QPoint(60, 70);
+    const QRect client = QRect(origin, frame).marginsRemoved(decoration);
+    window_->setGeometry(client);
+    bringToFront();
+    if (QLayout* column = window_->layout()) column->activate();
+    const QRect content(client.topLeft() + window_->contentView()->pos(), window_->contentView()->size());
+    return content.translated(-screen->geometry().topLeft());
 }
 
 void WindowChrome::closeWindow() { window_.reset(); }

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CutBox;
@@ -55,6 +57,12 @@ public:
     void setMenuBar(QMenuBar* bar);
     void buildLayout(const Pieces& pieces);
     void showWindow();
+    // Raises the window and gives it the keyboard.
+    void bringToFront();
+    // The developer demo's placement: the window's frame of `frame` size 60 from the left and
+    // 70 below the top of the first screen, raised. The content view's rectangle measured from
+    // that screen's top-left; none without a screen.
+    std::optional<QRect> placeForDemo(QSize frame);
     // The window and everything in it go; the controller's parts stay.
     void closeWindow();
 

@@ -53,11 +53,15 @@ std::function<void()> WindowSheets::toReleaseNotes() {
 void WindowSheets::checkForUpdates() {
     UpdateCheck::check(UpdateCheck::url(), UpdateCheck::myVersion(),
                        [self = QPointer<WindowSheets>(this)](UpdateCheck::Result result) {
-                           if (!self || !self->host()) return;
-                           auto* sheet = new UpdateSheet(self->host(), result, self);
-                           sheet->onNotes = self->toReleaseNotes();
-                           present(self->updateSheet_, sheet);
+                           if (self) self->showUpdate(result);
                        });
+}
+
+void WindowSheets::showUpdate(const UpdateCheck::Result& result) {
+    if (!host()) return;
+    auto* sheet = new UpdateSheet(host(), result, this);
+    sheet->onNotes = toReleaseNotes();
+    present(updateSheet_, sheet);
 }
 
 void WindowSheets::maybeShowWhatsNew() {

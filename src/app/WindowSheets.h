@@ -1,5 +1,6 @@
 #pragma once
 #include "app/OwnedViews.h"
+#include "screens/UpdateCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
 
     // Runs the update check and shows its result on the window.
     void checkForUpdates();
+    // The update sheet for `result`, replacing the one shown.
+    void showUpdate(const UpdateCheck::Result& result);
 
     // Offers the welcome over the window's content (WelcomeFlow::start): shown when `force`,
     // else when the settings and the first run call for it; `ask` asks for the vehicle first.

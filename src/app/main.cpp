@@ -2,6 +2,7 @@
 #include "annotate/VellController.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
+#include "app/WebImport.h"
 #include "core/PitchStore.h"
 #include "kit/Theme.h"
 #include "platform/Queue.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     // Before the controller builds its views, so they get the theme's fonts rather than the
     // system font; the start-up sequence's own registration then finds them registered.
     Theme::registerFonts();
+    // Before the controller too: its parts read their settings as they are made.
+    WebImport::run();
     // The workspace's controller lives on the main thread from the start, before any wall or
     // export reaches for it.
     VellController::shared();

@@ -62,13 +62,11 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// Makes the rename itself durable; a folder that cannot be synced is not an error.
-void syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+// Opens a file for a bounded read: never blocking on a FIFO, never a controlling terminal.
+constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Reads the file open as `fd` (closing it) within `limit`; a negative `fd` reads errno.
+ReadResult readOpened(int fd, qint64 limit);
 
 }  // namespace
 
@@ -109,12 +107,21 @@ void setFaultForTesting(std::function<int(const char* step)> fault) {
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) return fail(error, QStringLiteral("cannot create ") + info.absolutePath());
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail(error, describe("create", errno));
+    const bool written = writeIn(folder, info.fileName(), bytes, error);
+    ::close(folder);
+    return written;
+}
 
+bool writeIn(int folder, const QString& name, const QByteArray& bytes, QString* error) {
+    const QString prefix = QStringLiteral(".") + name + tempMark;
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(tempPrefix(path) + QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = injected("create") ? -1 : ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        temp = QFile::encodeName(prefix + QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = injected("create") ? -1
+                                : ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) return fail(error, describe("create", errno));
     }
     if (fd < 0) return fail(error, describe("create", EEXIST));
@@ -122,7 +129,7 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
     const auto abandon = [&](const char* step) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
-        ::unlink(temp.constData());
+        ::unlinkat(folder, temp.constData(), 0);
         return fail(error, describe(step, err));
     };
     if (!writeAll(fd, bytes)) return abandon("write");
@@ -130,15 +137,25 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0 || injected("close")) return abandon("close");
-    if (injected("rename") || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+    if (injected("rename") || ::renameat(folder, temp.constData(), folder, QFile::encodeName(name).constData()) != 0)
         return abandon("rename");
-    syncFolder(QFile::encodeName(info.absolutePath()));
+    // Makes the rename itself durable; a folder that cannot be synced is not an error.
+    ::fsync(folder);
     return true;
 }
 
 ReadResult read(const QString& path, qint64 limit) {
+    return readOpened(injected("open") ? -1 : LongPath::open(QFile::encodeName(path), readFlags), limit);
+}
+
+ReadResult readIn(int folder, const QString& name, qint64 limit) {
+    return readOpened(injected("open") ? -1 : ::openat(folder, QFile::encodeName(name).constData(), readFlags | O_NOFOLLOW),
+                      limit);
+}
+
+namespace {
+ReadResult readOpened(int fd, qint64 limit) {
     ReadResult result;
-    const int fd = injected("open") ? -1 : LongPath::open(QFile::encodeName(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
         return result;
@@ -178,6 +195,7 @@ ReadResult read(const QString& path, qint64 limit) {
     ::close(fd);
     return result;
 }
+}  // namespace
 
 std::optional<QByteArray> readBytes(const QString& path, qint64 limit) {
     ReadResult r = read(path, limit);

@@ -13,6 +13,10 @@ namespace CheckedFile {
 // given) says what failed, and the answer is false. Creates the parent folder. Any thread.
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// As write(), for the file `name` in the folder open as `folder` (a descriptor): the temporary
+// file and the rename stay inside that folder whatever its path now leads to. Any thread.
+bool writeIn(int folder, const QString& name, const QByteArray& bytes, QString* error = nullptr);
+
 // The name prefix of `path`'s temporary files: a write interrupted by a crash leaves one behind.
 QString tempPrefix(const QString& path);
 
@@ -41,6 +45,10 @@ struct ReadResult {
 // Reads a regular file of at most `limit` bytes, opened without blocking (a FIFO never hangs
 // it) and following links only to a regular file; a path of any length. Any thread.
 ReadResult read(const QString& path, qint64 limit);
+
+// As read(), for the file `name` in the folder open as `folder`; a link there is not followed
+// (it reads as unreadable). Any thread.
+ReadResult readIn(int folder, const QString& name, qint64 limit);
 
 // The bytes of a regular file of at most `limit` bytes; nullopt for anything else.
 std::optional<QByteArray> readBytes(const QString& path, qint64 limit);

@@ -20,3 +20,11 @@ QString Paths::defaultExport() {
 }
 
 QString Paths::temp() { return QDir::tempPath(); }
+
+QString Paths::userTemp() {
+    if (const auto runtime = Env::nonEmpty("XDG_RUNTIME_DIR"); runtime && QDir::isAbsolutePath(*runtime))
+        return *runtime + QStringLiteral("/Zentrel");
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) cache = home() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/Zentrel/tmp");
+}

@@ -11,4 +11,8 @@ public:
     static QString defaultExport();
     // The system's temporary folder.
     static QString temp();
+    // The user's own temporary folder, for the developer tours' reports: "Zentrel" in
+    // $XDG_RUNTIME_DIR when that is an absolute path, else the user's cache folder's
+    // "Zentrel/tmp". Never the shared temporary folder.
+    static QString userTemp();
 };

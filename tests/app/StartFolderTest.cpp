@@ -54,12 +54,13 @@ TEST_F(WindowTest, FirstNameFromTheFullName) {
     EXPECT_EQ(NativeApp::firstName(), NativeApp::firstNameOf(Account::fullName()));
 }
 
-// A developer hook runs once at its time after launch: ZENTREL_TEST "folder" opens the picker
-// after 9 s, not before.
+// A developer hook runs once at its time after it is scheduled: ZENTREL_TEST "folder" opens
+// the picker after 9 s, not before.
 TEST_F(WindowTest, TimedDeveloperHookOpensThePickerAfterNineSeconds) {
-    setenv("ZENTREL_TEST", "folder", 1);
-    const double before = HostClock::now();  // the hook is scheduled after this, during launch
     launch();
+    setenv("ZENTREL_TEST", "folder", 1);
+    const double before = HostClock::now();
+    app->devSwitches().scheduleHooks();
     ASSERT_TRUE(spinUntil([&] { return bool(app->folders().picker()); }, 15));
     EXPECT_GE(HostClock::now() - before, 9.0);
     EXPECT_TRUE(app->folders().picker()->sheet()->shown());

@@ -9,12 +9,11 @@
 
 namespace {
 void clean() {
-    unsetenv("ZENTREL_FOLDER");
-    unsetenv("ZENTREL_DEBUG");
-    unsetenv("ZENTREL_INTRO");
-    unsetenv("ZENTREL_EDIT");
-    unsetenv("ZENTREL_SHEET");
-    unsetenv("ZENTREL_TEST");
+    for (const char* name : {"ZENTREL_FOLDER", "ZENTREL_DEBUG", "ZENTREL_INTRO", "ZENTREL_EDIT", "ZENTREL_SHEET",
+                             "ZENTREL_TEST", "ZENTREL_SNAP", "ZENTREL_DEMO_FRAME", "ZENTREL_DEMO_SIZE",
+                             "ZENTREL_DEMO_MOTION", "ZENTREL_DEMO_DAY", "ZENTREL_DEMO_EVENT", "ZENTREL_DEMO_EDIT",
+                             "ZENTREL_DEMO_CUTS", "ZENTREL_VELL"})
+        unsetenv(name);
     Defaults::standard().remove("nativeFolder");
     Defaults::standard().remove("name");
     Defaults::standard().remove("recentFolders");
