@@ -1,6 +1,7 @@
 #include "app/KeyMap.h"
 
 #include "app/NativeApp.h"
+#include "exporter/SavedCard.h"
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
@@ -66,7 +67,9 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        // The glass bar goes first, then a cloud wait, and only then the selection.
+        // The saved card goes first, then the glass bar, then a cloud wait, and only then the
+        // selection.
+        if (SavedCard::dismiss(app_.chrome().contentView())) return true;
         if (GlassBar::dismiss(app_.chrome().contentView())) return true;
         if (screen.cloudWaiting())
             screen.cancelDownload(screen.loadToken());

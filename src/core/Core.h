@@ -64,6 +64,7 @@ public:
         QString place;                 // the readout's first place text
         std::optional<QString> into;   // output folder; none: outDir()
         bool vertical = false;         // 9:16 portrait
+        std::optional<QString> recording;  // the recording whose annotations are burned in
     };
     // The written file, or why there is none.
     struct Rendered {
