@@ -122,7 +122,7 @@ SavedCard::SavedCard(const QString& path, QWidget* parent)
     column->addSpacing(24 - 6);
     column->addWidget(buttons, 0, Qt::AlignHCenter);
     words_ = {title, message, name, buttons};
-    card_->setFixedSize(440, column->totalHeightForWidth(440));
+    card_->setFixedSize(440, column->sizeHint().height());
 
     timer_->setInterval(int(kTick * 1000));
     connect(timer_, &QTimer::timeout, this, &SavedCard::tick);
