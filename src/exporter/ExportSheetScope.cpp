@@ -116,6 +116,7 @@ void ExportSheet::pick(SaveKind kind) {
         if (!source.empty()) {
             trim_ = new GifTrim(std::move(source), base, at);
             column_->insertWidget(place, trim_);
+            trim_->show();  // now, so the panel's size below counts it
         }
     }
     describe();

@@ -33,7 +33,12 @@ double opacityOf(QWidget* view) {
     return effect ? effect->opacity() : 1;
 }
 
+// An opaque view has no effect at all: effects nested in effects do not paint.
 void setOpacity(QWidget* view, double opacity) {
+    if (opacity >= 1) {
+        view->setGraphicsEffect(nullptr);
+        return;
+    }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(view);
