@@ -63,13 +63,21 @@ ExportSheet::ExportSheet(Config cfg, QWidget* host, QObject* parent)
     poll_->setInterval(250);
     connect(poll_, &QTimer::timeout, this, &ExportSheet::poll);
     connect(player_, &PreviewPlayer::replaced, preview_, &PreviewView::setPlayer);
+    connect(panel(), &QObject::destroyed, this, &ExportSheet::panelGone);
     build();
     refresh();
 }
 
+// The rows go with the panel (the base deletes it), the players and timers with the sheet.
 ExportSheet::~ExportSheet() {
-    if (trim_) trim_->stop();
-    stopPreview();
+    if (panel()) disconnect(panel(), nullptr, this, nullptr);
+    panelGone();
+}
+
+void ExportSheet::panelGone() {
+    observer_->stop();
+    poll_->stop();
+    closed_ = true;
 }
 
 QWidget* ExportSheet::row(const QString& label, std::initializer_list<QWidget*> controls) {
@@ -261,9 +269,10 @@ void ExportSheet::buildPreviewRows() {
 }
 
 void ExportSheet::close() {
-    if (trim_) trim_->stop();
-    stopPreview();
     poll_->stop();
     closed_ = true;
+    if (!panel()) return;
+    if (trim_) trim_->stop();
+    stopPreview();
     Sheet::close();
 }

@@ -5,6 +5,7 @@
 #include "exporter/SaveKind.h"
 #include "kit/Sheet.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -108,7 +109,7 @@ public:
     const std::vector<TimeRange>& keep() const { return keep_; }
     bool vertical() const { return vertical_; }
     int camIndex() const { return camIndex_; }
-    GifTrim* trim() const { return trim_; }
+    GifTrim* trim() const;
     const std::shared_ptr<Core::Job>& job() const { return job_; }
     std::uint64_t dressing() const { return dressing_; }
 
@@ -143,6 +144,8 @@ private:
     void showRows();
     void setRange(double a, double b);
     void poll();
+    // The window took the panel and its rows with it: the timers stop, nothing touches a row.
+    void panelGone();
     void finished();
     // The time observer of the preview.
     void observe();
@@ -166,7 +169,7 @@ private:
     bool skimResume_ = false;
     bool seeking_ = false;
     std::optional<double> wanted_;
-    GifTrim* trim_ = nullptr;
+    QPointer<GifTrim> trim_;
     std::vector<QWidget*> editViews_;
     SaveKind kind_ = SaveKind::video;
     Btn* kindBtn_ = nullptr;

@@ -55,6 +55,7 @@ void ExportSheet::skim(double x) {
 }
 
 void ExportSheet::chase() {
+    if (!panel()) return;
     if (!wanted_) {
         seeking_ = false;
         return;
@@ -94,7 +95,7 @@ void ExportSheet::dress() {
                                                   sourceOf = std::move(sourceOf)] {
         PreviewDressing::Dressed dressed = PreviewDressing::build(snapshot, sourceOf);
         Queue::main([self, generation, item, dressed = std::move(dressed)] {
-            if (self && generation == self->dressing_ && item == self->player_->item())
+            if (self && self->panel() && generation == self->dressing_ && item == self->player_->item())
                 self->preview_->show(dressed.layer, dressed.size);
         });
     });

@@ -26,6 +26,8 @@ double lengthOf(const std::vector<Core::Piece>& pieces) {
 
 QString ExportSheet::fmt(double seconds) { return TimeText::clock(seconds); }
 
+GifTrim* ExportSheet::trim() const { return trim_.data(); }
+
 std::pair<double, double> ExportSheet::rangeWindow(double a, double b, double total) {
     const double span = b - a;
     if (span > 600 || total <= 120) return {0, total};

@@ -292,3 +292,17 @@ TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePr
     ASSERT_TRUE(spinUntil([&] { return !late.isEmpty(); }, 60));
     EXPECT_TRUE(late.startsWith("Export failed: Could not open")) << late.toStdString();
 }
+
+// The window may go while the dialog is up (quitting during a run): its rows go with it, and
+// nothing the sheet still runs reaches for them.
+TEST_F(ExportSheetTest, WindowGoingDuringARun) {
+    open(watching(5));
+    sheet->go();
+    const std::shared_ptr<Core::Job> job = sheet->job();
+    host.reset();
+    EXPECT_TRUE(sheet->closed());
+    ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
+    spinFor(0.5);  // the poll and the preview's timer would have fired
+    sheet->close();
+    EXPECT_EQ(job->state(), "done");
+}
