@@ -43,6 +43,7 @@ Composition PreviewPlayer::composition(const std::vector<Core::Piece>& pieces) {
 void PreviewPlayer::load(std::vector<Core::Piece> pieces) {
     const std::uint64_t item = ++item_;
     start_ = 0;
+    pending_ = true;
     if (player_) player_->pause();
     Queue::global(Queue::Quality::userInitiated, [self = QPointer<PreviewPlayer>(this), item, pieces = std::move(pieces)] {
         Composition made = composition(pieces);
@@ -54,6 +55,7 @@ void PreviewPlayer::load(std::vector<Core::Piece> pieces) {
 
 void PreviewPlayer::install(Composition composition) {
     std::unique_ptr<Player> old = std::move(player_);
+    pending_ = false;
     if (composition.duration() > MediaTime::zero()) player_ = std::make_unique<Player>(std::move(composition));
     if (player_ && start_ > 0) player_->seek(cm(start_), MediaTime::zero(), MediaTime::zero(), {});
     Q_EMIT replaced(player_.get());
@@ -64,15 +66,15 @@ AbstractPlayer* PreviewPlayer::player() const { return player_.get(); }
 
 double PreviewPlayer::duration() const { return player_ ? player_->composition().duration().seconds() : 0; }
 
-double PreviewPlayer::time() const { return player_ ? player_->currentTime().seconds() : 0; }
+double PreviewPlayer::time() const { return player_ && !pending_ ? player_->currentTime().seconds() : start_; }
 
 bool PreviewPlayer::atEnd() const {
-    return playing_ && player_ && player_->rate() == 0 && time() >= duration() - 0.001;
+    return playing_ && player_ && !pending_ && player_->rate() == 0 && time() >= duration() - 0.001;
 }
 
 void PreviewPlayer::play() {
     playing_ = true;
-    if (!player_) return;
+    if (!player_ || pending_) return;
     if (time() >= duration() - 0.001) playFrom(0);
     else player_->setRate(1);
 }
@@ -84,12 +86,12 @@ void PreviewPlayer::pause() {
 
 void PreviewPlayer::playFrom(double t) {
     playing_ = true;
-    if (player_) player_->setRate(1, cm(t), MediaTime(HostClock::nowNanos(), 1000000000));
+    if (player_ && !pending_) player_->setRate(1, cm(t), MediaTime(HostClock::nowNanos(), 1000000000));
     else start_ = t;
 }
 
 void PreviewPlayer::seek(double t, double tolerance, std::function<void()> done) {
-    if (!player_) {
+    if (!player_ || pending_) {
         start_ = t;
         if (done) done();
         return;

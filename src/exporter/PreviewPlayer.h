@@ -33,8 +33,10 @@ public:
     void load(std::vector<Core::Piece> pieces);
     // Which load is current: it changes with every load.
     std::uint64_t item() const { return item_; }
-    // The player of the current load, once it has arrived; null before.
+    // The player shown: the last load's until the current one's has arrived (null before any).
     AbstractPlayer* player() const;
+    // The current load's player has not arrived yet.
+    bool pending() const { return pending_; }
     double duration() const;
     double time() const;
     // Asked to play; stays set when the player stops at the end.
@@ -47,7 +49,8 @@ public:
     // Plays from `t` at once.
     void playFrom(double t);
     // Seeks within `tolerance` either side; `done` runs on the main queue once the picture is
-    // shown, or at once before the player has arrived (which then starts there).
+    // shown, or at once while the current load's player has not arrived (it then starts there,
+    // and time() answers that place meanwhile).
     void seek(double t, double tolerance, std::function<void()> done);
 
 Q_SIGNALS:
@@ -59,6 +62,7 @@ private:
 
     std::uint64_t item_ = 0;
     bool playing_ = false;
-    double start_ = 0;  // where a player still to arrive starts
+    bool pending_ = false;  // the current load's player is still being made
+    double start_ = 0;      // where a player still to arrive starts
     std::unique_ptr<Player> player_;
 };

@@ -306,3 +306,37 @@ TEST_F(ExportSheetTest, WindowGoingDuringARun) {
     sheet->close();
     EXPECT_EQ(job->state(), "done");
 }
+
+TEST_F(ExportSheetTest, PreviewLoopsKeepsItsPlayStateAndSkims) {
+    open(watching(5));
+    waitForPreview(false);
+    QTest::mouseClick(sheet->previewBtn(), Qt::LeftButton);
+    EXPECT_EQ(sheet->previewBtn()->title(), "Pause");
+    // It plays past its end back into its start by itself.
+    double latest = 0;
+    bool wrapped = false;
+    const double length = sheet->playhead()->maxValue();
+    ASSERT_TRUE(spinUntil([&] {
+        const double t = sheet->player()->time();
+        if (latest > length - 0.6 && t < 1) wrapped = true;
+        latest = t;
+        EXPECT_LE(sheet->playhead()->value(), length);
+        return wrapped;
+    }, 30));
+    EXPECT_EQ(sheet->previewBtn()->title(), "Pause");
+    // A rebuild keeps playing; paused, it stays paused.
+    sheet->refresh();
+    EXPECT_EQ(sheet->previewBtn()->title(), "Pause");
+    ASSERT_TRUE(spinUntil([&] { return !sheet->player()->pending() && sheet->player()->time() > 0.3; }, 20));
+    QTest::mouseClick(sheet->previewBtn(), Qt::LeftButton);
+    EXPECT_EQ(sheet->previewBtn()->title(), "Preview");
+    sheet->refresh();
+    EXPECT_EQ(sheet->previewBtn()->title(), "Preview");
+    EXPECT_FALSE(sheet->player()->playing());
+    // Skims coalesce: the last position is the one sought, exactly, also when they come
+    // before the rebuilt player has arrived.
+    for (double t = 0.1; t < 3; t += 0.1) sheet->skim(t);
+    sheet->skim(2.5);
+    ASSERT_TRUE(spinUntil([&] { return std::abs(sheet->player()->time() - 2.5) < 0.02; }, 10)) << sheet->player()->time();
+    EXPECT_EQ(sheet->previewTime()->text(), "0:02.5 / " + ExportSheet::fmt(length));
+}

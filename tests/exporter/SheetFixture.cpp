@@ -103,7 +103,7 @@ ExportSheet* SheetTest::open(ExportSheet::Config cfg) {
 }
 
 void SheetTest::waitForPreview(bool overlay) {
-    ASSERT_TRUE(spinUntil([&] { return sheet->player()->player() && (!overlay || sheet->preview()->over()); }, 30));
+    ASSERT_TRUE(spinUntil([&] { return !sheet->player()->pending() && sheet->player()->player() && (!overlay || sheet->preview()->over()); }, 30));
     spinFor(0.3);  // the first picture
 }
 
