@@ -210,9 +210,16 @@ void RecordingScreen::showBalance() {
     }
 }
 
-// The driving-data card over the front camera comes with the live overlays; until then no
-// clip's driving data is read for it.
-void RecordingScreen::showCard() {}
+// The driving data of the clip under the playhead is read in the background (the export
+// dialog offers the readout once some clip has it); the card over the front camera that shows
+// it comes with the live overlays.
+void RecordingScreen::showCard() {
+    const EventTimeline& tl = engine_->timeline();
+    const Slot& slot = tl.slots[size_t(tl.slotIndex(engine_->currentTime()))];
+    const auto url = slot.urls.find(Camera::front);
+    if (url == slot.urls.end() || !slot.rawDuration.count(Camera::front)) return;
+    tele_.ensure(url->second);
+}
 
 // Place names for the card come with the card; until then none is looked up.
 void RecordingScreen::lookUpPlace() {}

@@ -61,8 +61,14 @@ TEST_F(ExportWindow, SavesAVideoAGifAndAPhotoOfTheSavedMoment) {
     launchOnFootage();
     open(saved());
     ASSERT_TRUE(spinUntil([&] { return app->sheets().exportBtn()->isVisible(); }));
+    // The clip under the playhead has its driving data read while it plays.
+    ASSERT_TRUE(spinUntil([&] {
+        const Slot& first = app->screen().engine()->timeline().slots.front();
+        return app->screen().tele().sample(first.urls.at(Camera::front), 1.0, 4).has_value();
+    }, 10));
     ExportSheet* sheet = openSheet();
     ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->cfg().hasTele);
     EXPECT_FALSE(app->screen().engine()->isPlaying());
     EXPECT_EQ(app->screen().playBtn()->title(), "Play");
     const ExportSheet::Config& cfg = sheet->cfg();
