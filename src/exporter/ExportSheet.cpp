@@ -127,7 +127,7 @@ void ExportSheet::build() {
             std::vector<PopItem> items;
             for (size_t i = 0; i < self->cfg_.cameras.size(); ++i) {
                 const Camera camera = self->cfg_.cameras[i];
-                items.push_back({QString::number(Cameras::raw(camera) + 1) + QStringLiteral("  ") + Cameras::label(camera),
+                items.push_back({cameraTitle(camera),
                                  int(i) == self->camIndex_, false, false, [self, i] {
                                      if (self) self->pickCamera(int(i));
                                  }});
@@ -136,7 +136,7 @@ void ExportSheet::build() {
         };
         column_->addWidget(row(QStringLiteral("Camera"), {camBtn_}));
         if (const std::optional<Camera> shown = camera())
-            camBtn_->setTitle(QString::number(Cameras::raw(*shown) + 1) + QStringLiteral("  ") + Cameras::label(*shown));
+            camBtn_->setTitle(cameraTitle(*shown));
     } else if (cfg_.moment && !cfg_.hasEdits) {
         const auto [start, end] = *cfg_.moment;
         momentRadio_ = new Radio(QStringLiteral("Around the saved moment: ") + fmt(end - start) + QStringLiteral(" (") +

@@ -89,6 +89,8 @@ public:
     void describe();
     // Times as the window's clocks write them: "1:15.3".
     static QString fmt(double seconds);
+    // A camera's number, two blanks and its label: "4  L Repeater".
+    static QString cameraTitle(Camera camera);
     // The range bar's window for a kept range (a, b) of a recording `total` long.
     static std::pair<double, double> rangeWindow(double a, double b, double total);
 

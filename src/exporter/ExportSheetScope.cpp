@@ -16,17 +16,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numeric>
-
-namespace {
-double lengthOf(const std::vector<Core::Piece>& pieces) {
-    return std::accumulate(pieces.begin(), pieces.end(), 0.0, [](double sum, const Core::Piece& p) { return sum + p.dur; });
-}
-}  // namespace
 
 QString ExportSheet::fmt(double seconds) { return TimeText::clock(seconds); }
 
 GifTrim* ExportSheet::trim() const { return trim_.data(); }
+
+QString ExportSheet::cameraTitle(Camera camera) {
+    return QString::number(Cameras::raw(camera) + 1) + QStringLiteral("  ") + Cameras::label(camera);
+}
 
 std::pair<double, double> ExportSheet::rangeWindow(double a, double b, double total) {
     const double span = b - a;
@@ -48,7 +45,7 @@ QString ExportSheet::rangeSentence(double a, double b) const {
 
 void ExportSheet::refresh() {
     pieces_ = cfg_.pieces(keep_, camera());
-    const double length = lengthOf(pieces_);
+    const double length = Stills::lengthOf(pieces_);
     goBtn_->setEnabled(!pieces_.empty());
     // A bar over one kept range only: over several it would turn the edit into one stretch.
     if (!cfg_.watch && keep_.size() == 1) {
@@ -109,7 +106,7 @@ void ExportSheet::pick(SaveKind kind) {
             ++place;  // after the camera row
         } else {
             const std::vector<Piece> parts = cfg_.pieces(keep_, std::nullopt);
-            const double length = lengthOf(parts), p = playhead_->value();
+            const double length = Stills::lengthOf(parts), p = playhead_->value();
             const double start = std::max(std::min(length - 30, p - 15), 0.0);
             source = Stills::slice(parts, start, std::min(length - start, 30.0));
             base = start;
@@ -136,7 +133,7 @@ void ExportSheet::pickCamera(int index) {
     if (!camBtn_ || index < 0 || index >= int(cfg_.cameras.size())) return;
     camIndex_ = index;
     const Camera chosen = cfg_.cameras[index];
-    camBtn_->setTitle(QString::number(Cameras::raw(chosen) + 1) + QStringLiteral("  ") + Cameras::label(chosen));
+    camBtn_->setTitle(cameraTitle(chosen));
     refresh();
     if (trim_) pick(kind_);
 }
@@ -160,7 +157,7 @@ std::pair<std::vector<ExportSheet::Piece>, double> ExportSheet::chosen() const {
         return {cfg_.pieces({{s, std::min(s + 0.2, cfg_.total)}}, camera()), s};
     }
     const std::vector<Piece> parts = cfg_.pieces(keep_, std::nullopt);
-    const double s = std::max(std::min(lengthOf(parts) - 0.2, playhead_->value()), 0.0);
+    const double s = std::max(std::min(Stills::lengthOf(parts) - 0.2, playhead_->value()), 0.0);
     return {Stills::slice(parts, s, 0.2), s};
 }
 

@@ -14,19 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
-
-namespace {
-double lengthOf(const std::vector<Core::Piece>& pieces) {
-    return std::accumulate(pieces.begin(), pieces.end(), 0.0, [](double sum, const Core::Piece& p) { return sum + p.dur; });
-}
-}  // namespace
 
 GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidget* parent)
     : QWidget(parent),
       source_(std::move(pieces)),
       base_(base),
-      total_(lengthOf(source_)),
+      total_(Stills::lengthOf(source_)),
       picture_(new PreviewView),
       bar_(new RangeBar),
       info_(new WrapLabel(QString(), Theme::body(12), Theme::dim)),

@@ -85,6 +85,12 @@ std::optional<QByteArray> gifBytes(const QString& video, const Asset& asset, int
 
 int Stills::megabytes(double seconds) { return std::max(1, int(std::lround(seconds * 0.73))); }
 
+double Stills::lengthOf(const std::vector<Core::Piece>& pieces) {
+    double length = 0;
+    for (const Core::Piece& piece : pieces) length += piece.dur;
+    return length;
+}
+
 std::vector<Core::Piece> Stills::slice(const std::vector<Core::Piece>& pieces, double from, double longer) {
     const double to = from + longer;
     std::vector<Core::Piece> cut;

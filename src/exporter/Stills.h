@@ -21,6 +21,8 @@ public:
 
     // A GIF of that many seconds, roughly, in megabytes: at least 1.
     static int megabytes(double seconds);
+    // The length of the pieces played end to end.
+    static double lengthOf(const std::vector<Core::Piece>& pieces);
     // The stretch from `from` to `from` + `longer` of the pieces played end to end, as pieces; a
     // piece it overlaps by 0.04 s or less is left out.
     static std::vector<Core::Piece> slice(const std::vector<Core::Piece>& pieces, double from, double longer);
