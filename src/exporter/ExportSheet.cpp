@@ -14,6 +14,7 @@
 #include "kit/Radio.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
+#include "render/ExportFont.h"
 #include "screens/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,9 @@ ExportSheet::ExportSheet(Config cfg, QWidget* host, QObject* parent)
             if (cfg_.cameras[i] == cfg_.mainCamera) camIndex_ = int(i);
     }
 
+    // The export's fonts are registered here, on the main thread: the font database is not
+    // safe to add to from the preview's and the run's threads while the window paints.
+    ExportFont::helveticaNeue(false, 12);
     observer_->setInterval(50);
     connect(observer_, &QTimer::timeout, this, &ExportSheet::observe);
     poll_->setInterval(250);
