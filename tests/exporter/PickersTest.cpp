@@ -160,3 +160,19 @@ TEST(PreviewView, OverlayLandsOnTheFittedPicture) {
     view.show(nullptr, {1920, 1080});
     EXPECT_TRUE(view.overlayRect().isEmpty());
 }
+
+// A piece whose file gives no video keeps its length as a black stretch, so what follows plays
+// (and its overlays run) at the time the export gives it; a piece from 0 s is read from 0.05 s.
+TEST(PreviewPlayer, APieceWithoutVideoLeavesAGapOfItsLength) {
+    const QString clip = MediaClips::clip("gap.mp4", 30, 3);
+    const Composition made = PreviewPlayer::composition(
+        {{clip, 0, 1}, {"/nonexistent/a-front.mp4", 0.05, 1.5}, {MediaClips::withoutVideo("gap-text.mp4"), 0.05, 0.5},
+         {clip, 1, 1}});
+    EXPECT_NEAR(made.duration().seconds(), 4, 1e-6);
+    const std::vector<Composition::Segment>& parts = made.segments();
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_EQ(parts.front().path, clip);
+    EXPECT_NEAR(parts.front().sourceStart.seconds(), 0.05, 1e-3);
+    EXPECT_EQ(parts.back().path, clip);
+    EXPECT_NEAR(parts.back().timelineStart.seconds(), 3, 1e-6);
+}
