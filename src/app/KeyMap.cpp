@@ -3,6 +3,7 @@
 #include "annotate/VellController.h"
 #include "app/Build.h"
 #include "app/NativeApp.h"
+#include "exporter/SavedCard.h"
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
@@ -79,7 +80,9 @@ bool KeyMap::keyDown(QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        // The glass bar goes first, then a cloud wait, and only then the selection.
+        // The saved card goes first, then the glass bar, then a cloud wait, and only then the
+        // selection.
+        if (SavedCard::dismiss(app_.chrome().contentView())) return true;
         if (GlassBar::dismiss(app_.chrome().contentView())) return true;
         if (screen.cloudWaiting())
             screen.cancelDownload(screen.loadToken());

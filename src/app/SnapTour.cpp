@@ -4,6 +4,7 @@
 #include "app/PlaySweep.h"
 #include "browser/MiniCalendar.h"
 #include "edit/TimelineView.h"
+#include "exporter/ExportSheet.h"
 #include "kit/Btn.h"
 #include "kit/PopMenu.h"
 #include "kit/Sheet.h"
@@ -186,8 +187,8 @@ std::vector<SnapTour::Step> SnapTour::tourSteps() {
              if (const std::optional<QString> line = pickLine(); line && reports()) reports()->write(QStringLiteral("pick-test.txt"), line->toUtf8());
          }},
         {17, "05-edit-kept", [window] { snap(window(), QStringLiteral("05-edit-kept")); }},
-        // Its picture, "06-export" at 19.5 s, comes with the export dialog in the window.
         {18, {}, [&a] { a.openExport(); }},
+        {19.5, "06-export", [&sheets] { snapSheet(sheets.sheet(), QStringLiteral("06-export")); }},
         {20.5, {}, [&sheets] { sheets.openSettings(); }},
         {21.5, "07-settings", [&sheets] { snapSheet(sheets.settings(), QStringLiteral("07-settings")); }},
         {22.5, {}, [&sheets] { sheets.menuShortcuts(); }},

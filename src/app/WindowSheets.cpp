@@ -1,9 +1,13 @@
-// The sheets and the welcome over the main window. The export dialog, whose screen is built
-// later, does the least that keeps the window honest: nothing; the screen that comes replaces it.
+// The sheets, the welcome and the export dialog over the main window.
 #include "app/WindowSheets.h"
 
+#include "app/ExportOpening.h"
 #include "app/NativeApp.h"
+#include "exporter/ExportSheet.h"
 #include "kit/Btn.h"
+#include "platform/Env.h"
+#include "platform/Queue.h"
+#include "player/PlaybackEngine.h"
 #include "screens/AboutSheet.h"
 #include "screens/GlassBar.h"
 #include "screens/ReleaseNotesSheet.h"
@@ -13,6 +17,8 @@
 #include "screens/UpdateSheet.h"
 #include "screens/WelcomeFlow.h"
 #include "screens/WhatsNewSheet.h"
+
+#include <QLabel>
 
 namespace {
 // Shows `sheet` and keeps it in `field`; the sheet that was there goes once the event loop
@@ -41,6 +47,7 @@ ReleaseNotesSheet* WindowSheets::notesSheet() const { return notesSheet_; }
 SettingsSheet* WindowSheets::settings() const { return settings_; }
 AboutSheet* WindowSheets::aboutSheet() const { return aboutSheet_; }
 ShortcutsSheet* WindowSheets::shortcuts() const { return shortcuts_; }
+ExportSheet* WindowSheets::sheet() const { return sheet_; }
 
 QWidget* WindowSheets::host() const { return app_.chrome().contentView(); }
 
@@ -135,5 +142,17 @@ void WindowSheets::introEnded() {
     maybeShowWhatsNew();
 }
 
-// The export dialog.
-void WindowSheets::openExport() {}
+void WindowSheets::openExport() {
+    std::optional<ExportSheet::Config> cfg = ExportOpening::config(app_);
+    if (!cfg || !host()) return;
+    app_.screen().engine()->pause();
+    app_.screen().playBtn()->setTitle(QStringLiteral("Play"));
+    auto* sheet = new ExportSheet(std::move(*cfg), host(), this);
+    sheet->onLateFailure = [status = QPointer<QLabel>(app_.chrome().status())](const QString& message) {
+        if (status) status->setText(message);
+    };
+    present(sheet_, sheet);
+    if (Env::get("ZENTREL_SHEET") == QStringLiteral("2") || Env::get("ZENTREL_TEST") == QStringLiteral("cutexport")) {
+        Queue::after(2.0, sheet, [sheet] { sheet->autoGo(); });
+    }
+}

@@ -9,6 +9,7 @@
 
 class AboutSheet;
 class Btn;
+class ExportSheet;
 class NativeApp;
 class ReleaseNotesSheet;
 class SettingsSheet;
@@ -18,10 +19,10 @@ class WelcomeFlow;
 class WhatsNewSheet;
 
 // The sheets and screens laid over the main window: the welcome (the vehicle picker and the
-// intro), the update result, what's new, the release notes, the settings, the shortcuts and the
-// about sheet; still to come the export dialog with its "Save video" button in the header. Each
-// sheet stays in its field from the moment it is shown; a newer one of its kind replaces it (the
-// old one goes). Main thread only.
+// intro), the update result, what's new, the release notes, the settings, the shortcuts, the
+// about sheet and the export dialog with its "Save video" button in the header. Each sheet stays
+// in its field from the moment it is shown; a newer one of its kind replaces it (the old one
+// goes). Main thread only.
 class WindowSheets : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +57,9 @@ public:
     void openReleaseNotes();
     // Help > Shortcuts and "?".
     void menuShortcuts();
-    // Pauses playback and opens the export dialog for the recording on screen and its edit.
+    // Pauses playback and opens the export dialog for the recording on screen and its edit;
+    // nothing without one. With ZENTREL_SHEET "2" or ZENTREL_TEST "cutexport" the dialog starts
+    // its export by itself 2 s later.
     void openExport();
 
     // The sheet of each kind shown last, while it exists.
@@ -66,6 +69,7 @@ public:
     SettingsSheet* settings() const;
     AboutSheet* aboutSheet() const;
     ShortcutsSheet* shortcuts() const;
+    ExportSheet* sheet() const;
 
 private:
     // The window's content view, which every sheet hangs from; null once the window has gone.
@@ -90,4 +94,5 @@ private:
     QPointer<ShortcutsSheet> shortcuts_;
     std::unique_ptr<WelcomeFlow> welcome_;
     bool whatsNewWaits_ = false;  // the launch's what's-new decision waits for the intro's end
+    QPointer<ExportSheet> sheet_;
 };

@@ -48,5 +48,6 @@ int main(int argc, char** argv) {
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     QApplication::exec();
+    Queue::drain();
     return 0;
 }

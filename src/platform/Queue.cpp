@@ -52,6 +52,15 @@ void Queue::global(Quality quality, std::function<void()> fn) {
     });
 }
 
+void Queue::drain() {
+    for (bool idle = false; !idle;) {
+        idle = true;
+        for (Quality quality : {Quality::userInteractive, Quality::userInitiated, Quality::utility, Quality::background})
+            if (!pool(quality).waitForDone(10)) idle = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 bool Queue::isMainThread() {
     auto* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();

@@ -22,6 +22,10 @@ public:
     // Runs `fn` on the global pool of that quality.
     static void global(Quality quality, std::function<void()> fn);
     static bool isMainThread();
+    // Waits until no job of the global pools runs or is queued, turning the main event loop
+    // meanwhile (a job may wait for the main thread). Main thread, before the application object
+    // and the program's statics go: a job still running then would use them after their end.
+    static void drain();
 
     // A named queue that runs one job at a time, in order, on its own thread.
     // Destruction finishes the queued jobs, then joins.

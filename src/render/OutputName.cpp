@@ -41,12 +41,12 @@ QString base(const QString& name) {
     return safe.isEmpty() ? QStringLiteral("Zentrel cut") : safe;
 }
 
-Reserved reserve(const QString& folder, const QString& base) {
+Reserved reserve(const QString& folder, const QString& base, const QString& extension) {
     std::error_code made;
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
     if (made) return {{}, fileError(QStringLiteral("Could not create the folder ") + folder, made.value())};
     for (int n = 1;; ++n) {
-        const QString path = folder + u'/' + base + (n == 1 ? QString() : u' ' + QString::number(n)) + QStringLiteral(".mp4");
+        const QString path = folder + u'/' + base + (n == 1 ? QString() : u' ' + QString::number(n)) + u'.' + extension;
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);

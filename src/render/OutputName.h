@@ -17,9 +17,10 @@ struct Reserved {
     std::optional<ErrorValue> error;
 };
 // Creates `folder` (and its parents) and in it the first free name of base + ".mp4", base + " 2.mp4",
-// base + " 3.mp4", ..., taken by creating it exclusively as an empty file, so two exports at
-// once never pick one name. A file, folder or link of a name makes it taken. The caller
-// removes the file when its export fails.
-Reserved reserve(const QString& folder, const QString& base);
+// base + " 3.mp4", ... (or of another `extension`), taken by creating it exclusively as an empty
+// file, so two exports at once never pick one name. A file, folder or link of a name makes it
+// taken; only names with this extension are looked at. The caller removes the file when its
+// export fails.
+Reserved reserve(const QString& folder, const QString& base, const QString& extension = QStringLiteral("mp4"));
 
 }  // namespace OutputName

@@ -1,0 +1,57 @@
+#pragma once
+#include "core/Core.h"
+
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class PreviewPlayer;
+class PreviewView;
+class QTimer;
+class RangeBar;
+class WrapLabel;
+
+// The GIF stretch picker: a looping, muted preview of the footage offered (its own player and
+// composition, the bare video), a range bar over it on which the stretch is chosen (at most
+// Stills::gifMax, Stills::gifStart at first), and a line with the stretch's length, start and
+// rough size. Dragging an end pauses on the picture at that end; the release loops the stretch
+// again. Main thread only.
+class GifTrim : public QWidget {
+    Q_OBJECT
+public:
+    // Offers `pieces` laid end to end; `base` is the time they start at (seconds on the
+    // recording, or on the edit), `at` the playhead's offset into them.
+    GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidget* parent = nullptr);
+    ~GifTrim() override;
+
+    // The chosen stretch as pieces of the files.
+    std::vector<Core::Piece> pieces() const;
+    // Pauses the preview for good; the owner calls it before it lets the picker go.
+    void stop();
+
+    RangeBar* bar() const { return bar_; }
+    PreviewView* picture() const { return picture_; }
+    PreviewPlayer* player() const { return player_; }
+    QString info() const;
+    double total() const { return total_; }
+    bool held() const { return held_; }
+
+private:
+    void drag(double a, double b);
+    void loop();
+    void watch();
+    void describe();
+
+    const std::vector<Core::Piece> source_;
+    const double base_;
+    const double total_;
+    PreviewView* const picture_;
+    RangeBar* const bar_;
+    WrapLabel* const info_;
+    PreviewPlayer* const player_;
+    QTimer* const watch_;
+    std::pair<double, double> was_{0, 0};
+    bool seeking_ = false;
+    bool held_ = false;
+};

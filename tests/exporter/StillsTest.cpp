@@ -1,0 +1,164 @@
+// GIFs and photos made from a rendered video, on generated clips whose pictures carry their
+// frame numbers: the frames taken and their times, the GIF's size, rate and loop, free names per
+// extension, the folder made, and the failures that leave nothing behind; the GIF measures and
+// the stretch cut from pieces.
+#include "exporter/Stills.h"
+
+#include "support/MediaClips.h"
+#include "support/ToolProbe.h"
+
+#include "FrameBarcode.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+using Piece = Core::Piece;
+
+// The frame number each picture of a GIF or PNG shows, read back with Qt.
+std::vector<int> framesIn(const QString& path) {
+    QImageReader reader(path);
+    std::vector<int> numbers;
+    for (QImage picture = reader.read(); !picture.isNull(); picture = reader.read())
+        numbers.push_back(FrameBarcode::read(picture));
+    return numbers;
+}
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+}  // namespace
+
+TEST(Stills, Measures) {
+    for (auto [seconds, megabytes] : std::vector<std::pair<double, int>>{{0, 1}, {1, 1}, {4, 3}, {5, 4}, {6, 4}})
+        EXPECT_EQ(Stills::megabytes(seconds), megabytes) << seconds;
+    for (auto [from, to] : std::vector<std::pair<QSize, QSize>>{
+             {{1920, 1080}, {480, 270}}, {{1080, 1920}, {270, 480}}, {{1448, 938}, {480, 311}}, {{320, 208}, {320, 208}}})
+        EXPECT_EQ(Stills::gifSize(from), to) << from.width();
+}
+
+TEST(Stills, SliceCutsTheJoinedTimeLine) {
+    const Piece a{"a.mp4", 0.05, 5}, b{"b.mp4", 1, 5};
+    struct Case {
+        std::vector<Piece> pieces;
+        double from, length;
+        std::vector<Piece> expected;
+    };
+    const std::vector<Case> cases{
+        {{{"m.mp4", 10, 60}}, 20, 6, {{"m.mp4", 30, 6}}},
+        {{a, b}, 3, 4, {{"a.mp4", 3.05, 2}, {"b.mp4", 1, 2}}},
+        {{a, b}, 4.97, 2, {{"b.mp4", 1, 1.97}}},          // 0.03 s of the first: dropped
+        {{a, b}, 4.95, 2, {{"a.mp4", 5.0, 0.05}, {"b.mp4", 1, 1.95}}},  // 0.05 s: kept
+        {{a, b}, 12, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Piece> cut = Stills::slice(c.pieces, c.from, c.length);
+        ASSERT_EQ(cut.size(), c.expected.size()) << c.from;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            EXPECT_EQ(cut[i].file, c.expected[i].file);
+            EXPECT_NEAR(cut[i].ss, c.expected[i].ss, 1e-9) << c.from;
+            EXPECT_NEAR(cut[i].dur, c.expected[i].dur, 1e-9) << c.from;
+        }
+    }
+}
+
+TEST(Stills, GifTakesTenPicturesASecondAndRepeatsForEver) {
+    QTemporaryDir dir;
+    const QString video = MediaClips::clip("gif-960.mp4", 30, 4.0, {960, 540});
+    std::vector<double> progress;
+    const Stills::Made made =
+        Stills::make(SaveKind::gif, video, "clip", dir.filePath("new/deeper"), [&](double p) { progress.push_back(p); });
+    ASSERT_FALSE(made.error) << made.error->text().toStdString();
+    EXPECT_EQ(made.path, dir.filePath("new/deeper/clip.gif"));
+    EXPECT_EQ(filesIn(dir.filePath("new/deeper")), QStringList{"clip.gif"});  // no temporary file left
+
+    const ToolProbe probe = ToolProbe::of(made.path);
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.codec, "gif");
+    EXPECT_EQ(probe.size, QSize(480, 270));
+    ASSERT_EQ(probe.frames(), 40);
+    for (double d : probe.frameDurations) EXPECT_NEAR(d, 0.1, 1e-6);
+    EXPECT_TRUE(loopsForEver(made.path));
+    // Picture i is the one on screen at i / 10 s.
+    const std::vector<int> frames = framesIn(made.path);
+    ASSERT_EQ(frames.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(frames[i], i * 3) << i;
+    ASSERT_EQ(progress.size(), 40u);
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+}
+
+TEST(Stills, PortraitAndVeryShortGifs) {
+    QTemporaryDir dir;
+    const Stills::Made portrait =
+        Stills::make(SaveKind::gif, MediaClips::clip("gif-portrait.mp4", 30, 0.5, {270, 480}), "tall", dir.path(), {});
+    ASSERT_FALSE(portrait.error);
+    EXPECT_EQ(ToolProbe::of(portrait.path).size, QSize(270, 480));
+    EXPECT_EQ(ToolProbe::of(portrait.path).frames(), 5);
+    // Under a tenth of a second still gives one picture, the first.
+    const Stills::Made brief =
+        Stills::make(SaveKind::gif, MediaClips::clip("gif-brief.mp4", 36, 0.05), "brief", dir.path(), {});
+    ASSERT_FALSE(brief.error);
+    EXPECT_EQ(framesIn(brief.path), std::vector<int>{0});
+}
+
+TEST(Stills, PhotoIsThePictureAtAFifthOfTheVideoAtFullSize) {
+    QTemporaryDir dir;
+    // 0.2 s: the picture at 0.05 s; 0.06 s: at 0.03 s (both frame 1 at 36 a second).
+    for (auto [seconds, frame] : std::vector<std::pair<double, int>>{{0.2, 1}, {0.06, 1}, {1.0, 1}}) {
+        const QString video = MediaClips::clip(QString("photo-%1.mp4").arg(seconds), 36, seconds, {640, 416});
+        const Stills::Made made = Stills::make(SaveKind::photo, video, "shot", dir.path(), {});
+        ASSERT_FALSE(made.error) << made.error->text().toStdString();
+        const QImage picture(made.path);
+        EXPECT_EQ(picture.size(), QSize(640, 416));
+        EXPECT_EQ(FrameBarcode::read(picture), frame) << seconds;
+    }
+    const Stills::Made at60 = Stills::make(SaveKind::photo, MediaClips::clip("photo-60.mp4", 60, 0.2), "sixty", dir.path(), {});
+    ASSERT_FALSE(at60.error);
+    EXPECT_EQ(FrameBarcode::read(QImage(at60.path)), 3);  // 0.05 s at 60 a second
+}
+
+TEST(Stills, FreeNamesLookOnlyAtTheExtensionWritten) {
+    QTemporaryDir dir;
+    for (const char* taken : {"clip.gif", "clip 2.gif", "clip 3.png"}) {
+        QFile file(dir.filePath(taken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString video = MediaClips::clip("names.mp4", 36, 0.3);
+    EXPECT_EQ(Stills::make(SaveKind::gif, video, "clip", dir.path(), {}).path, dir.filePath("clip 3.gif"));
+    EXPECT_EQ(Stills::make(SaveKind::photo, video, "clip", dir.path(), {}).path, dir.filePath("clip.png"));
+    EXPECT_EQ(Stills::make(SaveKind::photo, video, "clip", dir.path(), {}).path, dir.filePath("clip 2.png"));
+    EXPECT_EQ(QFileInfo(dir.filePath("clip.gif")).size(), 0);  // never overwritten
+}
+
+TEST(Stills, FailuresLeaveNothingUnderTheName) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    // A video that cannot be read, for either kind.
+    for (SaveKind kind : {SaveKind::gif, SaveKind::photo}) {
+        const Stills::Made missing = Stills::make(kind, dir.filePath("missing.mp4"), "x", out, {});
+        ASSERT_TRUE(missing.error);
+        EXPECT_TRUE(missing.path.isEmpty());
+        const Stills::Made noVideo = Stills::make(kind, MediaClips::withoutVideo("text.mp4"), "x", out, {});
+        ASSERT_TRUE(noVideo.error);
+    }
+    EXPECT_TRUE(filesIn(out).isEmpty());
+    // A folder that cannot be made: a file stands where it would go.
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const Stills::Made blocked = Stills::make(SaveKind::gif, MediaClips::clip("names.mp4", 36, 0.3), "x",
+                                              dir.filePath("file/sub"), {});
+    ASSERT_TRUE(blocked.error);
+    EXPECT_EQ(blocked.error->domain, "file");
+    // A folder no file can be made in, even by root: "zt" 5.
+    for (SaveKind kind : {SaveKind::gif, SaveKind::photo}) {
+        const Stills::Made refused = Stills::make(kind, MediaClips::clip("names.mp4", 36, 0.3), "x", "/proc", {});
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->domain, "zt");
+        EXPECT_EQ(refused.error->code, 5);
+        EXPECT_EQ(refused.error->message,
+                  kind == SaveKind::gif ? "The GIF could not be written." : "The Photo could not be written.");
+    }
+}
