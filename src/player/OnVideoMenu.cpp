@@ -20,14 +20,14 @@
 #include <QMouseEvent>
 
 namespace {
-struct RowSpec {
+struct DisplayChoice {
     const char* label;
     const char* key;
     std::vector<SelectRow::Option> options;
     const char* unset;
 };
 
-std::vector<RowSpec> rowSpecs() {
+std::vector<DisplayChoice> displayChoices() {
     auto o = [](const char* value, const char* title) { return SelectRow::Option{QString::fromLatin1(value), QString::fromLatin1(title)}; };
     return {
         {"Location", "loc", {o("off", "Never show it"), o("view", "In the viewer"), o("all", "Viewer and exports")}, "view"},
@@ -95,8 +95,8 @@ void OnVideoMenu::open() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QString car = Defaults::standard().string(QStringLiteral("car"), QString());
-    for (const RowSpec& spec : rowSpecs()) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const DisplayChoice& choice : displayChoices()) {
+        const QString key = QString::fromLatin1(choice.key);
         if (key == QStringLiteral("fsdpath") && !FSDPath::fits()) {
             // The path is drawn for one vehicle; with none chosen yet, say how to choose it.
             if (car.isEmpty()) {
@@ -109,7 +109,7 @@ void OnVideoMenu::open() {
             }
             continue;
         }
-        auto* row = new SelectRow(key, spec.options, QString::fromLatin1(spec.unset), this);
+        auto* row = new SelectRow(key, choice.options, QString::fromLatin1(choice.unset), this);
         rows_.push_back(row);
         row->onChange = [menu = QPointer<OnVideoMenu>(this), key] {
             if (menu) menu->changed(key);
@@ -118,7 +118,7 @@ void OnVideoMenu::open() {
         auto* pair = new QHBoxLayout(line);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(10);
-        QLabel* name = label(QString::fromLatin1(spec.label), Theme::body(13), Theme::fg);
+        QLabel* name = label(QString::fromLatin1(choice.label), Theme::body(13), Theme::fg);
         name->setFixedWidth(116);
         pair->addWidget(name, 0, Qt::AlignVCenter);
         row->btn()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -34,19 +34,25 @@ QString writeCutFront(const QString& root) {
 }
 }  // namespace
 
-class DamagedFootage : public WindowTest {};
+class DamagedFootage : public WindowTest {
+protected:
+    // Launches on the folder at `root`, which holds one recording, and plays it.
+    void playTheOnlyRecording(const QString& root) {
+        launch();
+        app->folders().openFolder(root);
+        ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
+        const EventRecord recording = app->panel().allEvents().front();
+        app->load(recording);
+        ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+    }
+};
 
 // The self-driving band reads the clips with a readable front camera; a front file that cannot
 // be opened is not waited for, so the band's reading line ends.
 TEST_F(DamagedFootage, TheSelfDrivingBandIsDoneWhenAFrontFileCannotBeRead) {
     QTemporaryDir dir;
     ASSERT_EQ(writeCutFront(dir.path()), QString());
-    launch();
-    app->folders().openFolder(dir.path());
-    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
-    const EventRecord recording = app->panel().allEvents().front();
-    app->load(recording);
-    ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(playTheOnlyRecording(dir.path()));
     ASSERT_EQ(app->screen().engine()->timeline().slots.size(), 2u);
 
     ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->fsdDone(); }, 30));
@@ -58,12 +64,7 @@ TEST_F(DamagedFootage, TheSelfDrivingBandIsDoneWhenAFrontFileCannotBeRead) {
 TEST_F(DamagedFootage, FootagePulledWhilePlayingIsSaidOnTheStatusLine) {
     QTemporaryDir dir;
     ASSERT_EQ(writeRecent(dir.path()), QString());
-    launch();
-    app->folders().openFolder(dir.path());
-    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
-    const EventRecord recording = app->panel().allEvents().front();
-    app->load(recording);
-    ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(playTheOnlyRecording(dir.path()));
 
     for (const Slot& slot : app->screen().engine()->timeline().slots)
         for (const auto& [camera, url] : slot.urls) ASSERT_TRUE(QFile::remove(url));
