@@ -233,6 +233,8 @@ TEST(OnDisplay, APreparedSceneBeginsOnceReady) {
         switch (c.then) {
         case Then::depth:
             EXPECT_TRUE(spinUntil([&] { return intro->showing3D(); }, 10));
+            // On the canvas prepared for it: the sky fades in.
+            EXPECT_TRUE(spinUntil([&] { return brightness(intro->grab().toImage().pixelColor(400, 20)) > 40; }, 5));
             break;
         case Then::flat:
             EXPECT_TRUE(spinUntil([&] { return flatShown(intro); }, 10));
