@@ -160,9 +160,11 @@ void played(const QString& model) {
                 double(painted.size()) / length);
 }
 
-// How long the main thread was held between two turns of its event loop while `run` plays; the
-// loop turns until `done`.
+// How long the main thread was held while the welcome plays: by `begin` (the probe, and the
+// programs when they are built), and at most between two turns of its event loop after it,
+// which turns until `done`.
 struct Held {
+    double begin = 0;    // ms
     double longest = 0;  // ms
     double at = 0;       // s from the start
 };
@@ -170,17 +172,14 @@ struct Held {
 Held turnWhile(const std::function<void()>& begin, const std::function<bool()>& done) {
     Held held;
     const double start = HostClock::now();
-    double last = start;
-    auto turned = [&] {
-        const double now = HostClock::now();
-        if ((now - last) * 1000 > held.longest) held = {(now - last) * 1000, last - start};
-        last = now;
-    };
     begin();
-    turned();
+    double last = HostClock::now();
+    held.begin = (last - start) * 1000;
     while (!done()) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        turned();
+        const double now = HostClock::now();
+        if ((now - last) * 1000 > held.longest) held = {held.begin, (now - last) * 1000, last - start};
+        last = now;
     }
     return held;
 }
@@ -209,9 +208,9 @@ void welcome(const QString& model, bool onSoftware) {
             });
         },
         [&] { return intro.isNull(); });
-    std::printf("welcome%s: %s; main thread held at most %.0f ms (at %.2f s)\n",
+    std::printf("welcome%s: %s; main thread held %.0f ms before the logo, then at most %.0f ms (at %.2f s)\n",
                 onSoftware ? ", 3D prepared on any renderer" : ", as chosen", depth ? "the 3D scene" : flat ? "the 2D scene" : "no scene",
-                held.longest, held.at);
+                held.begin, held.longest, held.at);
     std::fflush(stdout);
 }
 }  // namespace
