@@ -268,9 +268,9 @@ TEST_F(ExportSheetTest, FailureIsShownAndGoTriesAgain) {
 
 TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePress) {
     open(watching(5));
-    sheet->setVertical(true);
+    sheet->pickShape(true);
     sheet->go();
-    sheet->setVertical(false);  // after the press: not this run's
+    sheet->pickShape(false);  // after the press: not this run's
     const std::shared_ptr<Core::Job> job = sheet->job();
     sheet->close();
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
