@@ -81,7 +81,10 @@ public:
     void pick(SaveKind kind);
     // True: the saved moment; false: the whole recording.
     void scopeChanged(bool moment);
-    void setVertical(bool vertical);
+    // The Shape menu's choice: 9:16 from the middle when `vertical`, else wide.
+    void pickShape(bool vertical);
+    // Applies the shape to the preview and its overlay.
+    void shapeChanged();
     void pickCamera(int index);
     // The pieces to render now, and the time of a photo.
     std::pair<std::vector<Piece>, double> chosen() const;

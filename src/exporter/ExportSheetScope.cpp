@@ -138,11 +138,15 @@ void ExportSheet::pickCamera(int index) {
     if (trim_) pick(kind_);
 }
 
-void ExportSheet::setVertical(bool vertical) {
+void ExportSheet::pickShape(bool vertical) {
     vertical_ = vertical;
     shapeBtn_->setTitle(vertical ? QStringLiteral("Vertical") : QStringLiteral("Wide"));
-    preview_->setFixedSize(vertical ? 152 : 480, 270);
-    preview_->setGravity(vertical ? VideoSurface::Gravity::fill : VideoSurface::Gravity::fit);
+    shapeChanged();
+}
+
+void ExportSheet::shapeChanged() {
+    preview_->setFixedSize(vertical_ ? 152 : 480, 270);
+    preview_->setGravity(vertical_ ? VideoSurface::Gravity::fill : VideoSurface::Gravity::fit);
     dress();
 }
 

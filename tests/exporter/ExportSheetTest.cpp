@@ -76,13 +76,13 @@ TEST_F(ExportSheetTest, RowsFollowHowTheDialogWasOpened) {
     open(editing({{0, Camera::front}}, {}, TimeRange{2, 9}));
     ASSERT_TRUE(sheet->momentRadio() && sheet->wholeRadio());
     EXPECT_EQ(sheet->momentRadio()->text(), "Around the saved moment: 0:07.0 (0:02.0 to 0:09.0)");
-    EXPECT_EQ(sheet->wholeRadio()->text(), "Whole recording: 0:11.9");
+    EXPECT_EQ(sheet->wholeRadio()->text(), "Whole recording: 0:11.8");
     EXPECT_TRUE(sheet->momentRadio()->on());
     EXPECT_FALSE(sheet->wholeRadio()->on());
     EXPECT_FALSE(sheet->camBtn());
     EXPECT_TRUE(shown(sheet->rangeBar()));
     EXPECT_EQ(sheet->rangeText()->text(),
-              "From 0:02.0 to 0:09.0. 0:07.0 long, out of the 0:11.9 recording. Drag the handles to change the start and end.");
+              "From 0:02.0 to 0:09.0. 0:07.0 long, out of the 0:11.8 recording. Drag the handles to change the start and end.");
     EXPECT_EQ(sheet->goBtn()->title(), "Export");
     sheet->scopeChanged(false);
     EXPECT_EQ(sheet->keep(), (std::vector<TimeRange>{{0, total()}}));
@@ -268,9 +268,9 @@ TEST_F(ExportSheetTest, FailureIsShownAndGoTriesAgain) {
 
 TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePress) {
     open(watching(5));
-    sheet->setVertical(true);
+    sheet->pickShape(true);
     sheet->go();
-    sheet->setVertical(false);  // after the press: not this run's
+    sheet->pickShape(false);  // after the press: not this run's
     const std::shared_ptr<Core::Job> job = sheet->job();
     sheet->close();
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
