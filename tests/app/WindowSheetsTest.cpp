@@ -8,6 +8,7 @@
 #include "kit/Sheet.h"
 #include "platform/Defaults.h"
 #include "screens/AboutSheet.h"
+#include "screens/CarPicker.h"
 #include "screens/GlassBar.h"
 #include "screens/IntroView.h"
 #include "screens/ReleaseNotesSheet.h"
@@ -192,3 +193,17 @@ TEST_F(Sheets, WhatsNewWaitsForTheIntroToEnd) {
     EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
     EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
 }
+
+// The vehicle picker alone does not hold the decision back: the sheet comes over it and the
+// version is stored.
+TEST_F(Sheets, WhatsNewComesOverTheVehiclePicker) {
+    Defaults::standard().set("lastSeenVersion", "0.0.1");
+    Defaults::standard().remove("intro");  // a first run: no vehicle stored, the picker first
+    launch();
+    ASSERT_TRUE(qobject_cast<CarPicker*>(app->sheets().welcomeView()));
+    app->maybeShowWhatsNew();
+    ASSERT_NE(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
+}
+
