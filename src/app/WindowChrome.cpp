@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -91,9 +90,9 @@ std::optional<QRect> WindowChrome::placeForDemo(QSize frame) {
     const QRect client = QRect(origin, frame).marginsRemoved(decoration);
     window_->setGeometry(client);
     bringToFront();
-    if (QLayout* column = window_->layout()) column->activate();
-    const QRect content(client.topLeft() + window_->contentView()->pos(), window_->contentView()->size());
-    return content.translated(-screen->geometry().topLeft());
+    // The window's own area is what a recording of the demo shows: the menu bar belongs to it as
+    // the title area does to a window whose content fills its frame.
+    return client.translated(-screen->geometry().topLeft());
 }
 
 void WindowChrome::closeWindow() { window_.reset(); }
