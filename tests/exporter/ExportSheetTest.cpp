@@ -272,7 +272,8 @@ TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePr
     sheet->go();
     sheet->setVertical(false);  // after the press: not this run's
     const std::shared_ptr<Core::Job> job = sheet->job();
-    sheet->close();
+    QTest::keyClick(sheet->panel(), Qt::Key_Escape);  // as Close
+    EXPECT_TRUE(sheet->closed());
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
     spinFor(0.5);
     EXPECT_EQ(job->state(), "done");
