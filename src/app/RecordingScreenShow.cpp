@@ -215,7 +215,8 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
     // The motion scan may have written its first clip's progress while the cameras got ready; a
     // start with nothing to say leaves it there.
     if (!text.isEmpty() || !app_.motion().showsMessage()) chrome.status()->setText(text);
-    engine_->play();
+    if (covered_) playUncovered_ = true;
+    else engine_->play();
     whenPainted(made, HostClock::now(), [self = QPointer<RecordingScreen>(this)] {
         if (!self || !self->loadingView_) return;
         self->loadingView_->fadeOut();  // its dissolve reveals the chrome

@@ -118,7 +118,11 @@ WelcomeFlow* WindowSheets::welcome() {
 }
 
 void WindowSheets::startIntro(bool force, bool ask) {
-    if (WelcomeFlow* flow = welcome()) flow->start(force, ask);
+    WelcomeFlow* flow = welcome();
+    if (!flow) return;
+    flow->start(force, ask);
+    // Nothing plays unseen beneath it.
+    if (introShown()) app_.screen().setCovered(true);
 }
 
 bool WindowSheets::introPlaying() const { return welcome_ && welcome_->introView(); }
@@ -139,6 +143,7 @@ void WindowSheets::changeVehicle() {
 }
 
 void WindowSheets::introEnded() {
+    app_.screen().setCovered(false);
     if (!whatsNewWaits_) return;
     whatsNewWaits_ = false;
     maybeShowWhatsNew();

@@ -41,7 +41,7 @@ public:
     // Offers the welcome over the window's content (WelcomeFlow::start): shown when `force`,
     // else when the settings and the first run call for it; `ask` asks for the vehicle first.
     // "Replay intro" and "Change vehicle..." force it, the second asking; both do nothing while
-    // the welcome is on screen.
+    // the welcome is on screen. The recording on screen pauses beneath it until it has gone.
     void startIntro(bool force, bool ask);
     void replayIntro();
     void changeVehicle();
