@@ -167,7 +167,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     for (QWidget* view : pieces.header) header->addWidget(view, 0, Qt::AlignVCenter);
     headRView_->setParent(content);
 
-    // The drop card covers the content view, beneath the sidebar and the column beside it.
+    // The drop card covers the content view; FolderOpener raises it above everything when shown.
     pieces.dropCard->setParent(content);
     pieces.dropCard->hide();
 
@@ -208,8 +208,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->installEventFilter(this);
     tlBox_->hide();
 
-    // Children stack in the order they join the content view: above the drop card lie the
-    // sidebar, the holder, the transport bar, the timeline box, the status line and the lanes.
+    // Children stack in the order they join the content view: the sidebar, the holder, the
+    // transport bar, the timeline box, the status line and the lanes.
     status_->setParent(content);
     if (pieces.lanes) pieces.lanes->setParent(content);
 

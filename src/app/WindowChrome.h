@@ -40,7 +40,7 @@ public:
         QWidget* calendar = nullptr;     //   the month calendar,
         QWidget* list = nullptr;         //   the recordings list
         QWidget* emptyCard = nullptr;    // fills the camera holder
-        QWidget* dropCard = nullptr;     // covers the content view, beneath the sidebar and the column
+        QWidget* dropCard = nullptr;     // covers the content view, raised above it all when shown
         std::vector<QWidget*> bar;       // the transport bar, left to right
         QWidget* barStretch = nullptr;   //   the one of them that takes the free width
         QWidget* keptBar = nullptr;      // the timeline box: the kept-piece bar,
