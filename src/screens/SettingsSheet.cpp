@@ -208,7 +208,8 @@ void SettingsSheet::selectTab(int tab) {
     general_->setVisible(tab == 0);
     appearance_->setVisible(tab == 1);
     for (int i = 0; i < 2; ++i) tabs_[i]->setSelected(i == tab);
-    refit();
+    // A message is about a row of the tab it came from.
+    say(QString());
 }
 
 void SettingsSheet::refit() {
