@@ -256,6 +256,7 @@ void FolderPicker::close() { sheet_->close(); }
 
 void FolderPicker::reload() {
     table_->reloadData();
+    scroll_->verticalScrollBar()->setValue(0);  // a new list starts at its top
     placeHint();
 }
 
