@@ -207,11 +207,11 @@ TEST_F(ExportSheetTest, KindsGifPickerAndPhotoInstant) {
     ASSERT_TRUE(spinUntil([&] { return std::abs(sheet->player()->time() - inClip) < 0.05; }, 10));
 
     // The GIF picker's preview takes the shape, as the dialog's does.
-    sheet->setVertical(true);
+    sheet->pickShape(true);
     sheet->pick(SaveKind::gif);
     ASSERT_TRUE(sheet->trim());
     EXPECT_EQ(sheet->trim()->picture()->size(), QSize(152, 270));
-    sheet->setVertical(false);
+    sheet->pickShape(false);
     EXPECT_EQ(sheet->trim()->picture()->size(), QSize(480, 270));
 
     // In an edit the GIF and the photo follow the preview's playhead on the edit's own time.
