@@ -13,6 +13,7 @@
 #include "kit/Scrub.h"
 #include "platform/CheckedFile.h"
 #include "platform/Defaults.h"
+#include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
 #include "player/EditorSpace.h"
@@ -85,7 +86,9 @@ TEST_F(Workspace, AHeldSearchStopsAndResumeOpensTheRecordingAgain) {
     vell.tick();
     EXPECT_EQ(vell.key(), "another-recording");
     vell.hold();  // another recording starts loading before the search began
-    spinFor(VellController::searchDelay + 1);
+    spinFor(VellController::searchDelay + 0.1);  // past the search's start
+    Queue::drain();                              // and a search it might have started
+    spinPosted();
     EXPECT_TRUE(vell.turns().empty());
     vell.resume();
     EXPECT_EQ(vell.key(), "");
@@ -184,7 +187,7 @@ TEST_F(Workspace, AFileThatIsNoDocumentIsKeptAsideBeforeItIsSavedOver) {
         ASSERT_TRUE(CheckedFile::write(docPath(), damaged));
         reopen();
         EXPECT_TRUE(vell.doc().items.empty());
-        spinFor(0.1);
+        spinFor(0.1);  // a negative check: nothing is written meanwhile
         EXPECT_EQ(fileBytes(docPath()), damaged);  // opening alone changes nothing on disk
         vell.save();
         EXPECT_EQ(fileBytes(docPath() + ".broken"), damaged);
@@ -212,7 +215,7 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     EXPECT_EQ(stack.indexOf(canvas), stack.indexOf(grid->chevrons) + 1);
     EXPECT_TRUE(canvas->testAttribute(Qt::WA_TransparentForMouseEvents));
     grid->resize(1000, 620);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(canvas->geometry(), grid->chevrons->geometry());
 
     // Another camera big drops the pending item and the selection.
@@ -220,12 +223,12 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     vell.setAsk(item(VellKind::frame, 9, 0, 1));
     vell.setPreview(VellKind::zoom);
     grid->setMainCamera(Camera::back);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_FALSE(vell.selected());
     EXPECT_FALSE(vell.ask());
     EXPECT_FALSE(vell.preview());
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
 
     // The next recording's wall, made after the last one is gone, gets a canvas of its own.
     delete grid;
@@ -233,7 +236,7 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     grid = new CamGrid(engine->players(), window.get());
     grid->setGeometry(0, 0, 800, 500);
     grid->show();
-    spinFor(0.05);
+    spinPosted();
     ASSERT_TRUE(vell.canvas());
     EXPECT_EQ(vell.canvas()->parentWidget(), grid->bigBox);
     EXPECT_EQ(vell.canvas()->geometry(), grid->chevrons->geometry());
@@ -260,7 +263,7 @@ TEST_F(Workspace, ZoomInsetsGrabTheirCamerasPictureOnceAMoment) {
     grid->setMainCamera(Camera::back);  // grabs the back camera on the next turn of the main queue
     ASSERT_TRUE(spinUntil([&] { return vell.frame().cacheKey() != front; }, kWait));
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
     // A previewed zoom inset grabs too.
     const qint64 shown = vell.frame().cacheKey();
     vell.setPreview(VellKind::zoom);

@@ -79,7 +79,7 @@ TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
     EXPECT_NEAR(vell.made(VellKind::label)->to, 3, 1e-9);
     // Items are made for the camera shown big.
     grid->setMainCamera(Camera::back);
-    spinFor(0.05);
+    spinPosted();
     vell.setAsk(pending(0, 0, 10, 10));
     EXPECT_EQ(vell.made(VellKind::spot)->cam, Cameras::raw(Camera::back));
 }

@@ -60,7 +60,7 @@ void Workspace::SetUp() {
     grid->setGeometry(0, 0, 1200, 700);
     grid->show();
     window->activateWindow();  // for the keyboard focus
-    spinFor(0.05);  // its layout tells the workspace about it
+    spinPosted();  // its layout tells the workspace about it
     VellController::shared().setApp({.currentEventID = [this] { return id; },
                                      .engine = [this] { return engine; },
                                      .scrub = [this] { return scrub; },

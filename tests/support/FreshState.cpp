@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -31,6 +33,16 @@ void emptyFolder(const QString& path) {
         else folder.remove(entry.fileName());
     }
 }
+
+// Leaves the pointer as a test leaves it, over a window that has gone, but where no test puts
+// it: so a test's first move to where the test before left the pointer is a move (a move to
+// where the pointer is does nothing).
+void movePointerAway() {
+    QWindow away;
+    away.setGeometry(-5000, -5000, 20, 20);
+    away.show();
+    QTest::mouseMove(&away, QPoint(10, 10));
+}
 }  // namespace
 
 FreshState::FreshState(QString home) : home_(std::move(home)), environment_(environmentNow()) {}
@@ -51,4 +63,5 @@ void FreshState::OnTestStart(const ::testing::TestInfo&) {
     emptyFolder(home_);
     // The export folder as a fresh run reads it from the settings file it no longer has.
     Core::shared().setOutDir(Core::shared().defaultOut());
+    movePointerAway();
 }
