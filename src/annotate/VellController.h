@@ -304,6 +304,7 @@ private:
     std::vector<VellDoc> future_;
     QString key_;            // the open document's key; empty: none
     bool foreign_ = false;   // its file held something else, moved aside before the first save
+    std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
     bool held_ = false;
 
     std::vector<Turn> turns_;

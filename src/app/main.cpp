@@ -5,6 +5,7 @@
 #include "app/WebImport.h"
 #include "core/PitchStore.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "player/FSDPath.h"
 #include "render/Renderer.h"
@@ -49,5 +50,7 @@ int main(int argc, char** argv) {
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     QApplication::exec();
     Queue::drain();
+    // Settings changed in the last moment are still on their way to the disk.
+    Defaults::standard().flush();
     return 0;
 }
