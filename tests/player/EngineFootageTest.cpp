@@ -1,5 +1,6 @@
 // The engine on the real players and generated footage: what each camera shows, by frame number.
 #include "player/CamView.h"
+#include "player/ChipLabel.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 #include "support/EventLoop.h"
@@ -233,13 +234,19 @@ TEST(EngineOnFootage, ASeekToAClipsStartShowsItsFirstPicture) {
 }
 
 namespace {
-// A strip tile over each of the engine's players, as the wall makes them.
+// A strip tile and a big view over each of the engine's players, as the wall makes them.
 struct Tiles {
     explicit Tiles(const PlaybackEngine& engine) {
-        for (Camera c : Cameras::allCases) views.push_back(std::make_unique<CamView>(engine.player(c), c));
+        for (Camera c : Cameras::allCases) {
+            views.push_back(std::make_unique<CamView>(engine.player(c), c));
+            bigs.push_back(std::make_unique<CamView>(engine.player(c), c));
+            bigs.back()->setBig(true);
+        }
     }
     CamView& operator[](Camera c) { return *views[size_t(Cameras::raw(c))]; }
+    CamView& big(Camera c) { return *bigs[size_t(Cameras::raw(c))]; }
     std::vector<std::unique_ptr<CamView>> views;
+    std::vector<std::unique_ptr<CamView>> bigs;
 };
 
 void seekPaused(PlaybackEngine& engine, double t) {
@@ -278,6 +285,8 @@ TEST(EngineOnFootage, AFileThatCannotBePlayedShowsNoFootageFromWhereItFails) {
         for (Camera camera : Cameras::allCases) {
             const bool word = c.noFootage.count(camera) > 0;
             EXPECT_EQ(tiles[camera].showsNoFootage(), word) << c.t << " " << Cameras::key(camera).toStdString();
+            // The big picture says so as well as its tile.
+            EXPECT_EQ(tiles.big(camera).chip->text().endsWith(" - no footage  "), word) << c.t;
             EXPECT_FALSE(tiles[camera].noFootage());  // the owner's own word is untouched
             EXPECT_TRUE(tiles[camera].playerLayer->readyForDisplay()) << c.t;  // nothing left to wait for
             if (!word) EXPECT_EQ(frameNumber(engine->player(camera)->currentFrame()), r.expectedFrame(camera, c.t)) << c.t;
