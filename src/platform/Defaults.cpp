@@ -205,7 +205,8 @@ bool Defaults::writePending() {
     }
     const QByteArray bytes = QJsonDocument(merged).toJson(QJsonDocument::Indented);
     QString error;
-    if (!CheckedFile::write(path_, bytes, &error)) {
+    // A settings folder the user moved away behind a link is followed.
+    if (!CheckedFile::writeFollowing(path_, bytes, &error)) {
         qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
         restorePending(pending);
         return false;

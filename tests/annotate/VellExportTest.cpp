@@ -36,16 +36,19 @@ double brightness(const QString& file, double t) {
 }
 
 struct Exported {
+    QString path;
     std::optional<ErrorValue> error;
     bool done = false;
 };
 
-Exported exportNow(const std::vector<Slot>& slots, Camera camera, Range range, const VellDoc& doc, const QString& to) {
+Exported exportNow(const std::vector<Slot>& slots, Camera camera, Range range, const VellDoc& doc, const QString& folder,
+                   const QString& stem) {
     Exported result;
     std::vector<double> progress;
-    VellExport::run(slots, camera, range, doc, {}, to, [&](double p) { progress.push_back(p); },
-                    [&](std::optional<ErrorValue> error) {
-                        result.error = error;
+    VellExport::run(slots, camera, range, doc, {}, folder, stem, [&](double p) { progress.push_back(p); },
+                    [&](const Core::Rendered& outcome) {
+                        result.path = outcome.path;
+                        result.error = outcome.error;
                         result.done = true;
                     });
     EXPECT_TRUE(spinUntil([&] { return result.done; }, kWait));
@@ -132,8 +135,9 @@ TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
     QTemporaryDir out;
     const QString file = out.path() + "/timing.mp4";
 
-    const Exported done = exportNow(slots, Camera::back, {0, gap.timeline.totalSec()}, doc, file);
+    const Exported done = exportNow(slots, Camera::back, {0, gap.timeline.totalSec()}, doc, out.path(), "timing");
     ASSERT_FALSE(done.error) << done.error->text().toStdString();
+    EXPECT_EQ(done.path, file);
     const VideoProbe probe = VideoProbe::of(file);
     EXPECT_NEAR(probe.duration, first + slots[2].lengthSec(), 0.05);  // the middle clip left out
 
@@ -146,7 +150,7 @@ TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
 
     // A stretch where the camera has no video.
     const Exported none = exportNow(slots, Camera::back, {slots[1].startSec() + 0.2, slots[1].startSec() + 1.5}, doc,
-                                    out.path() + "/none.mp4");
+                                    out.path(), "none");
     ASSERT_TRUE(none.error);
     EXPECT_EQ(none.error->domain, "vell");
     EXPECT_EQ(none.error->code, 1);
