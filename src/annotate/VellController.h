@@ -285,6 +285,14 @@ private:
     const VellItem* focused() const;
     // Redraws what shows the document's items live: the canvas and the lanes.
     void redraw();
+    // What the canvas shows of an item at the playhead: drawn, at what opacity, with its handles.
+    struct CanvasLook {
+        bool drawn = false;
+        double opacity = 0;
+        bool handles = false;
+        bool operator==(const CanvasLook&) const = default;
+    };
+    CanvasLook canvasLook(const VellItem& item) const;
     // Takes the strip off screen (the progress bar is kept for the next one).
     void dropStrip();
     // The logo image of the watermark, decoded once per change of its bytes.
