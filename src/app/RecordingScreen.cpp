@@ -75,12 +75,7 @@ int RecordingScreen::loadedCount() const { return loadedID() ? int(engine_->time
 
 bool RecordingScreen::ticking() const { return bool(uiTimer_); }
 
-void RecordingScreen::showError(const QString& text) {
-    error_ = text;
-    app_.chrome().status()->setText(text);
-}
-
-bool RecordingScreen::showsError() const { return !error_.isEmpty() && app_.chrome().status()->text() == error_; }
+void RecordingScreen::showError(const QString& text) { app_.chrome().status().show(text, StatusLine::Kind::error); }
 
 CamGrid* RecordingScreen::grid() const { return grid_; }
 

@@ -174,20 +174,15 @@ void RecordingScreen::showBuffering() {
 
 void RecordingScreen::showStatusNotes() {
     const PlaybackEngine& e = *engine_;
-    WindowChrome& chrome = app_.chrome();
-    const QString text = chrome.status()->text();
+    StatusLine& status = app_.chrome().status();
     if (const std::vector<Camera> gone = e.footageGone(); !gone.empty()) {
-        const QString note = footageGoneNote(gone);
-        if (text != note) showError(note);
+        showError(footageGoneNote(gone));
         return;
     }
-    if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime())) {
-        chrome.status()->setText(QStringLiteral("Playing a part you cut out. It will not be in your export."));
-    } else if (text.startsWith(QLatin1String("Playing a part you cut out"))) {
-        chrome.status()->setText(QString());
-    } else if (e.isPlaying() && text.endsWith(QLatin1String("open Edit video to see or reset it."))) {
-        chrome.status()->setText(QString());
-    }
+    if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime()))
+        status.show(QStringLiteral("Playing a part you cut out. It will not be in your export."), StatusLine::Kind::cutNote);
+    else
+        status.passNotes(e.isPlaying());
 }
 
 void RecordingScreen::showClipInfo() {
