@@ -2,11 +2,11 @@
 #include "app/EditSession.h"
 
 #include "app/NativeApp.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "player/CamGrid.h"
 #include "player/IncChip.h"
 #include "player/LiveBanner.h"

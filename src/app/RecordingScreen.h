@@ -20,10 +20,10 @@
 
 class Btn;
 class CamGrid;
+class LineLabel;
 class LoadingView;
 class NativeApp;
 class PlaybackEngine;
-class QLabel;
 class QTimer;
 class Scrub;
 
@@ -49,7 +49,7 @@ public:
     Btn* backBtn() const { return backBtn_; }
     Btn* playBtn() const { return playBtn_; }
     Btn* forwardBtn() const { return forwardBtn_; }
-    QLabel* timeLabel() const { return timeLabel_; }
+    LineLabel* timeLabel() const { return timeLabel_; }
     Scrub* scrub() const { return scrub_; }
     Btn* skimBtn() const { return skimBtn_; }
     Btn* momentBtn() const { return momentBtn_; }
@@ -208,7 +208,7 @@ private:
     Btn* const backBtn_;
     Btn* const playBtn_;
     Btn* const forwardBtn_;
-    QLabel* const timeLabel_;
+    LineLabel* const timeLabel_;
     Scrub* const scrub_;
     Btn* const skimBtn_;
     Btn* const momentBtn_;

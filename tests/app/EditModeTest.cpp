@@ -7,11 +7,11 @@
 
 #include "app/Alpha.h"
 #include "edit/KeptBar.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/PopMenu.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/IncChip.h"

@@ -4,6 +4,7 @@
 
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
 #include "kit/PopMenu.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
