@@ -9,82 +9,82 @@
 namespace {
 using Kind = StatusLine::Kind;
 
-const QString kError = QStringLiteral("These clips could not be opened.");
-const QString kProgress = QStringLiteral("Looking for motion 2 / 3...");
-const QString kNoMotion = QStringLiteral("No unusual movement found.");
-const QString kEditSays = QStringLiteral("Drag on the timeline to select a part.");
-const QString kCut = QStringLiteral("Playing a part you cut out. It will not be in your export.");
-const QString kSavedEdit = QStringLiteral("This recording has a saved edit: open Edit video to see or reset it.");
-const QString kReady = QStringLiteral("Getting the cameras ready...");
+// One message of each kind, as the window says it.
+struct Said {
+    QString text;
+    Kind kind;
+};
+const Said error{QStringLiteral("These clips could not be opened."), Kind::error};
+const Said progress{QStringLiteral("Looking for motion 2 / 3..."), Kind::motion};
+const Said noMotion{QStringLiteral("No unusual movement found."), Kind::motion};
+const Said opening{QStringLiteral("Opening..."), Kind::opening};
+const Said ready{QStringLiteral("Getting the cameras ready..."), Kind::plain};
+const Said editSays{QStringLiteral("Drag on the timeline to select a part."), Kind::plain};
+const Said cutNote{QStringLiteral("Playing a part you cut out. It will not be in your export."), Kind::cutNote};
+const Said savedEdit{QStringLiteral("This recording has a saved edit: open Edit video to see or reset it."),
+                     Kind::editNote};
+const Said cancelled{QStringLiteral("Download cancelled. Pick a recording to try again."), Kind::plain};
+const Said empty{QString(), Kind::plain};
 }  // namespace
 
 TEST(StatusLine, RulesAskTheKindOfWhatTheLineSays) {
     struct Case {
         const char* what;
-        QString before;
-        Kind beforeKind;
+        Said before;
         std::function<void(StatusLine&)> act;
-        QString after;
-        Kind afterKind;
+        Said after;
     };
     const std::vector<Case> cases = {
-        {"an error wins over motion progress", kError, Kind::error,
-         [](StatusLine& s) { s.showMotionProgress(kProgress, false); }, kError, Kind::error},
-        {"and over the scan's outcome", kError, Kind::error, [](StatusLine& s) { s.showMotionOutcome(kNoMotion); },
-         kError, Kind::error},
-        {"progress replaces a plain message", kReady, Kind::plain,
-         [](StatusLine& s) { s.showMotionProgress(kProgress, false); }, kProgress, Kind::motion},
-        {"while editing, what the edit says stays", kEditSays, Kind::plain,
-         [](StatusLine& s) { s.showMotionProgress(kProgress, true); }, kEditSays, Kind::plain},
-        {"while editing, an empty line takes progress", QString(), Kind::plain,
-         [](StatusLine& s) { s.showMotionProgress(kProgress, true); }, kProgress, Kind::motion},
-        {"the outcome replaces what the edit says", kEditSays, Kind::plain,
-         [](StatusLine& s) { s.showMotionOutcome(kNoMotion); }, kNoMotion, Kind::motion},
-        {"marks found: the outcome empties the line", kProgress, Kind::motion,
-         [](StatusLine& s) { s.showMotionOutcome(QString()); }, QString(), Kind::plain},
-        {"the next recording clears a motion message", kNoMotion, Kind::motion,
-         [](StatusLine& s) { s.replaceMotion(QString()); }, QString(), Kind::plain},
-        {"but nothing else", QStringLiteral("Opening..."), Kind::opening,
-         [](StatusLine& s) { s.replaceMotion(QString()); }, QStringLiteral("Opening..."), Kind::opening},
-        {"progress wins over the empty start text", kProgress, Kind::motion,
-         [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, kProgress, Kind::motion},
-        {"the empty start text clears anything else", kReady, Kind::plain,
-         [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, QString(), Kind::plain},
-        {"a start text replaces progress", kProgress, Kind::motion,
-         [](StatusLine& s) { s.showStart(kSavedEdit, Kind::editNote); }, kSavedEdit, Kind::editNote},
-        {"the saved-edit note stays while paused", kSavedEdit, Kind::editNote,
-         [](StatusLine& s) { s.passNotes(false); }, kSavedEdit, Kind::editNote},
-        {"and goes once playing", kSavedEdit, Kind::editNote, [](StatusLine& s) { s.passNotes(true); }, QString(),
-         Kind::plain},
-        {"the removed-part note goes once its moment passes", kCut, Kind::cutNote,
-         [](StatusLine& s) { s.passNotes(false); }, QString(), Kind::plain},
-        {"other messages stay while playing", kNoMotion, Kind::motion, [](StatusLine& s) { s.passNotes(true); },
-         kNoMotion, Kind::motion},
-        {"a plain message replaces an error", kError, Kind::error,
-         [](StatusLine& s) { s.show(QStringLiteral("Download cancelled. Pick a recording to try again.")); },
-         QStringLiteral("Download cancelled. Pick a recording to try again."), Kind::plain},
-        {"an empty message is plain whatever it is said as", kCut, Kind::cutNote,
-         [](StatusLine& s) { s.show(QString(), Kind::error); }, QString(), Kind::plain},
+        {"an error wins over motion progress", error,
+         [](StatusLine& s) { s.showMotionProgress(progress.text, false); }, error},
+        {"and over the scan's outcome", error, [](StatusLine& s) { s.showMotionOutcome(noMotion.text); }, error},
+        {"progress replaces a plain message", ready, [](StatusLine& s) { s.showMotionProgress(progress.text, false); },
+         progress},
+        {"while editing, what the edit says stays", editSays,
+         [](StatusLine& s) { s.showMotionProgress(progress.text, true); }, editSays},
+        {"while editing, an empty line takes progress", empty,
+         [](StatusLine& s) { s.showMotionProgress(progress.text, true); }, progress},
+        {"the outcome replaces what the edit says", editSays,
+         [](StatusLine& s) { s.showMotionOutcome(noMotion.text); }, noMotion},
+        {"marks found: the outcome empties the line", progress,
+         [](StatusLine& s) { s.showMotionOutcome(QString()); }, empty},
+        {"the next recording clears a motion message", noMotion, [](StatusLine& s) { s.replaceMotion(QString()); },
+         empty},
+        {"but nothing else", opening, [](StatusLine& s) { s.replaceMotion(QString()); }, opening},
+        {"progress wins over the empty start text", progress,
+         [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, progress},
+        {"the empty start text clears anything else", ready,
+         [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, empty},
+        {"a start text replaces progress", progress,
+         [](StatusLine& s) { s.showStart(savedEdit.text, Kind::editNote); }, savedEdit},
+        {"the saved-edit note stays while paused", savedEdit, [](StatusLine& s) { s.passNotes(false); }, savedEdit},
+        {"and goes once playing", savedEdit, [](StatusLine& s) { s.passNotes(true); }, empty},
+        {"the removed-part note goes once its moment passes", cutNote, [](StatusLine& s) { s.passNotes(false); },
+         empty},
+        {"other messages stay while playing", noMotion, [](StatusLine& s) { s.passNotes(true); }, noMotion},
+        {"a plain message replaces an error", error, [](StatusLine& s) { s.show(cancelled.text); }, cancelled},
+        {"an empty message is plain whatever it is said as", cutNote,
+         [](StatusLine& s) { s.show(QString(), Kind::error); }, empty},
     };
     for (const Case& c : cases) {
         QLabel label;
         StatusLine line(&label);
-        line.show(c.before, c.beforeKind);
+        line.show(c.before.text, c.before.kind);
         c.act(line);
-        EXPECT_EQ(line.text(), c.after) << c.what;
-        EXPECT_EQ(line.kind(), c.afterKind) << c.what;
-        EXPECT_EQ(label.text(), c.after) << c.what;
+        EXPECT_EQ(line.text(), c.after.text) << c.what;
+        EXPECT_EQ(line.kind(), c.after.kind) << c.what;
+        EXPECT_EQ(label.text(), c.after.text) << c.what;
     }
 }
 
 TEST(StatusLine, KeepsItsStateOnceItsLabelHasGone) {
     auto* label = new QLabel;
     StatusLine line(label);
-    line.show(kError, Kind::error);
+    line.show(error.text, error.kind);
     delete label;
     EXPECT_EQ(line.view(), nullptr);
-    line.showMotionProgress(kProgress, false);
-    EXPECT_EQ(line.text(), kError);
-    line.show(kReady);
+    line.showMotionProgress(progress.text, false);
+    EXPECT_EQ(line.text(), error.text);
+    line.show(ready.text);
     EXPECT_EQ(line.kind(), Kind::plain);
 }
