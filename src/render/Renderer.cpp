@@ -106,9 +106,13 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
         }
     }
+    std::optional<QRectF> card;
     if (readout.valid())
-        if (auto layer = readout.get()) added.push_back(layer);
-    if (options.wm) added.push_back(Hud::watermark(size));
+        if (auto layer = readout.get()) {
+            if (options.vertical) card = layer->frame();
+            added.push_back(layer);
+        }
+    if (options.wm) added.push_back(Hud::watermark(size, card));
     return added;
 }
 

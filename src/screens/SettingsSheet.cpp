@@ -81,9 +81,11 @@ SettingsSheet::SettingsSheet(QWidget* host, QObject* parent)
     msg_->setPreferredMaxWidth(panelWidth - 44);
     column_->addWidget(msg_);
     auto* doneRow = new QHBoxLayout;
-    doneRow->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
+    auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
-    }), 0, Qt::AlignVCenter);
+    });
+    doneRow->addWidget(done, 0, Qt::AlignVCenter);
+    setEscapeButton(done);
     doneRow->addStretch(1);
     column_->addLayout(doneRow);
     refit();
@@ -206,7 +208,8 @@ void SettingsSheet::selectTab(int tab) {
     general_->setVisible(tab == 0);
     appearance_->setVisible(tab == 1);
     for (int i = 0; i < 2; ++i) tabs_[i]->setSelected(i == tab);
-    refit();
+    // A message is about a row of the tab it came from.
+    say(QString());
 }
 
 void SettingsSheet::refit() {
