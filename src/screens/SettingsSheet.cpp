@@ -11,6 +11,7 @@
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 #include "platform/Notify.h"
+#include "platform/WriteFolder.h"
 #include "screens/SheetParts.h"
 
 #include <QDir>
@@ -263,12 +264,10 @@ void SettingsSheet::clearCache() {
         say(QStringLiteral("Nothing was cleared: the support folder is not an absolute path."));
         return;
     }
-    const QString motion = Core::shared().motionDir();
-    const QFileInfo info(motion);
-    bool removed = true;
-    // A link is removed itself, never what it points at.
-    if (info.isSymLink() || (info.exists() && !info.isDir())) removed = QFile::remove(motion);
-    else if (info.isDir()) removed = QDir(motion).removeRecursively();
+    // Removed through the support folder's handle: a link in the cache's place goes itself, and
+    // nothing it leads to is ever reached.
+    const auto support = WriteFolder::open(Core::shared().supportDir(), nullptr, {.make = false, .followLink = true});
+    const bool removed = !support || support->remove(QFileInfo(Core::shared().motionDir()).fileName());
     say(removed ? QStringLiteral("Cleared. Movement is re-checked the next time you open an event.")
                 : QStringLiteral("Some of the movement cache could not be removed."));
 }
