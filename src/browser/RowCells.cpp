@@ -3,10 +3,10 @@
 #include "browser/ClipProgress.h"
 #include "browser/EventCell.h"
 #include "browser/EventRow.h"
-#include "browser/LineLabel.h"
 #include "browser/PlacedView.h"
 #include "browser/RecordingList.h"
 #include "browser/RowControls.h"
+#include "kit/LineLabel.h"
 #include "kit/Theme.h"
 
 #include <QColor>
