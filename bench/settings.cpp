@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     VellFile::write(VellController::clean(event.id), doc, false);
     app.load(event);
     if (!spinUntil(qapp, [&] { return app.screen().engine() && app.screen().engine()->isPlaying(); })) {
-        std::printf("the recording did not play: %s\n", qPrintable(app.chrome().status()->text()));
+        std::printf("the recording did not play: %s\n", qPrintable(app.chrome().status().text()));
         return 1;
     }
     app.screen().togglePlay();
