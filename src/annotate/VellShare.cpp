@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -26,7 +27,14 @@
 
 namespace {
 using Choices = VellMark::Choices;
-const QString kSaved = QStringLiteral("Saved to Videos/Zentrel/Test Exports");
+
+// The outcome line of a clip written into `folder`: the folder as a path from the home folder
+// when it lies inside it, else in full.
+QString savedTo(const QString& folder) {
+    const QString home = QDir::cleanPath(QDir::homePath()) + u'/';
+    const QString path = QDir::cleanPath(folder);
+    return QStringLiteral("Saved to ") + (path.startsWith(home) ? path.mid(home.size()) : path);
+}
 
 QLabel* small(const QString& text) { return Label::make(text, Theme::body(11), Theme::dim); }
 
@@ -235,7 +243,7 @@ void VellController::exportClip(Range range) {
 void VellController::finishExport(const QString& path, const std::optional<QString>& error) {
     exporting_ = false;
     exported_ = error ? std::nullopt : std::optional(path);
-    message_ = error ? QStringLiteral("Export failed: ") + *error : kSaved;
+    message_ = error ? QStringLiteral("Export failed: ") + *error : savedTo(QFileInfo(path).path());
     update();
     if (!error && exportButton_ && exportButton_->window() && exportButton_->isVisible()) offerShare(path);
 }

@@ -60,6 +60,7 @@ void FreshState::OnTestStart(const ::testing::TestInfo&) {
     Geocoder::setFactory({});
     Geocoder::setClock({});
     Defaults::standard().clear();
+    Defaults::standard().flush();  // before the folder it writes into is emptied
     emptyFolder(home_);
     // The export folder as a fresh run reads it from the settings file it no longer has.
     Core::shared().setOutDir(Core::shared().defaultOut());

@@ -2,6 +2,7 @@
 // export folder and the temporary folder moved into a private folder of the program's own, so tests never touch
 // the user's files nor see another test program's. Every test starts from the state the program started in.
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "support/FreshState.h"
 
@@ -43,5 +44,6 @@ int main(int argc, char** argv) {
     if (!child) ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState(QDir::homePath()));
     const int failed = RUN_ALL_TESTS();
     Queue::drain();  // background work of the last test still uses the application
+    Defaults::standard().flush();
     return failed;
 }
