@@ -2,6 +2,7 @@
 
 #include "media/Asset.h"
 #include "media/Av.h"
+#include "player/Balance.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -73,4 +74,16 @@ ExportComposition::Built ExportComposition::build(const std::vector<Core::Piece>
         cursor += dur;
     }
     return {std::move(c), std::nullopt};
+}
+
+std::vector<ExportSession::Piece> ExportComposition::sessionPieces() const {
+    std::vector<ExportSession::Piece> pieces;
+    for (size_t i = 0; i < track.size(); ++i) {
+        const BalanceInstruction& instruction = instructions[i];
+        std::optional<ColorCurve::Tables> curve;
+        if (instruction.curve) curve = Balance::filter(*instruction.curve);
+        if (curve && ColorCurve::isIdentity(*curve)) curve.reset();
+        pieces.push_back({track[i].file, track[i].ss, track[i].duration, {instruction.transform, std::move(curve)}});
+    }
+    return pieces;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Core.h"
+#include "media/ExportSession.h"
 #include "media/MediaTime.h"
 #include "player/BalanceCompositor.h"
 #include "platform/ErrorValue.h"
@@ -29,6 +30,11 @@ struct ExportComposition {
     std::vector<Segment> track;                   // one per piece, in order
     std::vector<BalanceInstruction> instructions; // one per piece: its stretch, placement, curve
     bool balanced = false;                        // colour balance on: every piece has its curve asked
+
+    // The pieces as the export session reads them: each with its placement and its curve's
+    // tables, none where the curve maps every value to itself, so those pictures are not taken
+    // through RGB for nothing.
+    std::vector<ExportSession::Piece> sessionPieces() const;
 
     struct Built;
     // Measures each distinct file once (its natural size as stored, the first non-zero nominal

@@ -44,13 +44,7 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
     ExportSession::Plan plan;
     plan.size = composition.frame;
     plan.rate = composition.rate;
-    for (size_t i = 0; i < composition.track.size(); ++i) {
-        const ExportComposition::Segment& segment = composition.track[i];
-        const BalanceInstruction& instruction = composition.instructions[i];
-        std::optional<ColorCurve::Tables> curve;
-        if (instruction.curve) curve = Balance::filter(*instruction.curve);
-        plan.pieces.push_back({segment.file, segment.ss, segment.duration, {instruction.transform, std::move(curve)}});
-    }
+    plan.pieces = composition.sessionPieces();
     if (!layers.empty()) {
         auto frames = std::make_shared<LayerFrames>(layers, composition.frame);
         plan.overlay = [frames](double t) { return frames->at(t); };
