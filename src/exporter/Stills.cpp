@@ -51,7 +51,7 @@ std::optional<QByteArray> photoBytes(const QString& video, const Asset& asset, d
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (image.isNull() || !writer.write(image)) {
-        error = Stills::writeError(SaveKind::photo);
+        error = Stills::writeError(SaveKind::photo, image.isNull() ? QStringLiteral("no memory for the picture") : writer.errorString());
         return std::nullopt;
     }
     return bytes;
@@ -68,15 +68,15 @@ std::optional<QByteArray> gifBytes(const QString& video, const Asset& asset, int
             error = grabbed.error ? *grabbed.error : unreadable(video, QStringLiteral("no picture"));
             return std::nullopt;
         }
-        if (writer.add(grabbed.picture.get())) {
-            error = Stills::writeError(SaveKind::gif);
+        if (std::optional<ErrorValue> failed = writer.add(grabbed.picture.get())) {
+            error = Stills::writeError(SaveKind::gif, failed->message);
             return std::nullopt;
         }
         if (progress) progress(double(i + 1) / frames);
     }
     GifWriter::Written written = writer.finish();
     if (written.error) {
-        error = Stills::writeError(SaveKind::gif);
+        error = Stills::writeError(SaveKind::gif, written.error->message);
         return std::nullopt;
     }
     return written.bytes;
@@ -110,8 +110,9 @@ QSize Stills::gifSize(QSize size) {
     return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
 }
 
-ErrorValue Stills::writeError(SaveKind kind) {
-    return {QStringLiteral("zt"), 5, QStringLiteral("The ") + SaveKinds::title(kind) + QStringLiteral(" could not be written.")};
+ErrorValue Stills::writeError(SaveKind kind, const QString& why) {
+    const QString what = QStringLiteral("The ") + SaveKinds::title(kind) + QStringLiteral(" could not be written");
+    return {QStringLiteral("zt"), 5, why.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + why + u'.'};
 }
 
 Stills::Made Stills::make(SaveKind kind, const QString& video, const QString& name, const QString& folder,
@@ -132,10 +133,11 @@ Stills::Made Stills::make(SaveKind kind, const QString& video, const QString& na
     // The name is taken only now, so no empty file stands under it while the pictures are made.
     const OutputName::Reserved reserved =
         OutputName::reserve(folder, name, kind == SaveKind::gif ? QStringLiteral("gif") : QStringLiteral("png"));
-    if (reserved.error) return {{}, writeError(kind)};
-    if (!CheckedFile::write(reserved.path, *bytes)) {
+    if (reserved.error) return {{}, writeError(kind, QString::fromLocal8Bit(std::strerror(reserved.error->code)))};
+    QString why;
+    if (!CheckedFile::write(reserved.path, *bytes, &why)) {
         ::unlink(QFile::encodeName(reserved.path).constData());
-        return {{}, writeError(kind)};
+        return {{}, writeError(kind, why)};
     }
     return {reserved.path, std::nullopt};
 }

@@ -40,10 +40,12 @@ public:
     // while that is taken (only names of that extension count). The file is written whole
     // under a temporary name and renamed when complete, so a failure leaves nothing under the
     // name; nothing is ever overwritten. `progress` gets the share of GIF pictures taken.
-    // Write failures are "zt" 5 "The GIF could not be written." (or "Photo"); a video that
-    // cannot be read, and the folder's creation, give their own errors. Blocks; any thread
+    // Write failures are "zt" 5 "The GIF could not be written: " and why (or "Photo"); a video
+    // that cannot be read, and the folder's creation, give their own errors. Blocks; any thread
     // but the main one.
     static Made make(SaveKind kind, const QString& video, const QString& name, const QString& folder,
                      const std::function<void(double)>& progress);
-    static ErrorValue writeError(SaveKind kind);
+    // "zt" 5: "The GIF could not be written: " + `why` + "." (or "Photo"); the sentence alone
+    // without a reason.
+    static ErrorValue writeError(SaveKind kind, const QString& why = {});
 };

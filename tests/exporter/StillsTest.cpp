@@ -4,6 +4,8 @@
 // the stretch cut from pieces.
 #include "exporter/Stills.h"
 
+#include "platform/CheckedFile.h"
+
 #include "support/MediaClips.h"
 #include "support/ToolProbe.h"
 
@@ -15,7 +17,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 using Piece = Core::Piece;
@@ -152,13 +156,21 @@ TEST(Stills, FailuresLeaveNothingUnderTheName) {
                                               dir.filePath("file/sub"), {});
     ASSERT_TRUE(blocked.error);
     EXPECT_EQ(blocked.error->domain, "file");
-    // A folder no file can be made in, even by root: "zt" 5.
+    // A folder no file can be made in, even by root, and a full disk: "zt" 5, saying why.
+    const auto fullDisk = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
     for (SaveKind kind : {SaveKind::gif, SaveKind::photo}) {
+        const QString sentence = kind == SaveKind::gif ? "The GIF could not be written: " : "The Photo could not be written: ";
         const Stills::Made refused = Stills::make(kind, MediaClips::clip("names.mp4", 36, 0.3), "x", "/proc", {});
         ASSERT_TRUE(refused.error);
         EXPECT_EQ(refused.error->domain, "zt");
         EXPECT_EQ(refused.error->code, 5);
-        EXPECT_EQ(refused.error->message,
-                  kind == SaveKind::gif ? "The GIF could not be written." : "The Photo could not be written.");
+        EXPECT_TRUE(refused.error->message.startsWith(sentence)) << refused.error->message.toStdString();
+        CheckedFile::setFaultForTesting(fullDisk);
+        const Stills::Made full = Stills::make(kind, MediaClips::clip("names.mp4", 36, 0.3), "full", out, {});
+        CheckedFile::setFaultForTesting(nullptr);
+        ASSERT_TRUE(full.error);
+        EXPECT_EQ(full.error->code, 5);
+        EXPECT_EQ(full.error->message, sentence + "write: No space left on device.");
     }
+    EXPECT_TRUE(filesIn(out).isEmpty());
 }
