@@ -59,9 +59,10 @@ ExportComposition::Built ExportComposition::build(const std::vector<Core::Piece>
     MediaTime cursor = MediaTime::zero();
     for (const Core::Piece& piece : pieces) {
         const Asset& clip = clips[piece.file];
-        const MediaTime ss = MediaTime::fromSeconds(piece.ss, 600), dur = MediaTime::fromSeconds(piece.dur, 600);
-        if (!ss.isNumeric() || !dur.isNumeric() || ss < MediaTime::zero() || dur < MediaTime::zero() ||
-            !(ss < clip.duration)) {
+        const MediaTime from = MediaTime::fromSeconds(piece.ss, kTimescale), dur = MediaTime::fromSeconds(piece.dur, kTimescale);
+        const MediaTime ss = clip.start + from;
+        if (!from.isNumeric() || !dur.isNumeric() || from < MediaTime::zero() || dur < MediaTime::zero() ||
+            !(from < clip.duration)) {
             return {std::nullopt, ErrorValue{QStringLiteral("media"), AVERROR(EINVAL),
                                              QStringLiteral("The piece from %1 s lies outside %2.")
                                                  .arg(piece.ss).arg(QFileInfo(piece.file).fileName())}};

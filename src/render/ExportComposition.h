@@ -16,10 +16,14 @@
 // measured once, the common output frame, one instruction per piece placing its picture in that
 // frame (with the file's colour curve when colour balance is on) and the output frame rate.
 struct ExportComposition {
+    // Piece times are taken at 1/90000 s, which every usual frame rate divides: a cut or a
+    // switch on a picture's own time stays on that picture.
+    static constexpr int32_t kTimescale = 90000;
+
     struct Segment {
         QString file;
-        MediaTime ss;        // in the file, timescale 600
-        MediaTime duration;  // timescale 600
+        MediaTime ss;        // in the file: from its first picture, as the player counts
+        MediaTime duration;
     };
 
     QSize frame;                                  // W x H, even
