@@ -1,6 +1,7 @@
 #pragma once
 #include "media/Encoder.h"
 #include "media/ExportPictures.h"
+#include "media/PictureSink.h"
 #include "platform/ErrorValue.h"
 
 #include <QString>
@@ -36,10 +37,7 @@ public:
     static constexpr int kStopped = ExportPictures::kStopped;
     static ErrorValue stoppedError() { return ExportPictures::stoppedError(); }
 
-    struct Written {
-        QString path;                    // the complete file
-        std::optional<ErrorValue> error;
-    };
+    using Written = PictureSink::Written;
     // Writes the export into `folder` as `stem` + ".mp4", or a free name beside it when that is
     // taken by the time it is complete (Encoder). Blocks; `progress` (0 to 1, the share of
     // pictures written) is called on the calling thread. Once `cancel` is set every stage stops
