@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -93,7 +92,7 @@ void FolderOpener::chooseFolder() {
 void FolderOpener::openFolder(const QString& path) {
     Defaults::standard().set(QStringLiteral("nativeFolder"), path);
     Core::shared().allow(path);
-    app_.chrome().status()->setText(QString());
+    app_.chrome().status().clear();
     if (app_.panel().allEvents().empty()) {
         emptyCard_->show();
         emptyCard_->showOpening(path);
@@ -157,7 +156,7 @@ void FolderOpener::scanned(const QString& path, const ScanResult& result) {
         panel.selectFirst();
     } else {
         emptyCard_->showDrop();
-        app_.chrome().status()->setText(nothingListed(result));
+        app_.chrome().status().show(nothingListed(result));
     }
 }
 
@@ -190,7 +189,7 @@ void FolderOpener::dropped(const QList<QUrl>& urls) {
                 return;
             }
             const QString why = unpacked.error;
-            self->app_.chrome().status()->setText(
+            self->app_.chrome().status().show(
                 why.isEmpty() ? QStringLiteral("That zip archive could not be opened.") : why);
         });
     } else {
