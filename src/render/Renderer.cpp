@@ -82,7 +82,8 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             hudPieces.push_back({piece.file, piece.dur, piece.ss, start});
             start += piece.dur;
         }
-        // A video of its own fades the readout in; a GIF, a photo or a video made for one does not.
+        // A video into the export folder fades the readout in; a still, or a video into a folder
+        // given, does not.
         const bool ease = !options.into && !options.still;
         readout = std::async(std::launch::async, [=, total = composition.total] {
             return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, ease, !options.vertical);
