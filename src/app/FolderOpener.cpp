@@ -25,14 +25,21 @@ namespace {
 // The host named at the end of the drop card's text: where the car maker's dashcam archives come from.
 constexpr const char* dashcamHost = ZENTREL_DASHCAM_HOST;
 
+// The folders of a scanned tree that could not be opened, for the status line; empty for none.
+QString unopenedNote(const ScanResult& result) {
+    if (result.unopened == 0) return {};
+    return (result.unopened == 1 ? QStringLiteral("1 folder") : QString::number(result.unopened) + QStringLiteral(" folders")) +
+           QStringLiteral(" in it could not be opened, so their clips are not listed.");
+}
+
 // What the status line says after a scan that lists nothing: clip files that were found but are
-// not footage (empty, damaged or encrypted) are counted.
+// not footage (empty, damaged or encrypted) are counted, and so are folders that would not open.
 QString nothingListed(const ScanResult& result) {
-    if (result.encrypted == 1) return QStringLiteral("1 clip file was found in that folder but could not be read.");
+    QString text = QStringLiteral("No clips found in that folder.");
+    if (result.encrypted == 1) text = QStringLiteral("1 clip file was found in that folder but could not be read.");
     if (result.encrypted > 1)
-        return QString::number(result.encrypted) +
-               QStringLiteral(" clip files were found in that folder but could not be read.");
-    return QStringLiteral("No clips found in that folder.");
+        text = QString::number(result.encrypted) + QStringLiteral(" clip files were found in that folder but could not be read.");
+    return result.unopened ? text + u' ' + unopenedNote(result) : text;
 }
 
 // Off the window at once; deleted once the event loop comes round.
@@ -144,6 +151,7 @@ void FolderOpener::scanned(const QString& path, const ScanResult& result) {
     emptyCard_->setHidden(!panel.allEvents().empty());
     if (!panel.allEvents().empty()) {
         panel.selectFirst();
+        if (result.unopened) app_.chrome().status()->setText(unopenedNote(result));
     } else {
         emptyCard_->showDrop();
         app_.chrome().status()->setText(nothingListed(result));
