@@ -1,5 +1,6 @@
 #include "annotate/VellController.h"
 
+#include "annotate/VellBounds.h"
 #include "annotate/VellCanvas.h"
 #include "annotate/VellFile.h"
 #include "annotate/VellJson.h"
@@ -116,7 +117,10 @@ void VellController::open(const QString& id) {
     shapes_.clear();
     Defaults& defaults = Defaults::standard();
     if (const std::optional<QByteArray> remembered = defaults.data(kMarkKey))
-        if (const std::optional<VellMark> mark = VellJson::decodeMark(*remembered)) doc_.mark = *mark;
+        if (std::optional<VellMark> mark = VellJson::decodeMark(*remembered)) {
+            VellBounds::fit(*mark);
+            doc_.mark = *mark;
+        }
     if (const std::optional<QString> shape = defaults.string(kShapeKey)) doc_.shape = *shape;
     saved_ = doc_;
     past_.clear();

@@ -1,5 +1,6 @@
 #include "annotate/VellFile.h"
 
+#include "annotate/VellBounds.h"
 #include "annotate/VellJson.h"
 #include "core/Core.h"
 #include "platform/CheckedFile.h"
@@ -20,7 +21,9 @@ Read read(const QString& key) {
     if (file.status == CheckedFile::ReadStatus::missing) return {};
     std::optional<VellDoc> doc;
     if (file.status == CheckedFile::ReadStatus::ok) doc = VellJson::decodeDoc(file.bytes);
-    return {doc, !doc};
+    // A document clipped to the bounds is kept aside whole before the first save over it.
+    const bool clipped = doc && VellBounds::fit(*doc);
+    return {doc, !doc || clipped};
 }
 
 bool write(const QString& key, const VellDoc& doc, bool keepForeign) {

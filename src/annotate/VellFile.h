@@ -12,9 +12,9 @@ QString path(const QString& key);
 
 struct Read {
     std::optional<VellDoc> doc;  // nothing when no document could be read
-    bool foreign = false;        // something lies at the path that is not a readable document
+    bool foreign = false;        // what lies at the path is not a readable document within bounds
 };
-// The document of `key`: read with a size limit and decoded strictly.
+// The document of `key`: read with a size limit, decoded strictly and clipped to VellBounds.
 Read read(const QString& key);
 
 // Writes `doc` for `key`. With `keepForeign`, whatever lies at the path is first moved aside
