@@ -112,7 +112,7 @@ void VellController::open(const QString& id) {
     key_ = clean(id);
     const VellFile::Read read = VellFile::read(key_);
     doc_ = read.doc.value_or(VellDoc{});
-    foreign_ = read.foreign;
+    base_ = doc_;
     std::erase_if(doc_.items, [](const VellItem& item) { return item.kind == VellKind::chev; });
     shapes_.clear();
     Defaults& defaults = Defaults::standard();
@@ -141,13 +141,28 @@ void VellController::open(const QString& id) {
 
 void VellController::save() {
     if (key_.isEmpty()) return;
-    if (VellFile::write(key_, doc_, foreign_)) foreign_ = false;
+    const VellFile::Saved saved = VellFile::save(key_, base_, doc_);
+    for (const auto& [from, to] : saved.renumbered) renumber(from, to);
+    if (saved.written) base_ = doc_;
     Defaults& defaults = Defaults::standard();
     // The remembered watermark is written only when it changed: a logo makes it large.
     const std::optional<QByteArray> mark = VellJson::encode(doc_.mark);
     if (!mark) defaults.remove(kMarkKey);
     else if (defaults.data(kMarkKey) != mark) defaults.setData(kMarkKey, *mark);
     defaults.set(kShapeKey, doc_.shape);
+}
+
+void VellController::renumber(std::int64_t from, std::int64_t to) {
+    const auto change = [&](VellDoc& doc) {
+        for (VellItem& item : doc.items)
+            if (item.id == from) item.id = to;
+    };
+    change(doc_);
+    change(saved_);
+    for (std::vector<VellDoc>* steps : {&past_, &future_})
+        for (VellDoc& doc : *steps) change(doc);
+    if (selected_ == from) selected_ = to;
+    if (replaying_ && replaying_->id == from) replaying_->id = to;
 }
 
 // The turn search, some time after a document opens, from the clip under the playhead outward;

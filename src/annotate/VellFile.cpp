@@ -2,19 +2,24 @@
 
 #include "annotate/VellBounds.h"
 #include "annotate/VellJson.h"
+#include "annotate/VellMerge.h"
 #include "core/Core.h"
 #include "platform/CheckedFile.h"
+#include "platform/FileLock.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 // A document with a 10 MB logo in Base64 and hundreds of items stays far below this.
 constexpr qint64 kDocumentLimit = 32ll << 20;
+
+QString folder() { return Core::shared().supportDir() + QStringLiteral("/vell-test"); }
 }  // namespace
 
 namespace VellFile {
 
-QString path(const QString& key) { return Core::shared().supportDir() + QStringLiteral("/vell-test/") + key + QStringLiteral(".json"); }
+QString path(const QString& key) { return folder() + u'/' + key + QStringLiteral(".json"); }
 
 Read read(const QString& key) {
     const CheckedFile::ReadResult file = CheckedFile::read(path(key), kDocumentLimit);
@@ -33,6 +38,15 @@ bool write(const QString& key, const VellDoc& doc, bool keepForeign) {
     const QFileInfo there(file);
     if (keepForeign && (there.exists() || there.isSymLink()) && !CheckedFile::keepAside(file)) return false;
     return CheckedFile::write(file, *bytes);
+}
+
+Saved save(const QString& key, const VellDoc& base, const VellDoc& doc) {
+    QDir().mkpath(folder());
+    const FileLock lock(Core::shared().supportDir() + QStringLiteral("/.vell-test.lock"));
+    const Read stored = read(key);
+    if (!stored.doc) return {write(key, doc, stored.foreign), {}};
+    VellMerge::Result merged = VellMerge::merge(base, doc, *stored.doc);
+    return {write(key, merged.doc, stored.foreign), std::move(merged.renumbered)};
 }
 
 }  // namespace VellFile

@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/CheckedFile.h"
+#include "platform/FileLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,17 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
-#include <QThread>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 const QString kDataKey = QStringLiteral("$data");
 constexpr qint64 maxFileBytes = 64ll << 20;  // thousands of saved edits fit many times over
-constexpr int lockWaitMs = 5000;
 
 bool isData(const QJsonValue& v) {
     return v.isObject() && v.toObject().size() == 1 && v.toObject().contains(kDataKey);
@@ -43,36 +37,11 @@ void keepAside(const QString& path) {
     else qWarning("settings file unreadable: %s", qPrintable(path));
 }
 
-// An exclusive lock on ".<name>.lock" beside the settings file, held by every copy of the
-// program while it reads and writes the file. It goes with the process, so a crashed copy
-// leaves no stale lock. A copy that keeps it past lockWaitMs is not waited for any longer.
-class FileLock {
-public:
-    explicit FileLock(const QString& settings) {
-        const QFileInfo info(settings);
-        const QByteArray name = QFile::encodeName(info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".lock")));
-        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockWaitMs) {
-                qWarning("settings lock %s not taken; going on without it", name.constData());
-                return;
-            }
-            QThread::msleep(10);
-        }
-        held_ = true;
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
+// The lock every copy of the program holds while it reads and writes the settings file.
+QString lockPath(const QString& settings) {
+    const QFileInfo info(settings);
+    return info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".lock"));
+}
 
 const char* whyUnreadable(CheckedFile::ReadStatus status) {
     switch (status) {
@@ -101,7 +70,7 @@ void Defaults::goInMemoryLocked(const char* why) const {
 void Defaults::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
-    const FileLock lock(path_);
+    const FileLock lock(lockPath(path_));
     // The settings folder holds this file alone, and with the lock held no other copy is
     // half-way through writing it: any temporary file there is an interrupted write's.
     if (lock.held()) CheckedFile::removeLeftovers(QFileInfo(path_).absolutePath(), 0);
@@ -133,13 +102,15 @@ std::optional<QJsonObject> Defaults::rereadLocked() {
 bool Defaults::saveLocked() {
     if (inMemory_) return false;
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    const FileLock lock(path_);
+    const FileLock lock(lockPath(path_));
     std::optional<QJsonObject> merged = rereadLocked();
     if (!merged) return false;
     if (cleared_) *merged = {};
     for (const QString& key : changed_) {
-        if (const auto it = values_.constFind(key); it != values_.constEnd()) merged->insert(key, *it);
-        else merged->remove(key);
+        QJsonValue value = values_.value(key);
+        if (const auto merge = merges_.find(key); merge != merges_.end()) value = merge->second(merged->value(key));
+        if (value.isUndefined()) merged->remove(key);
+        else merged->insert(key, value);
     }
     QString error;
     if (!CheckedFile::write(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
@@ -148,6 +119,7 @@ bool Defaults::saveLocked() {
     }
     values_ = std::move(*merged);
     changed_.clear();
+    merges_.clear();
     cleared_ = false;
     return true;
 }
@@ -221,6 +193,25 @@ bool Defaults::set(const QString& key, const QJsonValue& value) {
     if (value.isUndefined()) values_.remove(key);
     else values_.insert(key, value);
     changed_.insert(key);
+    merges_.erase(key);
+    return saveLocked();
+}
+
+bool Defaults::merge(const QString& key, std::function<QJsonValue(const QJsonValue& stored)> change) {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    const QJsonValue before = values_.value(key);
+    // A change of the key not saved yet comes first: a merge of its own, or a value set.
+    std::function<QJsonValue(const QJsonValue&)> earlier;
+    if (const auto pending = merges_.find(key); pending != merges_.end()) earlier = std::move(pending->second);
+    else if (changed_.contains(key)) earlier = [before](const QJsonValue&) { return before; };
+    const QJsonValue value = change(before);
+    if (value.isUndefined()) values_.remove(key);
+    else values_.insert(key, value);
+    merges_[key] = earlier ? [earlier = std::move(earlier), change = std::move(change)](const QJsonValue& stored) {
+        return change(earlier(stored));
+    } : std::move(change);
+    changed_.insert(key);
     return saveLocked();
 }
 
@@ -235,6 +226,7 @@ bool Defaults::clear() {
     loadLocked();
     values_ = {};
     changed_.clear();
+    merges_.clear();
     cleared_ = true;
     return saveLocked();
 }

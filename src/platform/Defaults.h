@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -42,6 +44,13 @@ public:
     bool setData(const QString& key, const QByteArray& bytes);
     bool remove(const QString& key);
     bool clear();
+    // A change that depends on what the file holds: `change` is given the value stored under
+    // `key` (Undefined when none) and answers the value to store (Undefined removes it). It is
+    // applied to this store's value at once and, under the lock, to the file's value as read
+    // again at the save, so a change another copy saved meanwhile is built on, not lost.
+    // Changes not yet saved are applied in their order. Any thread runs it; it keeps no
+    // reference to anything that may go.
+    bool merge(const QString& key, std::function<QJsonValue(const QJsonValue& stored)> change);
 
     // Whether the file could not be read: it is left as it was and nothing is written to it.
     bool inMemoryOnly() const;
@@ -61,5 +70,6 @@ private:
     mutable bool inMemory_ = false;  // the file could not be read: never written this run
     mutable QJsonObject values_;
     QSet<QString> changed_;          // keys set or removed since the last save
+    std::map<QString, std::function<QJsonValue(const QJsonValue&)>> merges_;  // of changed keys
     bool cleared_ = false;           // clear() since the last save
 };

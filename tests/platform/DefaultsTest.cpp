@@ -158,6 +158,33 @@ TEST(DefaultsOnDisk, TwoStoresOnOneFileKeepEachOthersChanges) {
     EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object().size(), 52);
 }
 
+// A merged change is made to what the file holds at the save: another store's value under the
+// same key is built on, also by a change a full disk held back, in the order they were made.
+TEST(DefaultsOnDisk, AMergedChangeBuildsOnTheFilesValue) {
+    SmallDisk disk;
+    const QString path = disk.path() + "/defaults.json";
+    Defaults first(path), second(path);
+    const auto append = [](const char* letter) {
+        return [letter](const QJsonValue& stored) { return QJsonValue(stored.toString() + letter); };
+    };
+    ASSERT_TRUE(first.set("list", "a"));
+    EXPECT_EQ(second.string("list"), "a");
+    EXPECT_TRUE(first.merge("list", append("b")));
+    EXPECT_TRUE(second.merge("list", append("c")));  // its view still reads "a"
+    EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object().value("list"), "abc");
+
+    disk.fill();
+    EXPECT_FALSE(second.set("list", "x"));
+    EXPECT_FALSE(second.merge("list", append("y")));
+    EXPECT_EQ(second.string("list"), "xy");
+    disk.free();
+    EXPECT_TRUE(first.merge("list", append("d")));
+    EXPECT_TRUE(second.merge("list", append("z")));
+    EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object().value("list"), "xyz") << "a value set first replaces";
+    EXPECT_TRUE(first.merge("list", [](const QJsonValue&) { return QJsonValue(QJsonValue::Undefined); }));
+    EXPECT_FALSE(QJsonDocument::fromJson(contents(path)).object().contains("list"));
+}
+
 TEST(DefaultsOnDisk, InterruptedWritesAreCleanedUpAtStart) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";

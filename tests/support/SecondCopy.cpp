@@ -1,0 +1,66 @@
+#include "support/SecondCopy.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+// Answers are told from the test program's own output by this start.
+const QByteArray kAnswer = "second-copy> ";
+// The folders a second copy takes over, each passed as "ZT_FIRST_" + its name.
+const char* const kShared[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "ZENTREL_SUPPORT"};
+}  // namespace
+
+SecondCopy::SecondCopy(const QString& child) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZT_SECOND_COPY", "1");
+    for (const char* name : kShared) env.insert(QStringLiteral("ZT_FIRST_") + name, qEnvironmentVariable(name));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + child});
+    process_.waitForStarted();
+}
+
+SecondCopy::~SecondCopy() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.write("quit\n");
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(30000)) process_.kill();
+    process_.waitForFinished();
+}
+
+QString SecondCopy::ask(const QString& request) {
+    process_.write(request.toUtf8() + '\n');
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        while (process_.canReadLine()) {
+            const QByteArray line = process_.readLine().trimmed();
+            if (line.startsWith(kAnswer)) return QString::fromUtf8(line.mid(kAnswer.size()));
+        }
+        if (process_.state() == QProcess::NotRunning) break;
+        process_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
+    return QStringLiteral("(no answer)");
+}
+
+bool SecondCopy::isSecondCopy() {
+    if (qEnvironmentVariable("ZT_SECOND_COPY") != QLatin1String("1")) return false;
+    for (const char* name : kShared) {
+        const QByteArray value = qgetenv((QByteArray("ZT_FIRST_") + name).constData());
+        if (value.isEmpty()) ::unsetenv(name);
+        else ::setenv(name, value.constData(), 1);
+    }
+    return true;
+}
+
+void SecondCopy::serve(const std::function<QString(const QStringList& words)>& answer) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(u' ', Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("quit")) break;
+        std::cout << kAnswer.constData() << answer(words).toStdString() << std::endl;
+    }
+}
