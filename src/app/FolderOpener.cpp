@@ -28,8 +28,8 @@ constexpr const char* dashcamHost = ZENTREL_DASHCAM_HOST;
 // The folders of a scanned tree that could not be opened, for the status line; empty for none.
 QString unopenedNote(const ScanResult& result) {
     if (result.unopened == 0) return {};
-    return (result.unopened == 1 ? QStringLiteral("1 folder") : QString::number(result.unopened) + QStringLiteral(" folders")) +
-           QStringLiteral(" in it could not be opened, so their clips are not listed.");
+    if (result.unopened == 1) return QStringLiteral("1 folder in it could not be opened, so its clips are not listed.");
+    return QString::number(result.unopened) + QStringLiteral(" folders in it could not be opened, so their clips are not listed.");
 }
 
 // What the status line says after a scan that lists nothing: clip files that were found but are

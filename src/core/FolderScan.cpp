@@ -391,7 +391,7 @@ bool FolderScan::walk(Classifier& classifier) {
     if (!chunk.empty()) classifier.push(std::move(chunk));
     if (unnamed)
         qWarning("[scan] %zu clip files left out: the names of their folders are not valid UTF-8", unnamed);
-    if (unopened) qWarning("[scan] %d folders could not be opened; their clips are left out", unopened);
+    if (unopened) qWarning("[scan] folders that could not be opened: %d; their clips are left out", unopened);
     unopened_ = unopened;
     std::lock_guard guard(core_.lock_);
     core_.scanFound_ = int(found);
