@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
     const QString out = home.filePath("out");
 
     std::printf("export of 60 s, 1448x938 at 36 fps, colour balance on, product mark on; x264 %s, CRF %d, %d threads "
-                "(%u hardware threads)\n",
-                qPrintable(preset), Renderer::kCrf, threads, std::thread::hardware_concurrency());
+                "(%d cores of its affinity)\n",
+                qPrintable(preset), Renderer::kCrf, threads, affinityCores());
     std::printf("run  load   export wall  cpu     floor wall  cpu     export/floor  real time  sizes (MB)\n");
     std::vector<double> ratios, exportWalls, floorWalls;
     for (int run = 1; run <= runs; ++run) {

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <thread>
 
 namespace {
 // Every visible camera's view (the big one for the main camera) has a picture.
@@ -67,8 +66,8 @@ int main(int argc, char** argv) {
     const int runs = 7;
     const QString loadBefore = loadAverage();
     std::vector<double> built, ready, painted, playing;
-    std::printf("open a 10-minute Saved event, six cameras 1448x938, ten clips (%u hardware threads)\n",
-                std::thread::hardware_concurrency());
+    std::printf("open a 10-minute Saved event, six cameras 1448x938, ten clips (%d cores of its affinity)\n",
+                affinityCores());
     std::printf("  run   built   ready  first pictures  playing   (seconds from the pick)\n");
     for (int run = 0; run < runs; ++run) {
         const PlaybackEngine* before = app.screen().engine().get();

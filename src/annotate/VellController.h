@@ -108,7 +108,8 @@ public:
     // Records the document as one undo step and saves it, when it changed since the last one.
     void commit();
 
-    // At the end of every layout of a wall: lays the canvas over its big picture, above the
+    // At the end of every layout of a wall: lays the canvas over the picture of the camera shown
+    // big (in four-up its cell; hidden when that camera is not among the four), above the
     // chevrons; a change of the camera shown big drops the pending item and the selection and
     // grabs that camera's picture.
     void layout(CamGrid& grid);

@@ -13,13 +13,11 @@
 namespace {
 // A document with a 10 MB logo in Base64 and hundreds of items stays far below this.
 constexpr qint64 kDocumentLimit = 32ll << 20;
-
-QString folder() { return Core::shared().supportDir() + QStringLiteral("/vell-test"); }
 }  // namespace
 
 namespace VellFile {
 
-QString path(const QString& key) { return folder() + u'/' + key + QStringLiteral(".json"); }
+QString path(const QString& key) { return Core::shared().documentsDir() + u'/' + key + QStringLiteral(".json"); }
 
 Read read(const QString& key) {
     const CheckedFile::ReadResult file = CheckedFile::read(path(key), kDocumentLimit);
@@ -41,7 +39,7 @@ bool write(const QString& key, const VellDoc& doc, bool keepForeign) {
 }
 
 Saved save(const QString& key, const VellDoc& base, const VellDoc& doc) {
-    QDir().mkpath(folder());
+    QDir().mkpath(Core::shared().documentsDir());
     const FileLock lock(Core::shared().supportDir() + QStringLiteral("/.vell-test.lock"));
     const Read stored = read(key);
     if (!stored.doc) return {write(key, doc, stored.foreign), {}};

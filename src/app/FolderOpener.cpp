@@ -58,11 +58,22 @@ FolderOpener::FolderOpener(NativeApp& app)
     dropCard_->title->setText(QStringLiteral("Drop to import"));
     dropCard_->body->setText(QStringLiteral("Clips, a TeslaCam folder, or the zip from ") + QLatin1String(dashcamHost));
     dropCard_->openBtn->hide();
+    // It covers the content view: what lies beneath (the empty card, a wall) recedes behind it.
+    dropCard_->setAutoFillBackground(true);
+    QPalette shade = dropCard_->palette();
+    QColor veil = Theme::bg;
+    veil.setAlphaF(0.85f);
+    shade.setColor(QPalette::Window, veil);
+    dropCard_->setPalette(shade);
 }
 
 FolderOpener::~FolderOpener() { made_.deleteAll(); }
 
-void FolderOpener::showDropCard(bool over) { dropCard_->setVisible(over); }
+void FolderOpener::showDropCard(bool over) {
+    dropCard_->setVisible(over);
+    // Above the sidebar, the wall, the empty card and whatever else covers the content view.
+    if (over) dropCard_->raise();
+}
 
 FolderPicker* FolderOpener::picker() const { return picker_; }
 

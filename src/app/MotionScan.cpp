@@ -88,11 +88,13 @@ void MotionScan::result(int token, double clipStart, double total,
                                                            : QString());
 }
 
+bool MotionScan::showsMessage() const {
+    const QString shown = app_.chrome().status()->text();
+    return shown.startsWith(QLatin1String("Looking for motion")) || shown.startsWith(QLatin1String("No unusual movement"));
+}
+
 void MotionScan::setStatusMotion(const QString& text) {
-    QLabel* status = app_.chrome().status();
-    const QString shown = status->text();
-    if (shown.startsWith(QLatin1String("Looking for motion")) || shown.startsWith(QLatin1String("No unusual movement")))
-        status->setText(text);
+    if (showsMessage()) app_.chrome().status()->setText(text);
 }
 
 void MotionScan::applyMotion() {

@@ -177,6 +177,11 @@ public:
     void endHoverSkim();
     // Plays motion pin `pin` from 2 s before it with its camera.
     void playPin(int pin);
+    // A full-window overlay (the welcome) covers the window or has gone: what plays pauses while
+    // it is up and plays on once it goes, and a recording whose cameras become ready beneath it
+    // starts only then. Play or pause pressed meanwhile is the user's choice and stands.
+    void setCovered(bool covered);
+    bool covered() const { return covered_; }
 
 private:
     void wireControls();
@@ -230,6 +235,8 @@ private:
     TelemetryStore tele_;                // driving data and driver-assist spans of the clips
     std::optional<double> trigT_;
     // The transport.
+    bool covered_ = false;        // a full-window overlay is up
+    bool playUncovered_ = false;  // play once it has gone
     float rate_ = 1;
     bool fourUp_ = true;
     bool skimOn_;

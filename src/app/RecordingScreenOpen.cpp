@@ -26,6 +26,7 @@ qint64 sizeOf(const QStringList& files) {
 
 void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
     if (engine_) engine_->pause();
+    playUncovered_ = false;  // the recording that was waiting for the window is left
     stopTick();  // no tick of the old recording before the timer is gone
     // A cloud wait of an open this one supersedes ends now, so Escape cannot cancel this one.
     if (cloudTimer_) cloudTimer_->deleteLater();

@@ -180,11 +180,10 @@ void RecordingScreen::stopTick() {
 void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString> error) {
     if (!engine_ || engine_.get() != made) return;
     WindowChrome& chrome = app_.chrome();
-    if (error) showError(*error);
-    else chrome.status()->setText(QString());
     playBtn_->setEnabled(!error);
     playable_ = !error;
     if (error) {
+        showError(*error);
         if (loadingView_) loadingView_->fadeOut();
         loadingView_ = nullptr;
         chrome.revealChrome();
@@ -193,6 +192,7 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
     const bool hasEdit = !timeline_->cuts().empty();
     std::optional<int> clipSlot;
     if (pendingClip_) clipSlot = slotForClip(*pendingClip_);
+    QString text;
     if (clipSlot) {
         pendingClip_.reset();
         seekToSlot(*clipSlot);
@@ -205,16 +205,18 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
         if (trigT_) {
             const StartPoint::Start start = StartPoint::fromTrigger(*trigT_, engine_->totalSec());
             engine_->seek(start.target);
-            chrome.status()->setText(timeline_->trigLabel + StartPoint::sentence(start) + afterNote_);
+            text = timeline_->trigLabel + StartPoint::sentence(start) + afterNote_;
         }
         if (hasEdit) {
-            QString text = chrome.status()->text();
             if (!text.isEmpty()) text += u' ';
-            chrome.status()->setText(
-                text + QStringLiteral("This recording has a saved edit: open Edit video to see or reset it."));
+            text += QStringLiteral("This recording has a saved edit: open Edit video to see or reset it.");
         }
     }
-    engine_->play();
+    // The motion scan may have written its first clip's progress while the cameras got ready; a
+    // start with nothing to say leaves it there.
+    if (!text.isEmpty() || !app_.motion().showsMessage()) chrome.status()->setText(text);
+    if (covered_) playUncovered_ = true;
+    else engine_->play();
     whenPainted(made, HostClock::now(), [self = QPointer<RecordingScreen>(this)] {
         if (!self || !self->loadingView_) return;
         self->loadingView_->fadeOut();  // its dissolve reveals the chrome

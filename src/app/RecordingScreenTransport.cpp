@@ -11,6 +11,7 @@
 #include "player/PlaybackEngine.h"
 
 #include <QCursor>
+#include <utility>
 
 void RecordingScreen::nudge(double seconds) {
     if (!engine_) return;
@@ -23,6 +24,7 @@ void RecordingScreen::togglePlay() {
         skimOrigin_.reset();
         engine_->endSkim(origin);
     }
+    playUncovered_ = false;
     if (engine_) engine_->togglePlay();
     playBtn_->setTitle(engine_ && engine_->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
@@ -141,4 +143,18 @@ void RecordingScreen::playPin(int pin) {
     const std::vector<TimelineView::Pin>& marks = timeline_->pins();
     if (pin < 0 || pin >= int(marks.size()) || !engine_) return;
     jumpTo(TimelineView::Pin(marks[size_t(pin)]));
+}
+
+void RecordingScreen::setCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (covered) {
+        if (engine_ && engine_->isPlaying()) {
+            engine_->pause();
+            playUncovered_ = true;
+        }
+    } else if (std::exchange(playUncovered_, false) && engine_) {
+        engine_->play();
+    }
+    playBtn_->setTitle(engine_ && engine_->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }

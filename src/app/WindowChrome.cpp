@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -91,9 +90,9 @@ std::optional<QRect> WindowChrome::placeForDemo(QSize frame) {
     const QRect client = QRect(origin, frame).marginsRemoved(decoration);
     window_->setGeometry(client);
     bringToFront();
-    if (QLayout* column = window_->layout()) column->activate();
-    const QRect content(client.topLeft() + window_->contentView()->pos(), window_->contentView()->size());
-    return content.translated(-screen->geometry().topLeft());
+    // The window's own area is what a recording of the demo shows: the menu bar belongs to it as
+    // the title area does to a window whose content fills its frame.
+    return client.translated(-screen->geometry().topLeft());
 }
 
 void WindowChrome::closeWindow() { window_.reset(); }
@@ -168,7 +167,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     for (QWidget* view : pieces.header) header->addWidget(view, 0, Qt::AlignVCenter);
     headRView_->setParent(content);
 
-    // The drop card covers the content view, beneath the sidebar and the column beside it.
+    // The drop card covers the content view; FolderOpener raises it above everything when shown.
     pieces.dropCard->setParent(content);
     pieces.dropCard->hide();
 
@@ -209,8 +208,8 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->installEventFilter(this);
     tlBox_->hide();
 
-    // Children stack in the order they join the content view: above the drop card lie the
-    // sidebar, the holder, the transport bar, the timeline box, the status line and the lanes.
+    // Children stack in the order they join the content view: the sidebar, the holder, the
+    // transport bar, the timeline box, the status line and the lanes.
     status_->setParent(content);
     if (pieces.lanes) pieces.lanes->setParent(content);
 

@@ -40,7 +40,7 @@ public:
         QWidget* calendar = nullptr;     //   the month calendar,
         QWidget* list = nullptr;         //   the recordings list
         QWidget* emptyCard = nullptr;    // fills the camera holder
-        QWidget* dropCard = nullptr;     // covers the content view, beneath the sidebar and the column
+        QWidget* dropCard = nullptr;     // covers the content view, raised above it all when shown
         std::vector<QWidget*> bar;       // the transport bar, left to right
         QWidget* barStretch = nullptr;   //   the one of them that takes the free width
         QWidget* keptBar = nullptr;      // the timeline box: the kept-piece bar,
@@ -60,7 +60,8 @@ public:
     // Raises the window and gives it the keyboard.
     void bringToFront();
     // The developer demo's placement: the window's frame of `frame` size 60 from the left and
-    // 70 below the top of the first screen, raised. The content view's rectangle measured from
+    // 70 below the top of the first screen, raised. The window's content rectangle (all of it
+    // inside the window manager's decoration, the in-window menu bar included) measured from
     // that screen's top-left; none without a screen.
     std::optional<QRect> placeForDemo(QSize frame);
     // The window and everything in it go; the controller's parts stay.

@@ -73,10 +73,10 @@ void WindowSheets::showUpdate(const UpdateCheck::Result& result) {
 
 void WindowSheets::maybeShowWhatsNew() {
     const QString mine = UpdateCheck::myVersion();
-    const std::optional<QString> notes = WhatsNewSheet::due(mine, introShown());
-    // Over the welcome the decision waits for the intro's end: the quick logo covers this moment
-    // of every launch that plays it, so waiting for a launch without it could wait for ever.
-    if (introShown()) whatsNewWaits_ = true;
+    const std::optional<QString> notes = WhatsNewSheet::due(mine, introPlaying());
+    // Over the intro the decision waits for its end: the quick logo covers this moment of every
+    // launch that plays it, so waiting for a launch without it could wait for ever.
+    if (introPlaying()) whatsNewWaits_ = true;
     if (!notes || !host()) return;
     auto* sheet = new WhatsNewSheet(host(), mine, *notes, this);
     sheet->onNotes = toReleaseNotes();
@@ -118,8 +118,14 @@ WelcomeFlow* WindowSheets::welcome() {
 }
 
 void WindowSheets::startIntro(bool force, bool ask) {
-    if (WelcomeFlow* flow = welcome()) flow->start(force, ask);
+    WelcomeFlow* flow = welcome();
+    if (!flow) return;
+    flow->start(force, ask);
+    // Nothing plays unseen beneath it.
+    if (introShown()) app_.screen().setCovered(true);
 }
+
+bool WindowSheets::introPlaying() const { return welcome_ && welcome_->introView(); }
 
 QWidget* WindowSheets::welcomeView() const {
     if (!welcome_) return nullptr;
@@ -137,6 +143,7 @@ void WindowSheets::changeVehicle() {
 }
 
 void WindowSheets::introEnded() {
+    app_.screen().setCovered(false);
     if (!whatsNewWaits_) return;
     whatsNewWaits_ = false;
     maybeShowWhatsNew();

@@ -1,5 +1,6 @@
 #include "annotate/VellBurn.h"
 #include "annotate/VellController.h"
+#include "app/AppQuit.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
 #include "app/WebImport.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     VellController::shared();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
+    AppQuit::prepare(application);
     QApplication::exec();
     Queue::drain();
     return 0;

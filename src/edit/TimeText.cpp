@@ -1,5 +1,7 @@
 #include "edit/TimeText.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,9 +13,17 @@ double bounded(double seconds) { return std::isfinite(seconds) ? std::clamp(seco
 
 QString TimeText::clock(double seconds) {
     seconds = bounded(seconds);
-    const long long tenths = std::llround(std::abs(seconds) * 10);
-    const QString sign = seconds < 0 && tenths > 0 ? QStringLiteral("-") : QString();
-    return sign + QString::asprintf("%lld:%04.1f", tenths / 600, double(tenths % 600) / 10);
+    const double magnitude = std::abs(seconds);
+    long long minutes = (long long)magnitude / 60;
+    QString rest = Text::fixed(std::fmod(magnitude, 60), 1);
+    // Seconds that write as 60.0 (59.96 s) are the next whole minute.
+    if (rest == u"60.0") {
+        ++minutes;
+        rest = QStringLiteral("0.0");
+    }
+    if (rest.size() < 4) rest.prepend(u'0');
+    const QString sign = seconds < 0 && (minutes > 0 || rest != u"00.0") ? QStringLiteral("-") : QString();
+    return sign + QString::number(minutes) + u':' + rest;
 }
 
 QString TimeText::whole(double seconds) {
@@ -21,4 +31,4 @@ QString TimeText::whole(double seconds) {
     return QString::asprintf("%lld:%02lld", n / 60, n % 60);
 }
 
-QString TimeText::seconds(double seconds) { return QString::asprintf("%.1fs", seconds); }
+QString TimeText::seconds(double seconds) { return Text::fixed(seconds, 1) + u's'; }

@@ -5,32 +5,20 @@
 #include "media/GifWriter.h"
 #include "media/SegmentReader.h"
 #include "platform/CheckedFile.h"
-#include "render/OutputName.h"
+#include "platform/WriteFolder.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 ErrorValue unreadable(const QString& video, const QString& why) {
     return {QStringLiteral("media"), AVERROR_INVALIDDATA,
             QStringLiteral("Could not read ") + QFileInfo(video).fileName() + QStringLiteral(": ") + why};
-}
-
-std::optional<ErrorValue> makeFolder(const QString& folder) {
-    std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
-    if (!made) return std::nullopt;
-    return ErrorValue{QStringLiteral("file"), made.value(),
-                      QStringLiteral("Could not create the folder ") + folder + QStringLiteral(": ") +
-                          QString::fromStdString(made.message())};
 }
 
 // The PNG of the picture at `seconds` into the video, at its full size.
@@ -120,7 +108,9 @@ Stills::Made Stills::make(SaveKind kind, const QString& video, const QString& na
     const double duration = asset.ok() ? asset.duration.seconds() : NAN;
     if (!std::isfinite(duration) || asset.naturalSize.isEmpty())
         return {{}, unreadable(video, asset.error.isEmpty() ? QStringLiteral("no length") : asset.error)};
-    if (std::optional<ErrorValue> error = makeFolder(folder)) return {{}, error};
+    QString why;
+    const auto into = WriteFolder::open(folder, &why);
+    if (!into) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
 
     ErrorValue error;
     const std::optional<QByteArray> bytes =
@@ -129,13 +119,9 @@ Stills::Made Stills::make(SaveKind kind, const QString& video, const QString& na
             : photoBytes(video, asset, std::min(duration * 0.5, 0.05), error);
     if (!bytes) return {{}, error};
 
-    // The name is taken only now, so no empty file stands under it while the pictures are made.
-    const OutputName::Reserved reserved =
-        OutputName::reserve(folder, name, kind == SaveKind::gif ? QStringLiteral("gif") : QStringLiteral("png"));
-    if (reserved.error) return {{}, writeError(kind)};
-    if (!CheckedFile::write(reserved.path, *bytes)) {
-        ::unlink(QFile::encodeName(reserved.path).constData());
-        return {{}, writeError(kind)};
-    }
-    return {reserved.path, std::nullopt};
+    // The name is taken only once the file is complete.
+    const std::optional<QString> written =
+        CheckedFile::writeNew(*into, name, kind == SaveKind::gif ? QStringLiteral(".gif") : QStringLiteral(".png"), *bytes);
+    if (!written) return {{}, writeError(kind)};
+    return {into->currentPath() + u'/' + *written, std::nullopt};
 }

@@ -37,9 +37,10 @@ public:
     // Writes a PNG photo (`photo`: the picture at min(duration x 0.5, 0.05) s, full size) or a
     // looping GIF (`gif`: the pictures at 0, 0.1, 0.2, ... s, at least one) of the video into
     // `folder` (created when missing) as `name` + ".png" or ".gif", or `name` + " 2", " 3", ...
-    // while that is taken (only names of that extension count). The file is written whole
-    // under a temporary name and renamed when complete, so a failure leaves nothing under the
-    // name; nothing is ever overwritten. `progress` gets the share of GIF pictures taken.
+    // while that is taken (only names of that extension count). The folder is opened once and
+    // never through a link; the file is written whole under a temporary name there and takes
+    // the free name when complete, so a failure leaves nothing under a name; nothing is ever
+    // overwritten. `progress` gets the share of GIF pictures taken.
     // Write failures are "zt" 5 "The GIF could not be written." (or "Photo"); a video that
     // cannot be read, and the folder's creation, give their own errors. Blocks; any thread
     // but the main one.

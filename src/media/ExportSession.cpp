@@ -98,9 +98,12 @@ ExportSession::ExportSession(Plan plan, Settings settings)
         pictures_ = av_rescale_rnd(cursor.value(), plan_.rate, cursor.timescale(), AV_ROUND_UP);
 }
 
-std::optional<ErrorValue> ExportSession::run(const QString& path, const std::function<void(double)>& progress) {
-    if (pictures_ <= 0) return ErrorValue{QStringLiteral("media"), AVERROR(EINVAL), QStringLiteral("The export is empty.")};
-    if (auto error = encoder_.open(path)) return error;
+ErrorValue ExportSession::stoppedError() { return {QStringLiteral("zt"), kStopped, QStringLiteral("The export was stopped.")}; }
+
+ExportSession::Written ExportSession::run(std::shared_ptr<const WriteFolder> folder, const QString& stem,
+                                          const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
+    if (pictures_ <= 0) return {{}, ErrorValue{QStringLiteral("media"), AVERROR(EINVAL), QStringLiteral("The export is empty.")}};
+    if (auto error = encoder_.open(std::move(folder), stem)) return {{}, error};
 
     const int workers = std::max(1, settings_.compositors);
     Stop stop;
@@ -156,6 +159,10 @@ std::optional<ErrorValue> ExportSession::run(const QString& path, const std::fun
         });
     }
     for (int64_t i = 0; i < pictures_; ++i) {
+        if (cancel && cancel->load()) {
+            fail(stoppedError());
+            break;
+        }
         const av::Frame picture = done.take(i, stop);
         if (!picture) break;
         if (auto error = encoder_.write(picture.get())) {
@@ -173,7 +180,8 @@ std::optional<ErrorValue> ExportSession::run(const QString& path, const std::fun
 
     if (auto error = stop.error()) {
         encoder_.abandon();
-        return error;
+        return {{}, error};
     }
-    return encoder_.finish();
+    if (auto error = encoder_.finish()) return {{}, error};
+    return {encoder_.path(), std::nullopt};
 }

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,10 +59,20 @@ public:
     // The number of output pictures: those of the pieces' total length at the output rate.
     int64_t pictures() const { return pictures_; }
 
-    // Writes the export into a file that becomes `path` when complete (Encoder). Blocks;
-    // `progress` (0 to 1, the share of pictures written) is called on the calling thread.
-    // Runs once.
-    std::optional<ErrorValue> run(const QString& path, const std::function<void(double)>& progress);
+    // "zt" 6 "The export was stopped.": `cancel` was set while it ran.
+    static constexpr int kStopped = 6;
+    static ErrorValue stoppedError();
+
+    struct Written {
+        QString path;                    // the complete file
+        std::optional<ErrorValue> error;
+    };
+    // Writes the export into `folder` as `stem` + ".mp4", or a free name beside it when that is
+    // taken by the time it is complete (Encoder). Blocks; `progress` (0 to 1, the share of
+    // pictures written) is called on the calling thread. Once `cancel` is set every stage stops
+    // at its next picture, and nothing is left in the folder. Runs once.
+    Written run(std::shared_ptr<const WriteFolder> folder, const QString& stem, const std::function<void(double)>& progress,
+                const std::atomic<bool>* cancel = nullptr);
 
 private:
     Plan plan_;

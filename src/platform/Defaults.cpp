@@ -113,7 +113,8 @@ bool Defaults::saveLocked() {
         else merged->insert(key, value);
     }
     QString error;
-    if (!CheckedFile::write(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
+    // A settings folder the user moved away behind a link is followed.
+    if (!CheckedFile::writeFollowing(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
         qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
         return false;
     }

@@ -2,22 +2,25 @@
 
 #include "layers/LayerFrames.h"
 #include "platform/Env.h"
+#include "platform/WriteFolder.h"
 #include "player/Balance.h"
 #include "render/ExportComposition.h"
 #include "render/Hud.h"
 #include "render/OutputName.h"
 
-#include <QFile>
-
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 Renderer::Renderer(Settings settings) : settings_(std::move(settings)) {
-    if (!settings_.wait)
-        settings_.wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    if (!settings_.wait) {
+        settings_.wait = [](double seconds, const std::atomic<bool>& cancel) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!cancel && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+    }
     if (!settings_.log) {
         settings_.log = [](const QString& line) {
             std::fputs(line.toUtf8().append('\n').constData(), stderr);
@@ -61,14 +64,11 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
         plan.size = composition.firstClip;
     }
 
-    const QString folder = options.into ? *options.into : Core::shared().outDir();
-    const OutputName::Reserved reserved = OutputName::reserve(folder, OutputName::base(options.name));
-    if (reserved.error) return {{}, reserved.error};
-    if (std::optional<ErrorValue> error = exportInto(reserved.path, plan, job)) {
-        ::unlink(QFile::encodeName(reserved.path).constData());
-        return {{}, error};
-    }
-    return {reserved.path, std::nullopt};
+    QString why;
+    const auto folder = WriteFolder::open(options.into ? *options.into : Core::shared().outDir(), &why);
+    if (!folder) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
+    ExportSession::Written written = exportInto(folder, OutputName::base(options.name), plan, job);
+    return {written.path, written.error};
 }
 
 std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposition& composition,
@@ -106,26 +106,34 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
         }
     }
+    std::optional<QRectF> card;
     if (readout.valid())
-        if (auto layer = readout.get()) added.push_back(layer);
-    if (options.wm) added.push_back(Hud::watermark(size));
+        if (auto layer = readout.get()) {
+            if (options.vertical) card = layer->frame();
+            added.push_back(layer);
+        }
+    if (options.wm) added.push_back(Hud::watermark(size, card));
     return added;
 }
 
-std::optional<ErrorValue> Renderer::exportInto(const QString& path, const ExportSession::Plan& plan, Core::Job& job) const {
+ExportSession::Written Renderer::exportInto(const std::shared_ptr<const WriteFolder>& folder, const QString& stem,
+                                            const ExportSession::Plan& plan, Core::Job& job) const {
     for (int session = 1;; ++session) {
         ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
-        if (!exporting.ok()) return Core::renderError(3);
+        if (!exporting.ok()) return {{}, Core::renderError(3)};
         job.pct = 0;
-        const std::optional<ErrorValue> error =
-            exporting.run(path, [&job](double progress) { job.pct = std::min(progress, 0.99); });
-        if (!error) return std::nullopt;
-        settings_.log(QStringLiteral("[export] attempt %1: %2").arg(session).arg(error->text()));
-        // A decode failure of the first session gets one more; the reserved name stays ours.
-        if (session == 1 && error->code == SegmentReader::kDecodeFailed) {
-            settings_.wait(2);
+        ExportSession::Written written =
+            exporting.run(folder, stem, [&job](double progress) { job.pct = std::min(progress, 0.99); }, &job.cancel);
+        if (!written.error) return written;
+        const ErrorValue& error = *written.error;
+        if (error.code == ExportSession::kStopped) return written;
+        settings_.log(QStringLiteral("[export] attempt %1: %2").arg(session).arg(error.text()));
+        // A decode failure of the first session gets one more.
+        if (session == 1 && error.code == SegmentReader::kDecodeFailed) {
+            settings_.wait(2, job.cancel);
+            if (job.cancel) return {{}, ExportSession::stoppedError()};
             continue;
         }
-        return error;
+        return written;
     }
 }

@@ -79,6 +79,7 @@ ReleaseNotesSheet::ReleaseNotesSheet(QWidget* host, const QString& path, QObject
     auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
     }, content);
+    setEscapeButton(done);
     const QSize doneSize = done->sizeHint();
     done->setGeometry(panelWidth - 28 - doneSize.width(), panelHeight - 22 - doneSize.height(), doneSize.width(),
                       doneSize.height());

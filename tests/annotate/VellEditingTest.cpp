@@ -4,6 +4,7 @@
 #include "WorkspaceFixture.h"
 
 #include "annotate/VellJson.h"
+#include "kit/Sheet.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
@@ -293,4 +294,29 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     EXPECT_NE(field->text(), "ab");
     EXPECT_EQ(vell.doc().items.size(), 2u);
     EXPECT_EQ(menuUndos, 2);
+
+    // Behind a sheet, wherever the focus is, the keys are the sheet's or the menu's: the
+    // document and its file stay as they are.
+    vell.change(2, [](VellItem& i) { i.hidden = true; });
+    vell.commit();
+    vell.undo();
+    vell.setSelected(1);
+    const VellDoc before = vell.doc();
+    const QByteArray stored = fileBytes(docPath());
+    Sheet sheet(window.get());
+    sheet.panel()->resize(300, 200);
+    sheet.show();
+    for (QWidget* focus : {sheet.panel(), static_cast<QWidget*>(vell.canvas())}) {
+        focus->setFocus();
+        key(Qt::Key_Z);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_D);
+    }
+    EXPECT_EQ(vell.doc(), before);
+    EXPECT_EQ(fileBytes(docPath()), stored);
+    EXPECT_EQ(menuUndos, 4);
+    EXPECT_EQ(menuRedos, 3);
+    sheet.close();
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // the sheet gone, the workspace's again
+    EXPECT_TRUE(vell.doc().items[1].hidden);
 }

@@ -301,6 +301,23 @@ TEST_F(MotionScanTest, ProgressNamesEachClipAndTheEndSaysWhatWasFoundInEditModeT
     EXPECT_FALSE(buttonsShown());
 }
 
+// The first clip's progress is written while the cameras get ready (held back here by a second);
+// the start of playback has nothing of its own to say for a recording without a trigger, and
+// leaves it on the line.
+TEST_F(MotionScanTest, TheFirstClipsProgressOutlastsTheStartOfPlayback) {
+    launchWith("all", true);
+    struct SlowStart {
+        SlowStart() { setenv("ZENTREL_SLOW", "1", 1); }
+        ~SlowStart() { unsetenv("ZENTREL_SLOW"); }
+    } slow;
+    app->load(moving());
+    ASSERT_TRUE(spinUntil([&] { return status() == "Looking for motion 1 / 3..."; }, 30)) << status().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, moving().id));
+    EXPECT_EQ(status(), "Looking for motion 1 / 3...");
+    gate->allow(1);
+    ASSERT_TRUE(spinUntil([&] { return status() == "Looking for motion 2 / 3..."; }, 30)) << status().toStdString();
+}
+
 // A failed open leaves its error on the status line while the scan of the recording still on
 // screen ends: the scan's progress and outcome do not replace it.
 TEST_F(MotionScanTest, AnErrorOnTheStatusLineOutlastsTheScan) {

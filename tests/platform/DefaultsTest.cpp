@@ -1,6 +1,7 @@
 // The settings store against unlucky files: a full disk, a file that cannot be read, a FIFO,
 // another copy of the program writing the same file, and writes a crash interrupted.
 #include "platform/CheckedFile.h"
+#include "platform/WriteFolder.h"
 #include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST(DefaultsOnDisk, InterruptedWritesAreCleanedUpAtStart) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";
     writeRaw(path, R"({"kept": true})");
-    const QString leftover = CheckedFile::tempPrefix(path) + "k1ll3d";
+    const QString leftover = dir.path() + u'/' + WriteFolder::tempPrefix("defaults.json") + "k1ll3d";
     writeRaw(leftover, "{\"half");
     writeRaw(dir.path() + "/notes.txt", "not ours");
     Defaults store(path);

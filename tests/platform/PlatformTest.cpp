@@ -109,6 +109,11 @@ TEST(Text, ShortestRoundTripAndParsing) {
         EXPECT_EQ(Text::shortest(c.v), c.shortest);
         EXPECT_EQ(Text::real(c.v), c.real);
     }
+    // Fixed decimals as printf writes them: halves exactly halfway go to the even digit.
+    EXPECT_EQ(Text::fixed(12.25, 1), "12.2");
+    EXPECT_EQ(Text::fixed(12.75, 1), "12.8");
+    EXPECT_EQ(Text::fixed(0.15, 1), "0.1");  // just below 0.15 in binary
+    EXPECT_EQ(Text::fixed(-3, 2), "-3.00");
     EXPECT_EQ(Text::parseReal("1.5"), 1.5);
     EXPECT_EQ(Text::parseReal("+2"), 2.0);
     EXPECT_FALSE(Text::parseReal(" 1"));

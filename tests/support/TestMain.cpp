@@ -11,11 +11,14 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    static QTemporaryDir home;
-    setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share").constData(), 1);
-    unsetenv("ZENTREL_SUPPORT");
+    // A test's child process (support/ChildRun.h) shares its parent's home.
+    if (!getenv("ZT_CHILD_ROLE")) {
+        static QTemporaryDir home;
+        setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config").constData(), 1);
+        setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share").constData(), 1);
+        unsetenv("ZENTREL_SUPPORT");
+    }
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
