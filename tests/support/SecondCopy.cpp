@@ -1,23 +1,22 @@
 #include "support/SecondCopy.h"
 
+#include "support/ChildRun.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
 namespace {
 // Answers are told from the test program's own output by this start.
 const QByteArray kAnswer = "second-copy> ";
-// The folders a second copy takes over, each passed as "ZT_FIRST_" + its name.
-const char* const kShared[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "ZENTREL_SUPPORT"};
+const QString kRole = QStringLiteral("second copy");
 }  // namespace
 
 SecondCopy::SecondCopy(const QString& child) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZT_SECOND_COPY", "1");
-    for (const char* name : kShared) env.insert(QStringLiteral("ZT_FIRST_") + name, qEnvironmentVariable(name));
+    env.insert(QString::fromLatin1(ChildRun::roleVariable), kRole);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + child});
@@ -46,15 +45,7 @@ QString SecondCopy::ask(const QString& request) {
     return QStringLiteral("(no answer)");
 }
 
-bool SecondCopy::isSecondCopy() {
-    if (qEnvironmentVariable("ZT_SECOND_COPY") != QLatin1String("1")) return false;
-    for (const char* name : kShared) {
-        const QByteArray value = qgetenv((QByteArray("ZT_FIRST_") + name).constData());
-        if (value.isEmpty()) ::unsetenv(name);
-        else ::setenv(name, value.constData(), 1);
-    }
-    return true;
-}
+bool SecondCopy::isSecondCopy() { return ChildRun::childRole() == kRole; }
 
 void SecondCopy::serve(const std::function<QString(const QStringList& words)>& answer) {
     std::string line;

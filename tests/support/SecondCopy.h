@@ -5,8 +5,9 @@
 #include <functional>
 
 // A second copy of the program for tests of two copies at once: this test program run again
-// for one test, `child` ("Suite.Name"), which serves requests, one line each way. It shares
-// this copy's home, settings and support folders, as a second copy on the same account does.
+// for one test, `child` ("Suite.Name"), which serves requests, one line each way. It is a child
+// of ChildRun's kind, so it shares this copy's home, settings and support folders, as a second
+// copy on the same account does.
 class SecondCopy {
 public:
     explicit SecondCopy(const QString& child);
@@ -19,8 +20,7 @@ public:
     // a minute.
     QString ask(const QString& request);
 
-    // In the child test: false in a first copy (the test then has nothing to do). In a second
-    // copy it moves this process into the first copy's folders, before anything reads them.
+    // In the child test: whether this process is a second copy (else the test has nothing to do).
     static bool isSecondCopy();
     // In the child test: answers every request, split into words, with `answer` until "quit"
     // or the end of the input.
