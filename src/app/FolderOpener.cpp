@@ -18,19 +18,11 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
 // The host named at the end of the drop card's text: where the car maker's dashcam archives come from.
 constexpr const char* dashcamHost = ZENTREL_DASHCAM_HOST;
-
-// The folders of a scanned tree that could not be opened, for the status line; empty for none.
-QString unopenedNote(const ScanResult& result) {
-    if (result.unopened == 0) return {};
-    if (result.unopened == 1) return QStringLiteral("1 folder in it could not be opened, so its clips are not listed.");
-    return QString::number(result.unopened) + QStringLiteral(" folders in it could not be opened, so their clips are not listed.");
-}
 
 // What the status line says after a scan that lists nothing: clip files that were found but are
 // not footage (empty, damaged or encrypted) are counted, and so are folders that would not open.
@@ -39,7 +31,10 @@ QString nothingListed(const ScanResult& result) {
     if (result.encrypted == 1) text = QStringLiteral("1 clip file was found in that folder but could not be read.");
     if (result.encrypted > 1)
         text = QString::number(result.encrypted) + QStringLiteral(" clip files were found in that folder but could not be read.");
-    return result.unopened ? text + u' ' + unopenedNote(result) : text;
+    if (result.unopened == 1) text += QStringLiteral(" 1 folder in it could not be opened, so its clips are not listed.");
+    if (result.unopened > 1)
+        text += u' ' + QString::number(result.unopened) + QStringLiteral(" folders in it could not be opened, so their clips are not listed.");
+    return text;
 }
 
 // Off the window at once; deleted once the event loop comes round.
@@ -100,7 +95,7 @@ void FolderOpener::chooseFolder() {
 void FolderOpener::openFolder(const QString& path) {
     Defaults::standard().set(QStringLiteral("nativeFolder"), path);
     Core::shared().allow(path);
-    app_.chrome().status()->setText(QString());
+    app_.chrome().status().clear();
     if (app_.panel().allEvents().empty()) {
         emptyCard_->show();
         emptyCard_->showOpening(path);
@@ -162,10 +157,9 @@ void FolderOpener::scanned(const QString& path, const ScanResult& result) {
     emptyCard_->setHidden(!panel.allEvents().empty());
     if (!panel.allEvents().empty()) {
         panel.selectFirst();
-        if (result.unopened) app_.chrome().status()->setText(unopenedNote(result));
     } else {
         emptyCard_->showDrop();
-        app_.chrome().status()->setText(nothingListed(result));
+        app_.chrome().status().show(nothingListed(result));
     }
 }
 
@@ -198,7 +192,7 @@ void FolderOpener::dropped(const QList<QUrl>& urls) {
                 return;
             }
             const QString why = unpacked.error;
-            self->app_.chrome().status()->setText(
+            self->app_.chrome().status().show(
                 why.isEmpty() ? QStringLiteral("That zip archive could not be opened.") : why);
         });
     } else {

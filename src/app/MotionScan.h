@@ -45,8 +45,6 @@ public:
     void applyMotion();
     // Writes the status line only while it shows a motion message.
     void setStatusMotion(const QString& text);
-    // The status line shows the scan's progress or its outcome.
-    bool showsMessage() const;
 
     // A tile's motion bars: `n` bins over the recording's `total` seconds, each the highest
     // score in it over 15 (a full bar), within [0, 1].

@@ -110,7 +110,7 @@ void RecordingScreen::startCameras() {
     const bool editMode = app_.edit().editMode();
     const QPointer<RecordingScreen> self(this);
     PlaybackEngine* const made = engine_.get();
-    app_.chrome().status()->setText(QStringLiteral("Getting the cameras ready..."));
+    app_.chrome().status().show(QStringLiteral("Getting the cameras ready..."));
     const double slow = slowStart();
 
     std::set<Camera> present;
@@ -193,6 +193,7 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
     std::optional<int> clipSlot;
     if (pendingClip_) clipSlot = slotForClip(*pendingClip_);
     QString text;
+    StatusLine::Kind kind = StatusLine::Kind::plain;
     if (clipSlot) {
         pendingClip_.reset();
         seekToSlot(*clipSlot);
@@ -210,11 +211,11 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
         if (hasEdit) {
             if (!text.isEmpty()) text += u' ';
             text += QStringLiteral("This recording has a saved edit: open Edit video to see or reset it.");
+            kind = StatusLine::Kind::editNote;
         }
     }
-    // The motion scan may have written its first clip's progress while the cameras got ready; a
-    // start with nothing to say leaves it there.
-    if (!text.isEmpty() || !app_.motion().showsMessage()) chrome.status()->setText(text);
+    // The motion scan may have written its first clip's progress while the cameras got ready.
+    chrome.status().showStart(text, kind);
     if (covered_) playUncovered_ = true;
     else engine_->play();
     whenPainted(made, HostClock::now(), [self = QPointer<RecordingScreen>(this)] {

@@ -2,9 +2,9 @@
 #include "app/RecordingScreen.h"
 
 #include "app/NativeApp.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/PopMenu.h"
+#include "kit/TimeText.h"
 #include "kit/Tip.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"

@@ -210,7 +210,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
 
     // Children stack in the order they join the content view: the sidebar, the holder, the
     // transport bar, the timeline box, the status line and the lanes.
-    status_->setParent(content);
+    status_.view()->setParent(content);
     if (pieces.lanes) pieces.lanes->setParent(content);
 
     content->installEventFilter(this);
@@ -259,7 +259,7 @@ void WindowChrome::relayout() {
     tlInfo_->setGeometry(pixels(f.tlInfo));
     selTools_->setGeometry(pixels(f.selTools));
     pieces_.timeline->setGeometry(pixels(f.timeline));
-    status_->setGeometry(pixels(f.status));
+    status_.view()->setGeometry(pixels(f.status));
     if (pieces_.lanes && f.lanes) pieces_.lanes->setGeometry(pixels(*f.lanes));
     if (banner_) banner_->move((int(sizes.content.width()) - banner_->width()) / 2, 46);
     if (glassPlate_) glassPlate_->setGeometry(window_->contentView()->rect());
@@ -310,7 +310,7 @@ void WindowChrome::setBanner(QWidget* banner) {
 void WindowChrome::showBar() { barStack_->show(); }
 
 std::vector<QWidget*> WindowChrome::chromeParts() const {
-    std::vector<QWidget*> parts{sideView_, headRView_, barStack_, tlBox_, status_};
+    std::vector<QWidget*> parts{sideView_, headRView_, barStack_, tlBox_, status_.view()};
     if (wall_) parts.push_back(wall_);
     return parts;
 }

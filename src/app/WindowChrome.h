@@ -1,6 +1,7 @@
 #pragma once
 #include "app/KeyWindow.h"
 #include "app/OwnedViews.h"
+#include "app/StatusLine.h"
 
 #include <QList>
 #include <QObject>
@@ -87,7 +88,8 @@ public:
     void setIncH(double height);
 
     // The status line, shared by every part.
-    QLabel* status() const { return status_; }
+    StatusLine& status() { return status_; }
+    const StatusLine& status() const { return status_; }
     // The timeline box's info line.
     QLabel* tlInfo() const { return tlInfo_; }
     // Hides the info line while it is empty and puts the timeline row 46 below the box's top.
@@ -145,7 +147,7 @@ private:
     std::unique_ptr<KeyWindow> window_;
     QWidget* const holder_;    // holds the camera wall, and the empty card while none is shown
     QWidget* const barStack_;  // the transport bar
-    QLabel* const status_;
+    StatusLine status_;
     QLabel* const tlInfo_;
     CutBox* const tlBox_;       // the panel around the timeline
     CutBox* const sideView_;    // the sidebar

@@ -18,8 +18,6 @@
 #include "screens/WelcomeFlow.h"
 #include "screens/WhatsNewSheet.h"
 
-#include <QLabel>
-
 namespace {
 // Shows `sheet` and keeps it in `field`; the sheet that was there goes once the event loop
 // comes round (it may be the one whose button asked for this).
@@ -155,8 +153,8 @@ void WindowSheets::openExport() {
     app_.screen().engine()->pause();
     app_.screen().playBtn()->setTitle(QStringLiteral("Play"));
     auto* sheet = new ExportSheet(std::move(*cfg), host(), this);
-    sheet->onLateFailure = [status = QPointer<QLabel>(app_.chrome().status())](const QString& message) {
-        if (status) status->setText(message);
+    sheet->onLateFailure = [self = QPointer<WindowSheets>(this)](const QString& message) {
+        if (self) self->app_.chrome().status().show(message);
     };
     present(sheet_, sheet);
     if (Env::get("ZENTREL_SHEET") == QStringLiteral("2") || Env::get("ZENTREL_TEST") == QStringLiteral("cutexport")) {

@@ -2,9 +2,9 @@
 
 #include "annotate/VellController.h"
 #include "browser/FolderRows.h"
-#include "browser/LineLabel.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Paint.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"

@@ -3,9 +3,9 @@
 #include "browser/ClipProgress.h"
 #include "browser/EventCell.h"
 #include "browser/EventRow.h"
-#include "browser/LineLabel.h"
 #include "browser/PlacedView.h"
 #include "browser/RowControls.h"
+#include "kit/LineLabel.h"
 #include "kit/Theme.h"
 
 #include <QColor>

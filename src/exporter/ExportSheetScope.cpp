@@ -2,7 +2,6 @@
 // give, and the texts about them.
 #include "exporter/ExportSheet.h"
 
-#include "edit/TimeText.h"
 #include "exporter/GifTrim.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
@@ -12,6 +11,7 @@
 #include "kit/Label.h"
 #include "kit/Radio.h"
 #include "kit/Scrub.h"
+#include "kit/TimeText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "exporter/GifTrim.h"
 
-#include "edit/TimeText.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
 #include "exporter/RangeBar.h"
 #include "exporter/Stills.h"
 #include "kit/Label.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 
 #include <QPointer>
 #include <QTimer>

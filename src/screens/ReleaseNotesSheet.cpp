@@ -1,8 +1,8 @@
 #include "screens/ReleaseNotesSheet.h"
 
-#include "browser/LineLabel.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
 #include "kit/ThinScroller.h"

@@ -1,12 +1,12 @@
 #include "screens/SettingsSheet.h"
 
 #include "browser/FolderPicker.h"
-#include "browser/LineLabel.h"
 #include "core/Core.h"
 #include "core/SettingsFile.h"
 #include "kit/Btn.h"
 #include "kit/CutField.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
 #include "platform/Defaults.h"

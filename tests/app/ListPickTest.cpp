@@ -19,7 +19,7 @@
 TEST_F(PlaybackTest, PickingRowsOpensOrSeeksByTheClipsStart) {
     launchOnFootage();
     // The newest recording is picked and opened by itself.
-    ASSERT_TRUE(waitPlaying(*app, late().id)) << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, late().id)) << app->chrome().status().text().toStdString();
     ASSERT_TRUE(waitUncovered(*app));
     const int lateRow = rowOf(*app, late().id);
     EXPECT_EQ(app->panel().table()->selectedRow(), lateRow);
@@ -106,7 +106,7 @@ TEST_F(PlaybackTest, AMountedDriveIsOfferedWhileARecordingPlays) {
     EXPECT_FALSE(app->folders().noteBar());
     EXPECT_EQ(Defaults::standard().string("nativeFolder", ""), car + "/TeslaCam");
     // That folder holds nothing: the list empties, the recording on screen stays.
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "No clips found in that folder."; }));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "No clips found in that folder."; }));
     EXPECT_TRUE(app->panel().rows().empty());
     EXPECT_EQ(app->screen().loadedID(), shown);
 }
@@ -118,5 +118,5 @@ TEST_F(WindowTest, AMountedDriveOpensAtOnceWhileNothingIsShown) {
     app->folders().driveMounted(media.filePath("CAR"));
     EXPECT_FALSE(app->folders().noteBar());
     EXPECT_EQ(Defaults::standard().string("nativeFolder", ""), media.filePath("CAR/TeslaCam"));
-    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status().text().isEmpty(); });
 }

@@ -162,7 +162,7 @@ protected:
 
     void open(const EventRecord& event) {
         app->load(event);
-        ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status().text().toStdString();
     }
     // The last clip's readings are in the model: the scan of the recording on screen is done.
     bool scanned() const {
@@ -173,7 +173,7 @@ protected:
     }
     bool waitScanned() { return spinUntil([&] { return scanned(); }, 60); }
     double clipStart(int clip) const { return app->screen().engine()->timeline().slots[size_t(clip)].startSec(); }
-    QString status() const { return app->chrome().status()->text(); }
+    QString status() const { return app->chrome().status().text(); }
     bool buttonsShown() const {
         QWidget* bar = app->chrome().barStack();
         return app->motion().pmBtn()->isVisibleTo(bar) && app->motion().nmBtn()->isVisibleTo(bar);
@@ -287,7 +287,7 @@ TEST_F(MotionScanTest, ProgressNamesEachClipAndTheEndSaysWhatWasFoundInEditModeT
 
     // In edit mode the edit's own message stays while clips are read...
     app->edit().model().editMode = true;
-    app->chrome().status()->setText("Drag on the timeline to select a part.");
+    app->chrome().status().show("Drag on the timeline to select a part.");
     gate->allow(2);
     ASSERT_TRUE(spinUntil([&] { return gate->asked() == 3; }, 30));
     spinFor(0.1);  // the third clip's progress was sent before it was asked for

@@ -4,6 +4,7 @@
 
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
 #include "kit/PopMenu.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
@@ -260,19 +261,19 @@ TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     // Paused inside it, the status line says so, and stops saying so outside it.
     pausedAt(2);
     EXPECT_TRUE(spinUntil(
-        [&] { return app->chrome().status()->text() == "Playing a part you cut out. It will not be in your export."; },
+        [&] { return app->chrome().status().text() == "Playing a part you cut out. It will not be in your export."; },
         5));
     pausedAt(4);
-    EXPECT_TRUE(spinUntil([&] { return app->chrome().status()->text().isEmpty(); }, 5));
+    EXPECT_TRUE(spinUntil([&] { return app->chrome().status().text().isEmpty(); }, 5));
 
     // The saved edit is there at the next open, and the start message says so until playing.
     QStringList said;
     app->load(saved());
     ASSERT_TRUE(spinUntil(
         [&] {
-            if (said.isEmpty() || said.back() != app->chrome().status()->text()) said << app->chrome().status()->text();
+            if (said.isEmpty() || said.back() != app->chrome().status().text()) said << app->chrome().status().text();
             return app->screen().loadedID() == saved().id && app->screen().engine()->isPlaying() &&
-                   app->chrome().status()->text().isEmpty();
+                   app->chrome().status().text().isEmpty();
         },
         20));
     EXPECT_EQ(app->screen().timeline()->cuts(), cut);

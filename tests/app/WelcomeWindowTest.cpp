@@ -201,8 +201,8 @@ TEST_F(Welcome, TheRecordingWaitsForTheWelcomeToGo) {
     ASSERT_TRUE(intro());
     app->load(saved());
     // The start of playback has come: it said where it starts.
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text().contains("Starting 8 seconds before it."); }, 30))
-        << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text().contains("Starting 8 seconds before it."); }, 30))
+        << app->chrome().status().text().toStdString();
     EXPECT_FALSE(app->screen().engine()->isPlaying());
     EXPECT_EQ(app->screen().playBtn()->title(), "Play");
     skipWithAKey();

@@ -39,7 +39,7 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_FALSE(app->chrome().tlBox()->isVisible());
     for (Btn* b : {app->edit().undoBtn(), app->edit().redoBtn(), app->edit().editBtn(), app->sheets().exportBtn()})
         EXPECT_FALSE(b->isVisible());
-    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().status().text(), "");
     // The brand row starts with the application's icon, the product mark.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     const QList<QLabel*> icons = content()->findChildren<QLabel*>();
@@ -59,7 +59,7 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_EQ(app->chrome().sideView()->width(), 292);
     EXPECT_EQ(app->chrome().sideView()->geometry().bottom() + 1, 900 - 12);
     EXPECT_EQ(app->folders().emptyCard()->geometry(), QRect(QPoint(0, 0), holder.size()));
-    EXPECT_EQ(app->chrome().status()->geometry(), QRect(316, 900 - 28, 1152, 16));
+    EXPECT_EQ(app->chrome().status().view()->geometry(), QRect(316, 900 - 28, 1152, 16));
     EXPECT_EQ(app->folders().dropCard()->geometry(), content()->rect());
 
     app->chrome().window()->grab().save(testOutputDir() + "/window-empty.png");
@@ -81,7 +81,7 @@ TEST_F(WindowTest, ResizingLaysTheWindowOutAgainAndStopsAtTheMinimum) {
     ASSERT_TRUE(spinUntil([&] { return content()->size() == QSize(1200, 700); }));
     EXPECT_EQ(app->chrome().holder()->geometry(),
               QRect(316, app->chrome().sideView()->y(), 1200 - 328, 700 - 84 - app->chrome().sideView()->y()));
-    EXPECT_EQ(app->chrome().status()->geometry(), QRect(316, 700 - 28, 872, 16));
+    EXPECT_EQ(app->chrome().status().view()->geometry(), QRect(316, 700 - 28, 872, 16));
     // The box of the empty card stays centred in the holder.
     EXPECT_EQ(app->folders().emptyCard()->box->geometry().center().x(),
               app->folders().emptyCard()->rect().center().x());
