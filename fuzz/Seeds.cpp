@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     seed("caches", "assist.json", R"({"frames":1800,"ap":[[0,0],[300,1],[900,2],[1500,0]]})");
     seed("caches", "pitch.json", R"({"t":[0,0.0333,0.0667],"off":[1.5,-2.25,0]})");
     seed("caches", "turns.json", R"({"frames":1800,"rows":[[0,-1,1,90.5,12.3],[30,-1,1,91,12.4],[60,0,0,null,null]]})");
+    seed("caches", "turns-far-side.json", R"({"frames":1800,"rows":[[0,1e300,1,90.5,12.3]]})");
     seed("settings", "settings.json", R"({"outDir":"/media/CAR/Exports","theme":"dark"})");
     return 0;
 }
