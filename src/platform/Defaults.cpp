@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <pthread.h>
+
 namespace {
 const QString kDataKey = QStringLiteral("$data");
 constexpr qint64 maxFileBytes = 64ll << 20;  // thousands of saved edits fit many times over
@@ -60,6 +63,16 @@ Defaults& Defaults::standard() {
 
 Defaults::Defaults(QString path) : path_(std::move(path)) {}
 
+Defaults::~Defaults() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    flush();
+}
+
 void Defaults::goInMemoryLocked(const char* why) const {
     if (!inMemory_)
         qWarning("settings file %s is left as it is (%s); settings changed in this run are not saved",
@@ -78,51 +91,133 @@ void Defaults::loadLocked() const {
     if (read.status == CheckedFile::ReadStatus::missing) return;
     if (read.status != CheckedFile::ReadStatus::ok) return goInMemoryLocked(whyUnreadable(read.status));
     const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
-    if (doc.isObject()) values_ = doc.object();
-    else keepAside(path_);
+    if (!doc.isObject()) return keepAside(path_);
+    base_ = doc.object();
+    baseBytes_ = std::move(read.bytes);
+    for (auto it = base_.constBegin(); it != base_.constEnd(); ++it) values_.insert(it.key(), *it);
 }
 
-std::optional<QJsonObject> Defaults::rereadLocked() {
-    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
-    switch (read.status) {
-    case CheckedFile::ReadStatus::ok: {
-        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
-        if (doc.isObject()) return doc.object();
-        keepAside(path_);
-        return values_;
-    }
-    case CheckedFile::ReadStatus::missing:
-        return values_;  // nothing to merge with: our whole view is all there is
-    default:
-        goInMemoryLocked(whyUnreadable(read.status));
-        return std::nullopt;
+void Defaults::wakeWriterLocked() {
+    dirty_ = true;
+    if (!writer_.joinable())
+        writer_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "zt-defaults");
+            writerLoop();
+        });
+    wake_.notify_all();
+}
+
+void Defaults::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || dirty_; });
+        // The destructor writes what is left.
+        if (stopping_) return;
+        wake_.wait_for(lock, std::chrono::duration<double>(writeDelay), [this] { return stopping_; });
+        if (stopping_) return;
+        dirty_ = false;
+        lock.unlock();
+        {
+            std::lock_guard write(writeMutex_);
+            writePending();
+        }
+        lock.lock();
     }
 }
 
-bool Defaults::saveLocked() {
-    if (inMemory_) return false;
+Defaults::Pending Defaults::takePending() {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    Pending pending;
+    if (inMemory_) return pending;
+    pending.cleared = std::exchange(cleared_, false);
+    for (const QString& key : std::as_const(changed_)) {
+        const auto it = values_.constFind(key);
+        pending.values.insert(key, it != values_.constEnd() ? *it : QJsonValue(QJsonValue::Undefined));
+    }
+    changed_.clear();
+    pending.merges = std::exchange(merges_, {});
+    return pending;
+}
+
+void Defaults::restorePending(const Pending& pending) {
+    std::lock_guard lock(mutex_);
+    cleared_ = cleared_ || pending.cleared;
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) {
+        const auto merged = pending.merges.find(it.key());
+        const Change older = merged != pending.merges.end() ? merged->second
+                                                            : [value = *it](const QJsonValue&) { return value; };
+        // A merge made since builds on what was not written; a value set since replaces it.
+        if (const auto newer = merges_.find(it.key()); newer != merges_.end())
+            newer->second = [older, later = std::move(newer->second)](const QJsonValue& stored) { return later(older(stored)); };
+        else if (!changed_.contains(it.key()) && merged != pending.merges.end())
+            merges_.emplace(it.key(), older);
+        changed_.insert(it.key());
+    }
+}
+
+bool Defaults::writePending() {
+    const Pending pending = takePending();
+    if (!pending.any()) return !inMemoryOnly();
     QDir().mkpath(QFileInfo(path_).absolutePath());
     const FileLock lock(lockPath(path_));
-    std::optional<QJsonObject> merged = rereadLocked();
-    if (!merged) return false;
-    if (cleared_) *merged = {};
-    for (const QString& key : changed_) {
-        QJsonValue value = values_.value(key);
-        if (const auto merge = merges_.find(key); merge != merges_.end()) value = merge->second(merged->value(key));
-        if (value.isUndefined()) merged->remove(key);
-        else merged->insert(key, value);
-    }
-    QString error;
-    // A settings folder the user moved away behind a link is followed.
-    if (!CheckedFile::writeFollowing(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
-        qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
+    // The file as it is now: what this store last saw, unless another copy has written since.
+    QJsonObject file = base_;
+    bool othersWrote = false;
+    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
+    if (read.status == CheckedFile::ReadStatus::ok && read.bytes != baseBytes_) {
+        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
+        othersWrote = doc.isObject();
+        if (othersWrote) file = doc.object();
+        else keepAside(path_);
+    } else if (read.status != CheckedFile::ReadStatus::ok && read.status != CheckedFile::ReadStatus::missing) {
+        {
+            std::lock_guard guard(mutex_);
+            goInMemoryLocked(whyUnreadable(read.status));
+        }
+        restorePending(pending);
         return false;
     }
-    values_ = std::move(*merged);
-    changed_.clear();
-    merges_.clear();
-    cleared_ = false;
+    QJsonObject merged = pending.cleared ? QJsonObject() : file;
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) {
+        const auto change = pending.merges.find(it.key());
+        const QJsonValue value = change != pending.merges.end() ? change->second(merged.value(it.key())) : *it;
+        if (value.isUndefined()) merged.remove(it.key());
+        else merged.insert(it.key(), value);
+    }
+    const QByteArray bytes = QJsonDocument(merged).toJson(QJsonDocument::Indented);
+    QString error;
+    // A settings folder the user moved away behind a link is followed.
+    if (!CheckedFile::writeFollowing(path_, bytes, &error)) {
+        qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
+        restorePending(pending);
+        return false;
+    }
+    // Another copy's changes since this store last looked, for the keys this store has not
+    // changed again meanwhile.
+    QSet<QString> others;
+    if (othersWrote && !pending.cleared) {
+        for (auto it = file.constBegin(); it != file.constEnd(); ++it)
+            if (base_.value(it.key()) != *it) others.insert(it.key());
+        for (auto it = base_.constBegin(); it != base_.constEnd(); ++it)
+            if (!file.contains(it.key())) others.insert(it.key());
+    }
+    base_ = merged;
+    baseBytes_ = bytes;
+    std::lock_guard guard(mutex_);
+    // And a merged key as it was written: built on the file, not on this store's older view.
+    for (const auto& [key, change] : pending.merges) others.insert(key);
+    for (const QString& key : std::as_const(others)) {
+        if (changed_.contains(key) || cleared_ || (pending.values.contains(key) && !pending.merges.count(key))) continue;
+        if (const auto it = merged.constFind(key); it != merged.constEnd()) values_.insert(key, *it);
+        else values_.remove(key);
+    }
     return true;
+}
+
+bool Defaults::flush() {
+    std::lock_guard write(writeMutex_);
+    return writePending();
 }
 
 bool Defaults::inMemoryOnly() const {
@@ -140,9 +235,9 @@ bool Defaults::has(const QString& key) const {
 QJsonValue Defaults::value(const QString& key) const {
     std::lock_guard lock(mutex_);
     loadLocked();
-    return values_.value(key);
+    const auto it = values_.constFind(key);
+    return it != values_.constEnd() ? *it : QJsonValue(QJsonValue::Undefined);
 }
-
 std::optional<QString> Defaults::string(const QString& key) const {
     const QJsonValue v = value(key);
     if (!v.isString()) return std::nullopt;
@@ -188,22 +283,38 @@ std::optional<QByteArray> Defaults::data(const QString& key) const {
     return QByteArray::fromBase64(v.toObject().value(kDataKey).toString().toLatin1());
 }
 
-bool Defaults::set(const QString& key, const QJsonValue& value) {
+void Defaults::set(const QString& key, const QJsonValue& value) {
     std::lock_guard lock(mutex_);
     loadLocked();
     if (value.isUndefined()) values_.remove(key);
     else values_.insert(key, value);
     changed_.insert(key);
     merges_.erase(key);
-    return saveLocked();
+    wakeWriterLocked();
 }
 
-bool Defaults::merge(const QString& key, std::function<QJsonValue(const QJsonValue& stored)> change) {
+void Defaults::setData(const QString& key, const QByteArray& bytes) {
+    set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
+}
+
+void Defaults::remove(const QString& key) { set(key, QJsonValue(QJsonValue::Undefined)); }
+
+void Defaults::clear() {
     std::lock_guard lock(mutex_);
     loadLocked();
-    const QJsonValue before = values_.value(key);
-    // A change of the key not saved yet comes first: a merge of its own, or a value set.
-    std::function<QJsonValue(const QJsonValue&)> earlier;
+    values_.clear();
+    changed_.clear();
+    merges_.clear();
+    cleared_ = true;
+    wakeWriterLocked();
+}
+
+void Defaults::merge(const QString& key, Change change) {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    const QJsonValue before = values_.value(key, QJsonValue(QJsonValue::Undefined));
+    // A change of the key not written yet comes first: a merge of its own, or a value set.
+    Change earlier;
     if (const auto pending = merges_.find(key); pending != merges_.end()) earlier = std::move(pending->second);
     else if (changed_.contains(key)) earlier = [before](const QJsonValue&) { return before; };
     const QJsonValue value = change(before);
@@ -213,21 +324,5 @@ bool Defaults::merge(const QString& key, std::function<QJsonValue(const QJsonVal
         return change(earlier(stored));
     } : std::move(change);
     changed_.insert(key);
-    return saveLocked();
-}
-
-bool Defaults::setData(const QString& key, const QByteArray& bytes) {
-    return set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
-}
-
-bool Defaults::remove(const QString& key) { return set(key, QJsonValue(QJsonValue::Undefined)); }
-
-bool Defaults::clear() {
-    std::lock_guard lock(mutex_);
-    loadLocked();
-    values_ = {};
-    changed_.clear();
-    merges_.clear();
-    cleared_ = true;
-    return saveLocked();
+    wakeWriterLocked();
 }

@@ -33,6 +33,7 @@ struct Copy {
         if (verb == u"switch") shown.sw.push_back({number(1), *Cameras::fromRaw(int(number(2)))});
         if (verb == u"reset") shown = EditState{};
         model.saveEdit(kId, shown);
+        Defaults::standard().flush();  // as written soon after
         return described(shown);
     }
     static QString described(const EditState& state) {
