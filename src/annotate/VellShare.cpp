@@ -101,9 +101,8 @@ VellStrip* VellController::shareStrip() {
         const QPointer<Btn> at(chooser);
         chooser->onClick = [this, at, current, table, pick] {
             std::vector<PopItem> items;
-            // `value` named again in the capture: clang 14 cannot capture a structured binding.
             for (const auto& [value, name] : table)
-                items.push_back({name, value == current, false, false, [this, pick, value = value] { chosen([&] { pick(value); }); }});
+                items.push_back({name, value == current, false, false, [this, pick, picked = value] { chosen([&] { pick(picked); }); }});
             PopMenu::show(std::move(items), at, std::nullopt, 0);
         };
         return chooser;
