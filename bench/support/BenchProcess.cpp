@@ -2,7 +2,10 @@
 
 #include "platform/HostClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <optional>
+#include <unistd.h>
 
 #include <ctime>
 #include <spawn.h>
@@ -38,14 +41,47 @@ ToolRun runTool(const QStringList& argv) {
     return {HostClock::now() - start, seconds(u)};
 }
 
-double ffmpegDecodeCpu(const QString& file) {
-    return runTool({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-"}).cpu;
+double ffmpegDecodeCpu(const QString& file, double seconds) {
+    QStringList argv{"ffmpeg", "-nostdin", "-v", "error", "-threads", "1"};
+    if (seconds > 0) argv << "-t" << QString::number(seconds);
+    return runTool(argv << "-i" << file << "-f" << "null" << "-").cpu;
 }
 
 double processCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return seconds(u);
+}
+
+namespace {
+// The name and CPU seconds in a /proc stat file: "pid (name) state ... utime stime ...".
+std::optional<std::pair<QString, double>> statOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13) return std::nullopt;  // utime and stime are the 12th and 13th after the name
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return std::make_pair(QString::fromUtf8(stat.mid(open + 1, close - open - 1)),
+                          (fields[11].toDouble() + fields[12].toDouble()) / ticks);
+}
+}  // namespace
+
+double processCpuOf(int pid) {
+    const auto stat = statOf(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat ? stat->second : -1;
+}
+
+std::map<QString, double> threadCpuByName() {
+    std::map<QString, double> byName;
+    const QString self = QString::number(getpid());
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto stat = statOf(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (stat) byName[tid == self ? QStringLiteral("main") : stat->first] += stat->second;
+    }
+    return byName;
 }
 
 double threadCpu() {
