@@ -3,16 +3,16 @@
 // four-camera tile's cells 115 x 62 and 114 x 62 filled, the big picture 1354 x 877), each picture
 // read cold as the window reads it: a ring of decoded pictures larger than the processor's last
 // cache, converted in turn. Conversions from the decoded planes (swscale through `FrameScaler`,
-// with its colour-space set-up; libyuv's bilinear scale and BT.709 conversion), conversions of a
-// picture just converted (libyuv), and Qt drawing a converted picture into a window's store.
+// with its colour-space set-up, as the feeds converted; `YuvScaler`, as they convert now), smaller
+// pictures made from one just converted (`reduceImage`), and Qt drawing a converted picture into
+// a window's store.
 #include "media/ClipDecoder.h"
 #include "media/FrameScaler.h"
+#include "media/ImageReduce.h"
+#include "media/YuvScaler.h"
 #include "support/BenchData.h"
 
 #include <benchmark/benchmark.h>
-#include <libyuv/convert_argb.h>
-#include <libyuv/scale.h>
-#include <libyuv/scale_argb.h>
 
 #include <QImage>
 #include <QPainter>
@@ -86,55 +86,32 @@ void Planes_swscale(benchmark::State& state) {
     label(state);
 }
 
-// libyuv from the planes: bilinear scale of the three planes, then BT.709 to BGRA.
+// libyuv's bilinear scale of the planes, then swscale's conversion unscaled, as the feeds convert.
 void Planes_libyuv(benchmark::State& state) {
     Ring& r = ring(state.range(0));
+    YuvScaler scaler;
     const QSize size = sizeOf(state);
-    const int cw = (size.width() + 1) / 2, ch = (size.height() + 1) / 2;
-    std::vector<uint8_t> y(size_t(size.width() * size.height())), u(size_t(cw * ch)), v(size_t(cw * ch));
     for (auto _ : state) {
         const AVFrame* f = r.take(state.range(4));
-        const QRect s = sourceOf(state, f);
-        const int x = s.x() & ~1, t = s.y() & ~1;
-        QImage out = FrameScaler::paddedImage(size);
-        const uint8_t* py = f->data[0] + t * f->linesize[0] + x;
-        const uint8_t* pu = f->data[1] + t / 2 * f->linesize[1] + x / 2;
-        const uint8_t* pv = f->data[2] + t / 2 * f->linesize[2] + x / 2;
-        if (size == s.size()) {
-            libyuv::I420ToARGBMatrix(py, f->linesize[0], pu, f->linesize[1], pv, f->linesize[2], out.bits(),
-                                     int(out.bytesPerLine()), &libyuv::kYuvH709Constants, size.width(), size.height());
-        } else {
-            libyuv::I420Scale(py, f->linesize[0], pu, f->linesize[1], pv, f->linesize[2], s.width(), s.height(), y.data(),
-                              size.width(), u.data(), cw, v.data(), cw, size.width(), size.height(),
-                              libyuv::kFilterBilinear);
-            libyuv::I420ToARGBMatrix(y.data(), size.width(), u.data(), cw, v.data(), cw, out.bits(),
-                                     int(out.bytesPerLine()), &libyuv::kYuvH709Constants, size.width(), size.height());
-        }
-        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(scaler.scale(f, sourceOf(state, f), size));
     }
     label(state);
 }
 
-// A picture just converted by swscale at (from) reduced to (width, height) by libyuv with the
-// filter range(5): what a surface costs when it is taken from another surface's picture.
+// A picture just converted at (from) reduced to (width, height) by libyuv's bilinear filter, as
+// the feeds make a smaller surface's picture from a larger one's.
 void Derived(benchmark::State& state) {
     Ring& r = ring(state.range(0));
-    FrameScaler scaler(SWS_FAST_BILINEAR);
+    YuvScaler scaler;
     const QSize size = sizeOf(state), from(int(state.range(5)), int(state.range(6)));
-    const auto filter = libyuv::FilterMode(state.range(7));
+    const QRect part = state.range(3) ? fillSource(from, size) : QRect(QPoint(), from);
     for (auto _ : state) {
         state.PauseTiming();
         const AVFrame* f = r.take(true);
-        const QImage source = scaler.scale(f, from);
+        const QImage source = scaler.scale(f, QRect(0, 0, f->width, f->height), from);
         state.ResumeTiming();
-        const QRect part = state.range(3) ? fillSource(from, size) : QRect(QPoint(), from);
-        QImage out = FrameScaler::paddedImage(size);
-        libyuv::ARGBScale(source.constScanLine(part.y()) + part.x() * 4, int(source.bytesPerLine()), part.width(),
-                          part.height(), out.bits(), int(out.bytesPerLine()), size.width(), size.height(), filter);
-        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(reduceImage(source, part, size));
     }
-    static const char* filters[] = {"none", "linear", "bilinear", "box"};
-    state.SetLabel(filters[state.range(7)]);
 }
 
 // Qt drawing a converted (width, height) picture into a 1920 x 1080 store of format range(3):
@@ -190,20 +167,14 @@ BENCHMARK(Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
         ->Args({big, 115, 62, 1, 1})->Args({big, 114, 62, 1, 1})
 BENCHMARK(Planes_swscale)->WINDOW_SIZES(0)->Args({1, 676, 438, 0, 1})->Args({1, 1354, 877, 0, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Planes_libyuv)->WINDOW_SIZES(0)->Args({1, 676, 438, 0, 1})->Unit(benchmark::kMillisecond);
-// {big, width, height, fill, -, from width, from height, filter}
+// {big, width, height, fill, -, from width, from height}
 BENCHMARK(Derived)
-    ->Args({0, 193, 125, 0, 1, 676, 438, 2})
-    ->Args({0, 193, 125, 0, 1, 676, 438, 3})
-    ->Args({0, 115, 62, 1, 1, 676, 438, 2})
-    ->Args({0, 115, 62, 1, 1, 676, 438, 3})
-    ->Args({0, 115, 62, 1, 1, 193, 125, 2})
-    ->Args({0, 1354, 877, 0, 1, 1448, 938, 0})
-    ->Args({0, 1354, 877, 0, 1, 1448, 938, 1})
-    ->Args({0, 1354, 877, 0, 1, 1448, 938, 2})
-    ->Args({0, 676, 438, 0, 1, 1448, 938, 2})
-    ->Args({0, 676, 438, 0, 1, 1448, 938, 3})
-    ->Args({0, 193, 125, 0, 1, 1448, 938, 2})
-    ->Args({0, 193, 125, 0, 1, 1448, 938, 3})
+    ->Args({0, 193, 125, 0, 1, 676, 438})
+    ->Args({0, 195, 126, 0, 1, 676, 438})
+    ->Args({0, 115, 62, 1, 1, 676, 438})
+    ->Args({0, 115, 62, 1, 1, 193, 125})
+    ->Args({0, 193, 125, 0, 1, 1448, 938})
+    ->Args({0, 1354, 877, 0, 1, 1448, 938})
     ->Unit(benchmark::kMillisecond);
 // {-, width, height, store format, how, scaled width, scaled height}
 BENCHMARK(Draw)
