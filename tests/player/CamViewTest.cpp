@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 class CamViewTest : public ::testing::Test {
@@ -90,6 +91,41 @@ TEST_F(CamViewTest, BigViewAndTileChips) {
     tile.setDimmed(false);
     EXPECT_EQ(tile.playerLayer->opacity(), 1);
     EXPECT_EQ(tile.chip->runs()[0].color, QColor(Qt::white));
+}
+
+// The chip is drawn once and its picture kept: every change of its text, colours, cut or size
+// draws it again, so it always looks as a chip made afresh in that state.
+TEST_F(CamViewTest, KeptChipPictureFollowsEveryChange) {
+    CamView tile(players[3].get(), Camera::leftRepeater);
+    tile.resize(180, 117);
+    const auto drawn = [](ChipLabel& chip) {
+        QImage image(chip.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chip.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto looksFresh = [&] {
+        ChipLabel fresh;
+        fresh.setRuns(tile.chip->runs());
+        fresh.setFill(tile.chip->fill());
+        fresh.setCut(tile.chip->cut());
+        fresh.resize(tile.chip->size());
+        return drawn(*tile.chip) == drawn(fresh);
+    };
+    const QImage before = drawn(*tile.chip);
+    EXPECT_TRUE(looksFresh());
+    const std::vector<std::function<void()>> changes{
+        [&] { tile.setNoFootage(true); }, [&] { tile.setDimmed(true); },
+        [&] { tile.chip->setFill(Qt::red); }, [&] { tile.chip->setCut(12); },
+        [&] { tile.chip->resize(tile.chip->size() + QSize(20, 6)); }, [&] { tile.setBig(true); }};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QImage last = drawn(*tile.chip);
+        changes[i]();
+        EXPECT_NE(drawn(*tile.chip), last);
+        EXPECT_TRUE(looksFresh());
+    }
+    EXPECT_NE(drawn(*tile.chip), before);
 }
 
 TEST_F(CamViewTest, MasksBarsAndOutlineOnTilesOnly) {
