@@ -8,8 +8,9 @@
 
 #include "app/NativeApp.h"
 #include "app/WindowChrome.h"
-#include "core/Core.h"
-#include "core/ScanResult.h"
+#include "app/FolderOpener.h"
+#include "app/RecordingsPanel.h"
+#include "core/EventRecord.h"
 #include "media/Player.h"
 #include "platform/Defaults.h"
 #include "platform/HostClock.h"
@@ -57,18 +58,20 @@ bool returningUser() {
     return true;
 }
 
-// The window made, shown at 1920 x 1080 with the recordings of `root` in its list.
+// The window made, shown at 1920 x 1080, with the folder `root` opened as the user opens one;
+// `events` is empty when its scan lists nothing within a minute.
 struct Window {
-    explicit Window(const QString& root) : scan(Core::shared().scan(root)), returning(returningUser()) {
+    explicit Window(const QString& root) : returning(returningUser()) {
         app.applicationDidFinishLaunching();
-        app.panel().setAllEvents(scan.events);
-        QWidget& window = *app.chrome().window();
-        window.setGeometry(QRect(QPoint(), kWindow));
+        app.chrome().window()->setGeometry(QRect(QPoint(), kWindow));
+        app.folders().openFolder(root);
+        runUntil([&] { return !app.panel().allEvents().empty(); }, 60);
+        events = app.panel().allEvents();
         runUntil([] { return false; }, 1);
     }
-    ScanResult scan;
     bool returning;
     NativeApp app;
+    std::vector<EventRecord> events;
 };
 
 double residentMB() {
@@ -174,11 +177,11 @@ int windowRuns(const WindowRunsOptions& options) {
     const QString root = footage(options.carRate);
     if (root.isEmpty()) return 1;
     Window w(root);
-    if (w.scan.events.size() != 1) {
+    if (w.events.size() != 1) {
         std::printf("unexpected scan of %s\n", qPrintable(root));
         return 1;
     }
-    const EventRecord& event = w.scan.events.front();
+    const EventRecord& event = w.events.front();
     if (!openPlaying(w.app, event)) {
         std::printf("the recording did not play: %s\n", qPrintable(w.app.chrome().status()->text()));
         return 1;
@@ -238,14 +241,14 @@ int windowMemory() {
         6);
     const double before = residentMB();
     Window w(root);
-    if (w.scan.events.size() != 3) {
+    if (w.events.size() != 3) {
         std::printf("unexpected scan of %s\n", qPrintable(root));
         return 1;
     }
     const double shown = residentMB();
     std::vector<double> after;
     for (int i = 0; i < 10; ++i) {
-        const EventRecord& event = w.scan.events[size_t(i) % w.scan.events.size()];
+        const EventRecord& event = w.events[size_t(i) % w.events.size()];
         if (!openPlaying(w.app, event)) {
             std::printf("open %d did not play\n", i + 1);
             return 1;
