@@ -15,6 +15,7 @@
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -126,6 +127,42 @@ TEST_F(CamViewTest, KeptChipPictureFollowsEveryChange) {
         EXPECT_TRUE(looksFresh());
     }
     EXPECT_NE(drawn(*tile.chip), before);
+}
+
+// The decor is drawn once and its picture kept; a repaint copies only the parts that hold
+// something, which must be every pixel its shapes touch, after every change of shapes or size.
+TEST_F(CamViewTest, KeptDecorPictureLooksAsItsShapesDrawn) {
+    QWidget tile;
+    TileDecor decor(&tile);
+    const auto painted = [&] {
+        QImage image(decor.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        decor.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto expected = [&] {
+        QImage image(decor.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, decor.height());
+        p.scale(1, -1);
+        p.fillPath(decor.corners(), Theme::bg);
+        p.fillPath(decor.bars(), Theme::cam(Camera::back));
+        if (!decor.edge().isEmpty()) p.strokePath(decor.edge(), QPen(Theme::line, 1));
+        return image;
+    };
+    const auto shapes = [&](QSizeF size, std::vector<double> bars, bool edge) {
+        decor.resize(size.toSize());
+        decor.set(TileDecor::cornerMask(size, 10), CamView::barsPath(bars, size.width()), Theme::cam(Camera::back),
+                  edge ? TileDecor::outline(size) : QPainterPath());
+    };
+    shapes({150, 100}, {0.2, 0.9, 0.5, 1.0}, true);
+    EXPECT_EQ(painted(), expected());
+    shapes({150, 100}, {1.0, 0.1, 0.0, 0.7, 0.3}, false);
+    EXPECT_EQ(painted(), expected());
+    shapes({230, 125}, {0.6}, true);
+    EXPECT_EQ(painted(), expected());
 }
 
 TEST_F(CamViewTest, MasksBarsAndOutlineOnTilesOnly) {
