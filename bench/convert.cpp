@@ -181,5 +181,6 @@ BENCHMARK(Draw)
     ->ArgsProduct({{0}, {676}, {438}, {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}, {0, 1, 2}, {0}, {0}})
     ->ArgsProduct({{0}, {1448}, {938}, {QImage::Format_RGB32}, {3, 4}, {1354}, {877}})
     ->Args({0, 1354, 877, QImage::Format_RGB32, 0, 0, 0})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -159,11 +159,12 @@ double floorCpu(const EventRecord& event, double seconds) {
 QString byThread(const std::map<QString, double>& threads) {
     std::map<QString, double> groups;
     for (const auto& [name, cpu] : threads) {
-        const bool named = name == QLatin1String("main") || name.startsWith(QLatin1String("zt-"));
-        groups[named ? name : QStringLiteral("other")] += cpu;
+        const bool named = name == QLatin1String("main") || name.startsWith(QLatin1String("zt"));
+        groups[named ? name : name == QLatin1String("Thread (pooled)") ? QStringLiteral("pool") : QStringLiteral("other")] += cpu;
     }
     QStringList parts;
-    for (const auto& [name, cpu] : groups) parts << QStringLiteral("%1 %2").arg(name).arg(cpu, 0, 'f', 1);
+    for (const auto& [name, cpu] : groups)
+        if (cpu >= 0.05) parts << QStringLiteral("%1 %2").arg(name).arg(cpu, 0, 'f', 1);
     return parts.join(QStringLiteral(", "));
 }
 
