@@ -26,25 +26,51 @@ QString loadAverage() {
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
 }
 
-ToolRun runTool(const QStringList& argv) {
-    std::vector<QByteArray> bytes;
-    for (const QString& a : argv) bytes.push_back(QFile::encodeName(a));
-    std::vector<char*> args;
-    for (QByteArray& b : bytes) args.push_back(b.data());
-    args.push_back(nullptr);
+ToolRun runTool(const QStringList& argv) { return runTools({argv}); }
+
+ToolRun runTools(const std::vector<QStringList>& argvs) {
     const double start = HostClock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {};
-    int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return {HostClock::now() - start, seconds(u)};
+    std::vector<pid_t> children;
+    bool started = true;
+    for (const QStringList& argv : argvs) {
+        std::vector<QByteArray> bytes;
+        for (const QString& a : argv) bytes.push_back(QFile::encodeName(a));
+        std::vector<char*> args;
+        for (QByteArray& b : bytes) args.push_back(b.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+            started = false;
+            break;
+        }
+        children.push_back(pid);
+    }
+    double cpu = 0;
+    bool ok = started;
+    for (const pid_t pid : children) {
+        int status = 0;
+        rusage u{};
+        ok = wait4(pid, &status, 0, &u) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        cpu += seconds(u);
+    }
+    if (!ok) return {};
+    return {HostClock::now() - start, cpu};
 }
 
-double ffmpegDecodeCpu(const QString& file, double seconds) {
+namespace {
+QStringList ffmpegDecode(const QString& file, double seconds) {
     QStringList argv{"ffmpeg", "-nostdin", "-v", "error", "-threads", "1"};
     if (seconds > 0) argv << "-t" << QString::number(seconds);
-    return runTool(argv << "-i" << file << "-f" << "null" << "-").cpu;
+    return argv << "-i" << file << "-f" << "null" << "-";
+}
+}  // namespace
+
+double ffmpegDecodeCpu(const QString& file, double seconds) { return runTool(ffmpegDecode(file, seconds)).cpu; }
+
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds) {
+    std::vector<QStringList> argvs;
+    for (const QString& file : files) argvs.push_back(ffmpegDecode(file, seconds));
+    return runTools(argvs).cpu;
 }
 
 double processCpu() {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 // The one-minute load average: the machine is shared, and the figures move with it.
 QString loadAverage();
@@ -13,10 +14,15 @@ struct ToolRun {
     double cpu = -1;
 };
 ToolRun runTool(const QStringList& argv);
+// Runs the programs side by side and answers the wall time until the last ended and the CPU of
+// them all; negative seconds when one could not run or failed.
+ToolRun runTools(const std::vector<QStringList>& argvs);
 
 // CPU seconds of `ffmpeg -threads 1 -i file -f null -`, the decode floor of one file (of its
 // first `seconds` when given); negative when the tool fails.
 double ffmpegDecodeCpu(const QString& file, double seconds = 0);
+// The same for `files` decoded at once, one process each, as the players decode side by side.
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds = 0);
 
 // The CPU seconds (user and system) this process has used so far, all its threads.
 double processCpu();

@@ -143,16 +143,21 @@ std::optional<Figures> play(NativeApp& app, bool quad, double seconds, int xServ
     return f;
 }
 
-// The decode floor of the same stretch: the six files one after another.
-double floorCpu(const EventRecord& event, double seconds) {
-    double cpu = 0;
+// The decode floor of the same stretch: the six files one after another, and at once.
+struct Floor {
+    double serial = -1, together = -1;
+};
+Floor floorCpu(const EventRecord& event, double seconds) {
+    QStringList files;
     for (const ClipRecord& clip : event.clips)
-        for (const auto& [camera, file] : clip.files) {
-            const double c = ffmpegDecodeCpu(file, seconds);
-            if (c < 0) return -1;
-            cpu += c;
-        }
-    return cpu;
+        for (const auto& [camera, file] : clip.files) files << file;
+    Floor floor{0, ffmpegDecodeCpuTogether(files, seconds)};
+    for (const QString& file : files) {
+        const double cpu = ffmpegDecodeCpu(file, seconds);
+        if (cpu < 0) return {};
+        floor.serial += cpu;
+    }
+    return floor;
 }
 
 // The CPU of the threads that matter, the rest summed.
@@ -194,11 +199,13 @@ int windowRuns(const WindowRunsOptions& options) {
                 kind, kWindow.width(), kWindow.height(), qPrintable(QGuiApplication::platformName()), options.seconds,
                 options.carRate ? "4.5 Mbit/s deblocked" : "constant-quality", std::thread::hardware_concurrency());
     std::printf("  %s\n", options.xServer ? "the X server's CPU counted beside the process's" : "no X server counted");
-    std::map<bool, std::vector<double>> ratios, ratiosWithX;
+    // The two floors: the tool's usual measure, and one that shares the processor as the six
+    // players do (the load of other work moves the first by a fifth or more between rounds).
+    std::map<bool, std::vector<double>> ratios, ratiosWithX, ratiosTogether;
     for (int round = 1; round <= options.rounds; ++round) {
         const QString load = loadAverage();
-        const double floor = floorCpu(event, options.seconds);
-        if (floor <= 0) {
+        const Floor floor = floorCpu(event, options.seconds);
+        if (floor.serial <= 0 || floor.together <= 0) {
             std::printf("the ffmpeg tool failed on the recording's files\n");
             return 1;
         }
@@ -209,19 +216,23 @@ int windowRuns(const WindowRunsOptions& options) {
                 return 1;
             }
             if (round == 1) saveScreen(QStringLiteral("window-%1-%2.png").arg(kind, quad ? "quad" : "single"));
-            ratios[quad].push_back(f->cpu / floor);
-            ratiosWithX[quad].push_back((f->cpu + f->xCpu) / floor);
-            std::printf("  round %d %-6s CPU %6.2f s in %5.2f s (%s), X %5.2f s; floor %6.2f s; "
-                        "ratio %.2f, %.2f with X; lowest share painted %.3f; late %lld, dropped %lld; load %s / %s\n",
+            const double all = f->cpu + f->xCpu;
+            ratios[quad].push_back(f->cpu / floor.serial);
+            ratiosWithX[quad].push_back(all / floor.serial);
+            ratiosTogether[quad].push_back(all / floor.together);
+            std::printf("  round %d %-6s CPU %6.2f s in %5.2f s (%s), X %5.2f s; floor %6.2f s one file after "
+                        "another, %6.2f s at once; ratio %.2f, with X %.2f, with X to the floor at once %.2f; "
+                        "lowest share painted %.3f; late %lld, dropped %lld; load %s / %s\n",
                         round, quad ? "quad" : "single", f->cpu, f->wall, qPrintable(byThread(f->threads)), f->xCpu,
-                        floor, f->cpu / floor, (f->cpu + f->xCpu) / floor, f->lowestShare, f->late, f->dropped,
-                        qPrintable(load), qPrintable(loadAverage()));
+                        floor.serial, floor.together, f->cpu / floor.serial, all / floor.serial, all / floor.together,
+                        f->lowestShare, f->late, f->dropped, qPrintable(load), qPrintable(loadAverage()));
             std::fflush(stdout);
         }
     }
     for (const bool quad : {true, false})
-        std::printf("  %-6s median ratio %.2f, %.2f with the X server\n", quad ? "quad" : "single", median(ratios[quad]),
-                    median(ratiosWithX[quad]));
+        std::printf("  %-6s median ratio %.2f, %.2f with the X server, %.2f with it to the floor at once\n",
+                    quad ? "quad" : "single", median(ratios[quad]), median(ratiosWithX[quad]),
+                    median(ratiosTogether[quad]));
     return 0;
 }
 

@@ -13,9 +13,9 @@ struct WindowRunsOptions {
 
 // Plays the 60 s six-camera recording of the playback runs for `seconds` at 1x from its start in
 // quad mode and with the front camera big, `rounds` times in turns with the decode floor (the
-// ffmpeg tool, one thread, the same stretch of the same six files); prints each run's CPU by
-// thread, the X server's, the share of pictures each shown surface painted, late and dropped
-// pictures, and the ratios to the floor. Answers 0, or 1 when the footage or a run failed.
+// ffmpeg tool, one thread, the same stretch of the same six files, one after another and the six
+// at once); prints each run's CPU by thread, the X server's, the share of pictures each shown
+// surface painted, late and dropped pictures, and the ratios to the floor. Answers 0, or 1 when the footage or a run failed.
 int windowRuns(const WindowRunsOptions& options);
 
 // Opens recordings in the window ten times in turn, each played for 2.5 s, and prints the
