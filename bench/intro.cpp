@@ -1,21 +1,28 @@
 // The 3D welcome scene at 1280 x 800 on a real display: what one frame of the scene costs, 6.8 s
 // of scene time in 1/60 s steps drawn as fast as they go (the renderer alone into an offscreen
 // framebuffer to the finish, at 4 samples and none; and the whole view at its own samples, drawn,
-// read back, painted and sent to the display); and the welcome as it plays (the frame step on
-// its 1/60 s timer, the chips over the picture) for its 6.8 s.
+// read back, painted and sent to the display); the 3D scene as it plays (the frame step on its
+// 1/60 s timer, the chips over the picture) for its 6.8 s; and the welcome as a first launch
+// plays it, logo and all, with the scene it chooses for this renderer, and once more with the 3D
+// scene prepared on it whatever it is: which scene played and the longest the main thread was
+// held. llvmpipe gets as many threads as this process has cores (its affinity, as taskset sets
+// it), unless LP_NUM_THREADS says otherwise.
 // Needs a display with OpenGL 3.3; without DISPLAY it runs itself under xvfb-run when there is
 // one, else it says so and ends.
+#include "support/BenchProcess.h"
 #include "support/BenchWindow.h"
 
 #include "kit/Theme.h"
 #include "platform/HostClock.h"
 #include "screens/Intro3D.h"
 #include "screens/IntroView.h"
+#include "screens/SceneCanvas.h"
 #include "screens/SceneRenderer.h"
 #include "screens/SceneView.h"
 #include "screens/WelcomeFlow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -27,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -59,7 +67,7 @@ void report(const char* what, const std::vector<double>& ms) {
 // The renderer alone: each frame into a framebuffer of `samples`, to the finish.
 std::vector<double> rendererAlone(Intro3D& scene, int samples) {
     QOpenGLContext context;
-    QSurfaceFormat format = SceneView::surfaceFormat();
+    QSurfaceFormat format = SceneCanvas::format();
     format.setSamples(samples);
     context.setFormat(format);
     QOffscreenSurface surface;
@@ -151,9 +159,65 @@ void played(const QString& model) {
     std::printf("played: %zu frames in %.2f s (%.1f a second)\n", painted.size(), length,
                 double(painted.size()) / length);
 }
+
+// How long the main thread was held while the welcome plays: by `begin` (the probe, and the
+// programs when they are built), and at most between two turns of its event loop after it,
+// which turns until `done`.
+struct Held {
+    double begin = 0;    // ms
+    double longest = 0;  // ms
+    double at = 0;       // s from the start
+};
+
+Held turnWhile(const std::function<void()>& begin, const std::function<bool()>& done) {
+    Held held;
+    const double start = HostClock::now();
+    begin();
+    double last = HostClock::now();
+    held.begin = (last - start) * 1000;
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double now = HostClock::now();
+        if ((now - last) * 1000 > held.longest) held = {held.begin, (now - last) * 1000, last - start};
+        last = now;
+    }
+    return held;
+}
+
+// The first launch's welcome: the logo, then the scene the welcome chooses here (`onSoftware`:
+// the 3D scene prepared even on a software renderer), to its end.
+void welcome(const QString& model, bool onSoftware) {
+    QWidget window;
+    window.resize(width, height);
+    window.show();
+    QApplication::processEvents();
+    QPointer<IntroView> intro = new IntroView(&window);
+    intro->setGeometry(window.rect());
+    intro->who = QStringLiteral("Ada");
+    intro->show();
+    bool depth = false, flat = false;
+    const Held held = turnWhile(
+        [&] {
+            intro->prepare3D(model, onSoftware);
+            intro->playLogo(false, [&, intro](bool) {
+                if (intro->play3D(model)) depth = true;
+                else {
+                    intro->playFlat();
+                    flat = true;
+                }
+            });
+        },
+        [&] { return intro.isNull(); });
+    std::printf("welcome%s: %s; main thread held %.0f ms before the logo, then at most %.0f ms (at %.2f s)\n",
+                onSoftware ? ", 3D prepared on any renderer" : ", as chosen", depth ? "the 3D scene" : flat ? "the 2D scene" : "no scene",
+                held.begin, held.longest, held.at);
+    std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int cores = affinityCores();
+    setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
     runUnderXvfb(argc, argv);
     if (!getenv("DISPLAY")) {
         std::printf("bench_intro: skipped, no display (and no xvfb-run)\n");
@@ -162,9 +226,12 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "xcb");
     privateWindowEnvironment(home);
+    // A first launch: no programs compiled by an earlier run.
+    qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(home.filePath("mesa")));
     QApplication qapp(argc, argv);
     Theme::registerFonts();
-    if (!SceneView::available()) {
+    const std::unique_ptr<SceneCanvas> probe = SceneCanvas::open();
+    if (!probe) {
         std::printf("bench_intro: skipped, no OpenGL 3.3 on this display\n");
         return 0;
     }
@@ -174,12 +241,13 @@ int main(int argc, char** argv) {
         std::printf("bench_intro: no car model (give its path as the first argument)\n");
         return 1;
     }
-    std::printf("1280 x 800, %s, llvmpipe threads %s, load %.1f\n", qPrintable(model),
-                getenv("LP_NUM_THREADS") ? getenv("LP_NUM_THREADS") : "all", [] {
-                    double load[1] = {0};
-                    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-                }());
-    std::printf("the view draws with %d samples here\n", SceneView::samples());
+    std::printf("1280 x 800, %s, renderer %s (%s), %d cores of its affinity, llvmpipe threads %s, load %s\n",
+                qPrintable(model), qPrintable(probe->renderer()), probe->software() ? "software" : "a graphics card",
+                cores, getenv("LP_NUM_THREADS"), qPrintable(loadAverage()));
+    // First, while nothing is compiled yet, as on a first launch.
+    welcome(model, false);
+    welcome(model, true);
+    std::printf("the view draws with %d samples here\n", probe->samples());
     for (int samples : {4, 0}) {
         const std::string alone = "renderer, " + std::to_string(samples) + " samples: to the finish";
         report(alone.c_str(), rendererAlone(*scene, samples));

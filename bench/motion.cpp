@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     const auto playback = playbackFootage(QCoreApplication::applicationDirPath() + "/footage-playback");
     if (!constant || !carRate || !playback) return 1;
 
-    std::printf("motion scan of a 10-minute recording: ten clips of six cameras, 1448x938 at 36 fps (%u hardware threads)\n",
-                std::thread::hardware_concurrency());
+    std::printf("motion scan of a 10-minute recording: ten clips of six cameras, 1448x938 at 36 fps (%d cores of its affinity)\n",
+                affinityCores());
 
     // Playback alone, then with the scan beside it, as when a recording is opened with the scan on.
     std::printf("playback of the 60 s recording (six cameras 1448x938, 36 fps) alone\n");

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <thread>
 
 namespace {
 // Every visible camera's view (the big one for the main camera) has a picture.
@@ -67,8 +66,8 @@ int main(int argc, char** argv) {
     const int runs = 7;
     const QString loadBefore = loadAverage();
     std::vector<double> built, ready, painted, playing;
-    std::printf("open a 10-minute Saved event, six cameras 1448x938, ten clips (%u hardware threads)\n",
-                std::thread::hardware_concurrency());
+    std::printf("open a 10-minute Saved event, six cameras 1448x938, ten clips (%d cores of its affinity)\n",
+                affinityCores());
     std::printf("  run   built   ready  first pictures  playing   (seconds from the pick)\n");
     for (int run = 0; run < runs; ++run) {
         const PlaybackEngine* before = app.screen().engine().get();
@@ -79,12 +78,12 @@ int main(int argc, char** argv) {
             qapp.processEvents(QEventLoop::AllEvents, 1);
             const double now = HostClock::now() - t0;
             if (now > 60) {
-                std::printf("gave up after 60 s: %s\n", qPrintable(app.chrome().status()->text()));
+                std::printf("gave up after 60 s: %s\n", qPrintable(app.chrome().status().text()));
                 return 1;
             }
             if (tBuilt < 0 && app.screen().engine() && app.screen().engine().get() != before) tBuilt = now;
             if (tBuilt < 0) continue;
-            if (tReady < 0 && app.chrome().status()->text() != QLatin1String("Getting the cameras ready..."))
+            if (tReady < 0 && app.chrome().status().text() != QLatin1String("Getting the cameras ready..."))
                 tReady = now;
             if (tReady < 0) continue;
             if (tPainted < 0 && allPainted(app)) tPainted = now;

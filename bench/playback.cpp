@@ -39,7 +39,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <thread>
 
 namespace {
 struct Run {
@@ -188,9 +187,9 @@ int play(QApplication& app, const Run& run) {
     }
     const double floorWall = HostClock::now() - floorStart;
 
-    std::printf("== %s: %.2f s, %s, rate %.0f%s (%u hardware threads)\n", qPrintable(run.name), total,
+    std::printf("== %s: %.2f s, %s, rate %.0f%s (%d cores of its affinity)\n", qPrintable(run.name), total,
                 run.newer ? "front 2896x1876 and five 1448x938" : "six 1448x938", double(run.rate),
-                run.wall ? ", wall shown" : "", std::thread::hardware_concurrency());
+                run.wall ? ", wall shown" : "", affinityCores());
     std::printf("  pictures presented        %lld\n", static_cast<long long>(sum.presented));
     std::printf("  late (> half a picture)   %lld\n", static_cast<long long>(sum.late));
     std::printf("  dropped                   %lld\n", static_cast<long long>(sum.dropped));

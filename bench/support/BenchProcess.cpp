@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +25,12 @@ double seconds(const rusage& u) {
 QString loadAverage() {
     QFile file("/proc/loadavg");
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine()).section(' ', 0, 0) : "?";
+}
+
+int affinityCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 ToolRun runTool(const QStringList& argv) { return runTools({argv}); }

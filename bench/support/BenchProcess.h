@@ -6,6 +6,8 @@
 
 // The one-minute load average: the machine is shared, and the figures move with it.
 QString loadAverage();
+// The cores this process may run on (its affinity, as taskset sets it), not the machine's.
+int affinityCores();
 
 // Runs a program (looked up on PATH) to its end and answers its wall and CPU seconds (user and
 // system, of the child); negative seconds when it could not run or failed.

@@ -21,12 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -189,15 +187,15 @@ int windowRuns(const WindowRunsOptions& options) {
     }
     const EventRecord& event = w.events.front();
     if (!openPlaying(w.app, event)) {
-        std::printf("the recording did not play: %s\n", qPrintable(w.app.chrome().status()->text()));
+        std::printf("the recording did not play: %s\n", qPrintable(w.app.chrome().status().text()));
         return 1;
     }
     runUntil([] { return false; }, 3);  // the first open's loading view dissolves
     const char* kind = options.carRate ? "car-rate" : "bench";
     std::printf("== window-%s: the window at %dx%d (%s), %.0f s of the six-camera recording at 1x from its start, "
-                "%s footage, %u hardware threads\n",
+                "%s footage, %d cores of its affinity\n",
                 kind, kWindow.width(), kWindow.height(), qPrintable(QGuiApplication::platformName()), options.seconds,
-                options.carRate ? "4.5 Mbit/s deblocked" : "constant-quality", std::thread::hardware_concurrency());
+                options.carRate ? "4.5 Mbit/s deblocked" : "constant-quality", affinityCores());
     std::printf("  %s\n", options.xServer ? "the X server's CPU counted beside the process's" : "no X server counted");
     // The two floors: the tool's usual measure, and one that shares the processor as the six
     // players do (the load of other work moves the first by a fifth or more between rounds).

@@ -162,14 +162,15 @@ void ExportSheet::build() {
     shapeBtn_->onClick = [self] {
         if (!self) return;
         std::vector<PopItem> items{
-            {QStringLiteral("Wide"), !self->vertical_, false, false, [self] { if (self) self->setVertical(false); }},
+            {QStringLiteral("Wide"), !self->vertical_, false, false, [self] { if (self) self->pickShape(false); }},
             {QStringLiteral("Vertical (9:16, from the middle)"), self->vertical_, false, false,
-             [self] { if (self) self->setVertical(true); }}};
+             [self] { if (self) self->pickShape(true); }}};
         PopMenu::show(std::move(items), self->shapeBtn_);
     };
     column_->addWidget(row(QStringLiteral("Shape"), {shapeBtn_}));
 
     nameField_->setFont(Theme::body(13));
+    nameField_->setSquare(true);
     nameField_->setText(cfg_.defaultName);
     nameField_->setFixedHeight(28);
     nameField_->setMinimumWidth(160);
@@ -218,6 +219,7 @@ void ExportSheet::build() {
     column_->addWidget(msg_);
 
     closeBtn_ = new Btn(QStringLiteral("Close"), Btn::Style::normal, weakly(&ExportSheet::close));
+    setEscapeButton(closeBtn_);
     goBtn_ = new Btn(cfg_.watch ? QStringLiteral("Save video") : QStringLiteral("Export"), Btn::Style::primary,
                      weakly(&ExportSheet::go));
     auto* buttons = new QHBoxLayout;

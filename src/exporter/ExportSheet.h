@@ -81,7 +81,10 @@ public:
     void pick(SaveKind kind);
     // True: the saved moment; false: the whole recording.
     void scopeChanged(bool moment);
-    void setVertical(bool vertical);
+    // The Shape menu's choice: 9:16 from the middle when `vertical`, else wide.
+    void pickShape(bool vertical);
+    // Applies the shape to the preview and its overlay.
+    void shapeChanged();
     void pickCamera(int index);
     // The pieces to render now, and the time of a photo.
     std::pair<std::vector<Piece>, double> chosen() const;
@@ -144,6 +147,8 @@ private:
     QString rangeSentence(double a, double b) const;
     // Which rows the kind and scope show.
     void showRows();
+    // A photo while watching: the preview stops on its picture, where the scope holds it.
+    void showPhoto();
     void setRange(double a, double b);
     void poll();
     // The window took the panel and its rows with it: the timers stop, nothing touches a row.

@@ -1,12 +1,12 @@
 #include "exporter/GifTrim.h"
 
-#include "edit/TimeText.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
 #include "exporter/RangeBar.h"
 #include "exporter/Stills.h"
 #include "kit/Label.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +29,7 @@ GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture_->setFixedSize(480, 270);
+    picture_->setShape(false);
     bar_->setFixedWidth(480);
     info_->setPreferredMaxWidth(480);
     column->addWidget(picture_);
@@ -66,6 +66,8 @@ GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidge
 GifTrim::~GifTrim() = default;
 
 std::vector<Core::Piece> GifTrim::pieces() const { return Stills::slice(source_, bar_->a(), bar_->b() - bar_->a()); }
+
+void GifTrim::setShape(bool vertical) { picture_->setShape(vertical); }
 
 void GifTrim::stop() {
     player_->pause();

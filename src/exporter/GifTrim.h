@@ -29,6 +29,8 @@ public:
     std::vector<Core::Piece> pieces() const;
     // Pauses the preview for good; the owner calls it before it lets the picker go.
     void stop();
+    // The preview in the export's shape (PreviewView::setShape): wide at first.
+    void setShape(bool vertical);
 
     RangeBar* bar() const { return bar_; }
     PreviewView* picture() const { return picture_; }

@@ -25,13 +25,24 @@ CutField::CutField(QWidget* parent) : QLineEdit(parent) {
     setPalette(palette);
 }
 
+void CutField::setSquare(bool square) {
+    square_ = square;
+    update();
+}
+
 void CutField::paintEvent(QPaintEvent* event) {
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QRectF b = rect();
-        p.fillPath(cutBezier(b, 7), Theme::bg);
-        p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.4), QPen(editing() ? Theme::accent : Theme::line, 1));
+        if (square_) {
+            p.fillRect(b, Theme::bg);
+            p.setPen(QPen(Theme::line, 1));
+            p.drawRect(b.adjusted(0.5, 0.5, -0.5, -0.5));
+        } else {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(cutBezier(b, 7), Theme::bg);
+            p.strokePath(cutBezier(b.adjusted(0.5, 0.5, -0.5, -0.5), 6.4), QPen(editing() ? Theme::accent : Theme::line, 1));
+        }
     }
     QLineEdit::paintEvent(event);
 }

@@ -93,12 +93,10 @@ QImage Paint::blurredSilhouette(const QImage& image, qreal blur, const QColor& c
     return out;
 }
 
-namespace {
-// Paints the blurred, tinted silhouette of what `draw` paints inside `bounds`. A wide blur is
-// worked at a fraction of the resolution (its deviation stays at three pixels or more there)
-// and scaled back up smoothly: the result looks the same and costs the square of that less.
-void castShadow(QPainter& p, const QRectF& bounds, const Paint::Shadow& s,
-                const std::function<void(QPainter&)>& draw) {
+// The blurred, tinted silhouette of what `draw` paints inside `bounds`. A wide blur is worked at
+// a fraction of the resolution (its deviation stays at three pixels or more there) and scaled
+// back up smoothly: the result looks the same and costs the square of that less.
+Paint::Cast::Cast(const QPainter& p, const QRectF& bounds, const Shadow& s, const std::function<void(QPainter&)>& draw) {
     if (s.color.alpha() == 0 || bounds.isEmpty()) return;
     const int reduce = std::clamp(int(s.blur / 6), 1, 8);
     const qreal px = deviceScale(p) / reduce, blur = s.blur / reduce;
@@ -115,24 +113,27 @@ void castShadow(QPainter& p, const QRectF& bounds, const Paint::Shadow& s,
         q.translate(-bounds.topLeft());
         draw(q);
     }
-    const QImage shade = Paint::blurredSilhouette(silhouette, blur, s.color);
+    shade_ = Paint::blurredSilhouette(silhouette, blur, s.color);
     // Placed by its rectangle: an image's own pixel ratio below 1 is not honoured everywhere.
-    const QRectF target(bounds.topLeft() + s.offset - QPointF(pad / px, pad / px), QSizeF(shade.size()) / px);
+    target_ = QRectF(bounds.topLeft() + s.offset - QPointF(pad / px, pad / px), QSizeF(shade_.size()) / px);
+}
+
+void Paint::Cast::paint(QPainter& p) const {
+    if (shade_.isNull()) return;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, shade);
+    p.drawImage(target_, shade_);
     p.restore();
 }
-}  // namespace
 
 void Paint::shadowed(QPainter& p, const QRectF& bounds, const Shadow& s,
                      const std::function<void(QPainter&)>& draw) {
-    castShadow(p, bounds, s, draw);
+    Cast(p, bounds, s, draw).paint(p);
     draw(p);
 }
 
 void Paint::shadow(QPainter& p, const QPainterPath& shape, const Shadow& s) {
-    castShadow(p, shape.boundingRect(), s, [&](QPainter& q) { q.fillPath(shape, Qt::black); });
+    Cast(p, shape.boundingRect(), s, [&](QPainter& q) { q.fillPath(shape, Qt::black); }).paint(p);
 }
 
 QBrush Paint::linear(const QRectF& rect, QPointF from, QPointF to, const QGradientStops& stops) {

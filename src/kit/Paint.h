@@ -35,6 +35,17 @@ public:
         QPointF offset;
         qreal blur = 0;
     };
+    // The shadow what `draw` paints inside `bounds` casts, made once. Every drawing done under a
+    // shadow casts it anew, so a drawing repeated under one shadow paints it before each time.
+    class Cast {
+    public:
+        Cast(const QPainter& p, const QRectF& bounds, const Shadow& shadow, const std::function<void(QPainter&)>& draw);
+        void paint(QPainter& p) const;
+
+    private:
+        QImage shade_;
+        QRectF target_;
+    };
     // Paints what `draw` paints inside `bounds`, over the shadow it casts.
     static void shadowed(QPainter& p, const QRectF& bounds, const Shadow& shadow,
                          const std::function<void(QPainter&)>& draw);

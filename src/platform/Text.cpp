@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -17,6 +18,14 @@ QString Text::real(double value) {
     if (!std::isfinite(value)) return s;
     if (!s.contains(u'.') && !s.contains(u'e')) s += QStringLiteral(".0");
     return s;
+}
+
+QString Text::fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return shortest(value);
+    char buf[400];  // the largest double has 309 digits before the point
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 60));
+    if (ec != std::errc()) return shortest(value);
+    return QString::fromLatin1(buf, int(end - buf));
 }
 
 std::optional<double> Text::parseReal(const QString& text) {

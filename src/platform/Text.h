@@ -10,6 +10,9 @@ public:
     // As `shortest`, but always with a digit after the point when the text has no point or
     // exponent ("12.0", "0.0"); non-finite values print as "nan", "inf", "-inf".
     static QString real(double value);
+    // `value` with `decimals` digits after the point, rounded as C's printf rounds ("%.1f": the
+    // nearest, an exact half to the even digit, so 12.25 gives "12.2"); no exponent.
+    static QString fixed(double value, int decimals);
     // Parses the whole text as a double: leading blanks or trailing characters fail.
     static std::optional<double> parseReal(const QString& text);
     // A file size in decimal units as the desktop shows one: "0 bytes", "1 byte", "999 bytes",

@@ -18,25 +18,29 @@ constexpr std::array<QPointF, 6> kShape{{{-0.76, 2.3}, {-0.14, 2.3}, {0.76, 1.15
 
 qreal scaleOf(int index) { return kRows[size_t(index)].size / 2.3; }
 
-// One chevron at the painter's opacity: the outer glow under the fill and strokes, then the
-// bright core with its own glow.
+// One chevron at the painter's opacity: the fill and the two strokes each cast the outer glow,
+// as every drawing under a shadow does, then the bright core casts its own.
 void styled(QPainter& p, int dir, int index, qreal px) {
     const QPainterPath shape = ChevronView::outline(dir, index);
     const qreal a = 1200 / scaleOf(index), g = std::min(16 / a, 1.0);
     const qreal outerWidth = std::max(135 / a, 2.0), innerWidth = std::max(58 / a, 1.0);
     const QRectF area = shape.boundingRect().adjusted(-outerWidth, -outerWidth, outerWidth, outerWidth);
+    const Paint::Shadow outerGlow{QColor(40, 125, 255), {}, (30 * g + 10) * px};
     QPen outer(QColor(63, 150, 255), outerWidth);
     outer.setJoinStyle(Qt::MiterJoin);
     QPen inner(QColor(238, 248, 255), innerWidth);
     inner.setJoinStyle(Qt::MiterJoin);
+    const auto stroke = [&](QPainter& q) { q.strokePath(shape, outer); };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    Paint::glow(p, area, QColor(40, 125, 255), (30 * g + 10) * px, [&](QPainter& q) {
-        q.fillPath(shape, QColor::fromRgbF(70 / 255.f, 150 / 255.f, 1, 0.42f));
-        // Stroked twice, as the glow is meant to be dense along the edge.
-        q.strokePath(shape, outer);
-        q.strokePath(shape, outer);
-    });
+    Paint::shadowed(p, area, outerGlow,
+                    [&](QPainter& q) { q.fillPath(shape, QColor::fromRgbF(70 / 255.f, 150 / 255.f, 1, 0.42f)); });
+    // Stroked twice, as the glow is meant to be dense along the edge; one blur serves both.
+    const Paint::Cast strokeGlow(p, area, outerGlow, stroke);
+    for (int i = 0; i < 2; ++i) {
+        strokeGlow.paint(p);
+        stroke(p);
+    }
     Paint::glow(p, area, QColor::fromRgbF(170 / 255.f, 215 / 255.f, 1, 0.95f), (8 * g + 4) * px,
                 [&](QPainter& q) { q.strokePath(shape, inner); });
     p.restore();

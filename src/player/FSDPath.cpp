@@ -128,6 +128,8 @@ std::optional<FSDPath::Shape> FSDPath::shape(const std::vector<TurnFinder::P>& d
     if (left.size() < 3) return std::nullopt;
 
     Shape out;
+    // Filled by winding: where the road doubles back over itself the ribbon stays filled.
+    out.outline.setFillRule(Qt::WindingFill);
     out.outline.moveTo(left.front());
     for (size_t k = 1; k < left.size(); ++k) out.outline.lineTo(left[k]);
     for (size_t k = right.size(); k-- > 0;) out.outline.lineTo(right[k]);

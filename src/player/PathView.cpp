@@ -7,10 +7,20 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr double kRate = 30;
 constexpr qreal kEdgeReach = 2;  // picture units the stroked edges reach beyond the outline
+constexpr double kClipLength = 60;  // a camera clip is a minute at most
+
+// Whether FSD drives at some point of the track from `from` to `to` seconds.
+bool drivesItself(const std::vector<TurnFinder::P>& data, double from, double to) {
+    auto p = std::lower_bound(data.begin(), data.end(), from, [](const TurnFinder::P& q, double t) { return q.t < t; });
+    for (; p != data.end() && p->t <= to; ++p)
+        if (p->fsd) return true;
+    return false;
+}
 }  // namespace
 
 PathView::PathView(QWidget* parent)
@@ -47,10 +57,12 @@ QByteArray PathView::state() {
     if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
     Feed feed = this->feed();
     if (!feed.data) return {};
-    // The pitch is asked for only where there is a ribbon to lift, so clips driven without
-    // FSD are never measured.
+    // A clip's pitch is asked for as soon as it is shown with FSD ahead in it, so it is mostly
+    // measured before its first ribbon shows, and asked for wherever a ribbon shows. Measuring
+    // decodes the whole clip, so clips driven without FSD are never measured.
     const bool ribbon = FSDPath::reveal(*feed.data, feed.time).first > 0.5;
-    const double lift = ribbon && feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
+    const bool wanted = ribbon || drivesItself(*feed.data, feed.time, feed.time - feed.into + kClipLength);
+    const double lift = wanted && feed.clip ? PitchStore::shared().offset(*feed.clip, feed.into) : 0;
     const QByteArray state = pictureState(feed.time, quintptr(feed.data.get()), qint64(feed.data->size()), lift);
     now_ = Now{std::move(feed), lift};
     return state;

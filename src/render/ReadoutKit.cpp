@@ -107,7 +107,7 @@ void ReadoutKit::arrow(Layer& parent, bool left, const QRectF& frame, double uni
 }
 
 std::shared_ptr<Layer> ReadoutKit::bar(const QRectF& frame, const QColor& fill, const std::vector<double>& values) const {
-    auto track = plain(frame, white(1, 0.16), frame.height() / 2);
+    auto track = plain(frame, white(0.16), frame.height() / 2);  // an opaque grey, whatever lies behind
     track->masksToBounds = true;
     auto level = std::make_shared<Layer>();
     level->anchor = QPointF(0, 0.5);

@@ -78,7 +78,9 @@ bool hasPosition(const Telemetry::Sample& s) { return s.lat != 0 || s.lon != 0; 
 void ReadoutTracks::easeIn(std::vector<double>& shown) {
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown[i] != 1 || (i > 0 && shown[i - 1] != 0)) continue;
-        for (size_t k = 0; k <= 5 && i + k < shown.size() && shown[i + k] == 1; ++k) shown[i + k] = double(k) / 5;
+        // Only the samples of the ramp that show are set; one without data keeps its 0.
+        for (size_t k = 0; k <= 5 && i + k < shown.size(); ++k)
+            if (shown[i + k] == 1) shown[i + k] = double(k) / 5;
     }
 }
 

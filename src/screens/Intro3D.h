@@ -14,7 +14,8 @@
 // translucent view cone per car camera unfolding in turn while the point of view swings around
 // the car for `duration` seconds. Coordinates are the model's: y up, the car's front towards +z,
 // its left side towards +x; the ground is y = 0. Everything is built in code from a seeded
-// generator, so two scenes from one model are identical. Main thread only.
+// generator, so two scenes from one model are identical. Made on any thread (the welcome makes
+// it on a worker), then used on the main thread only.
 class Intro3D {
 public:
     struct Cam {

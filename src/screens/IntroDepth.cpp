@@ -4,6 +4,8 @@
 #include "platform/HostClock.h"
 #include "screens/Intro3D.h"
 #include "screens/IntroPieces.h"
+#include "screens/IntroStage.h"
+#include "screens/SceneCanvas.h"
 #include "screens/SceneView.h"
 #include "screens/Tween.h"
 
@@ -44,16 +46,48 @@ public:
     IntroCaption caption;
 };
 
+void IntroView::prepare3D(const QString& model, bool onSoftware) {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    stage_ = std::make_unique<IntroStage>(model, pixels, onSoftware);
+}
+
 bool IntroView::play3D(const QString& model) {
-    if (depth_ || !SceneView::available()) return false;
-    std::unique_ptr<Intro3D> scene = Intro3D::make(model);
-    if (!scene) return false;
-    depth_ = std::make_unique<Depth>(*this, std::move(scene));
+    if (scene3D_) return false;
+    if (!stage_ || stage_->model() != model) {
+        if (!SceneView::available()) return false;
+        std::unique_ptr<Intro3D> scene = Intro3D::make(model);
+        if (!scene) return false;
+        scene3D_ = true;
+        begin3D(std::move(scene), nullptr);
+        return true;
+    }
+    switch (stage_->state()) {
+    case IntroStage::State::declined:
+        return false;
+    case IntroStage::State::ready:
+        begin3D(stage_->takeScene(), stage_->takeCanvas());
+        break;
+    case IntroStage::State::preparing:
+        // The logo is gone and the view stays black until the scene is ready; a skip meanwhile
+        // ends the intro, and nothing starts after it.
+        stage_->onSettled = [this] {
+            if (ended_) return;
+            if (stage_->state() == IntroStage::State::ready) begin3D(stage_->takeScene(), stage_->takeCanvas());
+            else playFlat();
+        };
+        break;
+    }
+    scene3D_ = true;
     return true;
 }
 
-IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene)
+void IntroView::begin3D(std::unique_ptr<Intro3D> scene, std::unique_ptr<SceneCanvas> canvas) {
+    depth_ = std::make_unique<Depth>(*this, std::move(scene), std::move(canvas));
+}
+
+IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene, std::unique_ptr<SceneCanvas> canvas)
     : view_(view), scene_(std::move(scene)), picture_(new SceneView(&view)), overlay_(new IntroOverlay(view)) {
+    if (canvas) picture_->adopt(std::move(canvas));
     picture_->setScene(&scene_->scene, scene_->camNode.get());
     picture_->setShown(0);
     picture_->setGeometry(view.rect());
@@ -62,8 +96,9 @@ IntroView::Depth::Depth(IntroView& view, std::unique_ptr<Intro3D> scene)
     overlay_->setGeometry(view.rect());
     overlay_->raise();
     overlay_->show();
-    // One frame now builds the programs, the shadow map and the uploads, so the scene's clock
-    // starts with the picture ready instead of spending its first half second on them.
+    // One frame now, so the scene's clock starts with the picture ready instead of spending its
+    // first half second on the programs, the shadow map and the uploads (already done on a
+    // canvas made ready while the logo played).
     picture_->drawNow();
     tween(view.animations_.get(), 1, 0, easeInEaseOut(), [this](double k) { picture_->setShown(k); });
 

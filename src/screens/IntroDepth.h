@@ -7,6 +7,7 @@
 
 class Intro3D;
 class IntroOverlay;
+class SceneCanvas;
 class QTimer;
 class SceneView;
 
@@ -16,7 +17,8 @@ class SceneView;
 // machine still ends on time.
 class IntroView::Depth {
 public:
-    Depth(IntroView& view, std::unique_ptr<Intro3D> scene);
+    // `canvas`: one made ready while the logo played, or none to open one at the first frame.
+    Depth(IntroView& view, std::unique_ptr<Intro3D> scene, std::unique_ptr<SceneCanvas> canvas);
     ~Depth();
 
     // Follows the intro view's size.

@@ -2,6 +2,7 @@
 
 #include "screens/IntroDepth.h"
 #include "screens/IntroPieces.h"
+#include "screens/IntroStage.h"
 #include "screens/Tween.h"
 
 #include <QKeyEvent>

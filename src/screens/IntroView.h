@@ -8,8 +8,11 @@
 #include <memory>
 #include <vector>
 
+class Intro3D;
 class IntroLayer;
+class IntroStage;
 class QTimer;
+class SceneCanvas;
 
 // The full-window view the welcome plays on: the logo reveal, then the 2D scene (playFlat) or
 // the 3D scene (play3D), each ending itself with a fade-out and removal. A click or a key press
@@ -38,8 +41,13 @@ public:
     void finish(bool quick);
     // The top-down 2D scene: the mark, range rings and six cones lighting up in turn; 6.8 s.
     void playFlat();
+    // Makes the 3D scene of `model` ready while the logo plays (IntroStage), on a graphics card
+    // only unless `onSoftware`; play3D() of the same model then hands over to it.
+    void prepare3D(const QString& model, bool onSoftware = false);
     // The 3D scene around the car model at `model`; false, having added nothing, when the
-    // model cannot be read or this machine cannot draw it.
+    // model cannot be read or this machine cannot draw it, or the preparation declined. A
+    // preparation still under way answers true: the scene begins once it is ready, or the 2D
+    // scene if it turns out unable.
     bool play3D(const QString& model);
 
     bool ended() const { return ended_; }
@@ -59,6 +67,8 @@ private:
     friend class IntroOverlay;
 
     void skip();
+    // Starts the 3D presentation; `canvas`, when given, has the programs built and drawn once.
+    void begin3D(std::unique_ptr<Intro3D> scene, std::unique_ptr<SceneCanvas> canvas);
     // A repeating timer among the intro's timers, every `ms` milliseconds.
     QTimer* every(double ms, std::function<void()> action);
     // Fades the view out, then takes it off the screen.
@@ -77,6 +87,8 @@ private:
     QColor background_ = Qt::black;
     double alpha_ = 1;
     std::vector<std::unique_ptr<IntroLayer>> layers_;  // the root layer's sublayers, in order
+    std::unique_ptr<IntroStage> stage_;
+    bool scene3D_ = false;  // play3D() has answered true
     std::unique_ptr<Depth> depth_;
     QImage frozen_;  // the 3D picture's last frame, shown while the view fades out
     // Parent of every animation; declared last so they go before the layers they move.

@@ -14,7 +14,8 @@
 
 // The small retained 3D scene the welcome draws: nodes with transforms, geometry, materials,
 // lights and a camera. Plain values owned through shared pointers; the renderer reads them and
-// keeps nothing of them but GPU copies keyed by each geometry's serial. Main thread only.
+// keeps nothing of them but GPU copies keyed by each geometry's serial. Used on one thread at a
+// time: a scene may be built on a worker, then handed to the main thread.
 
 // How a surface is lit and blended.
 struct SceneMaterial {

@@ -1,34 +1,25 @@
 #pragma once
 #include <QImage>
 #include <QPointF>
-#include <QSurfaceFormat>
 #include <QVector3D>
 #include <QWidget>
 #include <memory>
 
-class QOffscreenSurface;
-class QOpenGLContext;
-class QOpenGLFramebufferObject;
-class SceneRenderer;
+class SceneCanvas;
 struct Scene;
 struct SceneNode;
 
-// Shows a Scene from a point of view: drawn by OpenGL 3.3 core into a multisampled framebuffer
-// of its own, off the screen, and painted as a picture like any other widget. So the window it
-// joins keeps painting as it did: a QOpenGLWidget would switch that window to OpenGL
-// composition, which X11 does by making a new native window, leaving the screen without one for
-// a moment, and every later paint of the window would go through OpenGL too. The scene is not
-// owned and must outlive the view or be cleared first. The view draws it anew at the first paint
-// after redraw() (and after a change of scene, fade or size); other paints, such as those of
-// widgets over it, show the last picture again. Main thread only.
+// Shows a Scene from a point of view: drawn by OpenGL 3.3 core on a canvas of its own, off the
+// screen, and painted as a picture like any other widget. So the window it joins keeps painting
+// as it did: a QOpenGLWidget would switch that window to OpenGL composition, which X11 does by
+// making a new native window, leaving the screen without one for a moment, and every later
+// paint of the window would go through OpenGL too. The scene is not owned and must outlive the
+// view or be cleared first. The view draws it anew at the first paint after redraw() (and after a
+// change of scene, fade or size); other paints, such as those of widgets over it, show the last
+// picture again. Main thread only.
 class SceneView : public QWidget {
     Q_OBJECT
 public:
-    // Samples per pixel of the picture: 4, as the welcome asks, on a graphics card; none on a
-    // software renderer (Mesa's llvmpipe, softpipe), where 4x costs 40 to 50 % more per frame
-    // (bench/README.md). Known once available() has probed.
-    static int samples();
-    static QSurfaceFormat surfaceFormat();
     // Whether this process can show a scene: an OpenGL 3.3 core context can be made and the
     // renderer's programs build in it. Probed once, on the first call.
     static bool available();
@@ -36,6 +27,8 @@ public:
     explicit SceneView(QWidget* parent = nullptr);
     ~SceneView() override;
 
+    // Draws on `canvas`, made ready elsewhere, instead of opening one at the first paint.
+    void adopt(std::unique_ptr<SceneCanvas> canvas);
     void setScene(const Scene* scene, const SceneNode* pointOfView);
     // The scene has moved: it is drawn anew at the next paint.
     void redraw();
@@ -54,20 +47,12 @@ protected:
 private:
     // Draws the scene into picture_.
     void draw();
-    // Makes the context current on its surface, creating both on first use; false without OpenGL.
-    bool makeCurrent();
-    // The framebuffers for a picture of `pixels`, made anew when the size changes.
-    void fitFramebuffers(QSize pixels);
-    void dropGL();
 
     const Scene* scene_ = nullptr;
     const SceneNode* pov_ = nullptr;
     double shown_ = 1;
     bool stale_ = true;  // the picture is not of the scene as it stands
-    std::unique_ptr<QOpenGLContext> context_;
-    std::unique_ptr<QOffscreenSurface> surface_;
-    std::unique_ptr<QOpenGLFramebufferObject> target_;    // drawn into, multisampled when samples() > 0
-    std::unique_ptr<QOpenGLFramebufferObject> resolved_;  // the multisampled one resolved, read back
-    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<SceneCanvas> canvas_;
+    bool opened_ = false;  // a canvas was adopted or opening one was tried
     QImage picture_;
 };

@@ -92,11 +92,14 @@ void WelcomeFlow::run(const QString& vehicle, bool quick) {
     };
 
     const QString model = this->model;
+    const bool depth = !quick && vehicle == cybertruck && !model.isEmpty();
+    // Before the logo begins, so that what the probe and the programs cost delays the logo instead
+    // of halting it.
+    if (depth) view->prepare3D(model);
     const QPointer<IntroView> shown(view);
-    view->playLogo(quick, [shown, quick, vehicle, model](bool ok) {
+    view->playLogo(quick, [shown, quick, depth, model](bool ok) {
         if (!ok || !shown) return;  // skipped: the view is already fading out
         if (quick) shown->finish(false);
-        else if (vehicle == cybertruck && !model.isEmpty() && shown->play3D(model)) return;
-        else shown->playFlat();
+        else if (!depth || !shown->play3D(model)) shown->playFlat();
     });
 }

@@ -10,7 +10,8 @@
 
 // Decides whether the welcome plays over the window and in which form (the full welcome, the
 // quick logo, or nothing), whether the vehicle picker comes first, and plays it: the logo, then
-// the 3D scene for the "cybertruck" when its model can be read and drawn, else the 2D scene.
+// the 3D scene for the "cybertruck" when its model can be read and a graphics card draws it
+// (made ready while the logo plays), else the 2D scene.
 //
 // Settings are read afresh on every start(): "intro" ("always", "once" or "never"; none counts
 // as "once"), "introPlayed" (a full welcome has begun) and "car" (the vehicle id). The window

@@ -9,8 +9,8 @@
 #include "exporter/PreviewView.h"
 #include "exporter/SavedCard.h"
 #include "exporter/Sparks.h"
+#include "kit/MarkView.h"
 #include "kit/Scrub.h"
-#include "screens/MarkView.h"
 #include "support/EventLoop.h"
 
 class SheetPictures : public SheetTest {};
@@ -34,7 +34,7 @@ TEST_F(SheetPictures, EachKindAndShape) {
         // The edit: the front camera, then the back from 3 s, a cut from 9 s to the end.
         open(shot.watch ? watching(5.5)
                         : editing({{0, Camera::front}, {3, Camera::back}}, {{9, total()}}, std::nullopt, 2));
-        if (shot.vertical) sheet->setVertical(true);
+        if (shot.vertical) sheet->pickShape(true);
         waitForPreview(true);
         // Past the readout's fade-in.
         sheet->skim(1.5);

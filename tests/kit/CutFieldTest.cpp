@@ -50,3 +50,18 @@ TEST_F(CutFieldTest, PlaceholderDimAndOutlineWhileEditing) {
     field->setPlaceholderText(QString());
     EXPECT_TRUE(field->placeholderText().isEmpty());
 }
+
+TEST_F(CutFieldTest, ASquareFieldKeepsItsCornersAndLineBorderWhileEditing) {
+    Host host;
+    auto* field = host.add(new CutField, QRect(10, 10, 300, 28));
+    host.add(new CutField, QRect(10, 60, 300, 32));
+    field->setSquare(true);
+    for (const bool editing : {false, true}) {
+        if (editing) field->setFocus();
+        ASSERT_EQ(field->editing(), editing);
+        const QImage image = shot(field);
+        for (const QPoint& edge : {QPoint(0, 0), QPoint(0, 14), QPoint(299, 27), QPoint(150, 0)})
+            EXPECT_TRUE(pixelIs(image, edge.x(), edge.y(), Theme::line)) << editing << " " << edge.x() << "," << edge.y();
+        EXPECT_TRUE(pixelIs(image, 150, 2, Theme::bg)) << editing;
+    }
+}

@@ -43,6 +43,7 @@ TEST(Defaults, KeepsTypesAcrossReload) {
     EXPECT_FALSE(d.has("missing"));
     EXPECT_EQ(d.string("missing", "fb"), "fb");
     d.remove("flag");
+    ASSERT_TRUE(d.flush());
     EXPECT_FALSE(Defaults(path).has("flag"));
 }
 
@@ -58,6 +59,7 @@ TEST(Defaults, BrokenFileReadsEmptyAndIsKeptAside) {
         Defaults d(path);
         EXPECT_FALSE(d.has("x"));
         d.set("x", 1.0);
+        ASSERT_TRUE(d.flush());
         EXPECT_EQ(Defaults(path).number("x"), 1.0);
     }
     QStringList kept;
@@ -79,6 +81,7 @@ TEST(Defaults, ConcurrentWritersLoseNothing) {
             for (int i = 0; i < 25; ++i) d.set(QString("k%1-%2").arg(t).arg(i), i);
         });
     for (auto& th : threads) th.join();
+    ASSERT_TRUE(d.flush());
     Defaults reread(d.path());
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i) EXPECT_EQ(reread.number(QString("k%1-%2").arg(t).arg(i)), double(i));
@@ -109,6 +112,11 @@ TEST(Text, ShortestRoundTripAndParsing) {
         EXPECT_EQ(Text::shortest(c.v), c.shortest);
         EXPECT_EQ(Text::real(c.v), c.real);
     }
+    // Fixed decimals as printf writes them: halves exactly halfway go to the even digit.
+    EXPECT_EQ(Text::fixed(12.25, 1), "12.2");
+    EXPECT_EQ(Text::fixed(12.75, 1), "12.8");
+    EXPECT_EQ(Text::fixed(0.15, 1), "0.1");  // just below 0.15 in binary
+    EXPECT_EQ(Text::fixed(-3, 2), "-3.00");
     EXPECT_EQ(Text::parseReal("1.5"), 1.5);
     EXPECT_EQ(Text::parseReal("+2"), 2.0);
     EXPECT_FALSE(Text::parseReal(" 1"));

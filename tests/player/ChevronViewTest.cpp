@@ -110,6 +110,17 @@ TEST(Chevrons, PicturesOfBothSides) {
     EXPECT_EQ(rendered(1, 0.9, false), dark);  // between 0.8 s and the next second
 }
 
+TEST(Chevrons, TheFillAndBothStrokesEachCastTheOuterGlow) {
+    QImage image(1448, 938, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    ChevronView::one(p, 1, 0, 1);
+    p.end();
+    // 20 units above the outer chevron's top edge (y 294, x 161 to 237), clear of the strokes:
+    // three glows laid over each other, where one cast by the whole drawing gives about 0.24.
+    EXPECT_NEAR(image.pixelColor(199, 274).alphaF(), 0.38, 0.04);
+}
+
 TEST_F(ChevronLive, APausedTurnDrawsSettledAndStopsAnimating) {
     // Paused at 10.9 s, when a rippling set would be dark, the chevrons stand at their peaks.
     turnAt(10.9, false);

@@ -130,6 +130,21 @@ TEST(FSDPath, ACurveBendsTheRibbonAndAGrowingOneShowsNothingAboveItsTip) {
         if (FSDPath::rows[i] <= growing->tip) EXPECT_EQ(fill[i].alpha(), 0) << FSDPath::rows[i];
 }
 
+TEST(FSDPath, ARibbonThatDoublesBackOverItselfStaysFilled) {
+    // 20 m ahead the track turns right round and comes back: the outline runs up and down the
+    // same strip twice, which an even-odd fill would leave empty.
+    Track track = drive(0, 7, 10, 0, 0), back = drive(7, 20, 10, 0, 0);
+    for (auto& p : back) p.heading = 180;
+    track.insert(track.end(), back.begin() + 1, back.end());
+    QImage image(1448, 938, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    FSDPath::draw(p, track, 5, 0);
+    p.end();
+    const QPointF tenMetresAhead = FSDPath::project({0, 10}, 0);
+    EXPECT_NEAR(image.pixelColor(tenMetresAhead.toPoint()).alphaF(), FSDPath::colors(0, 1, 0, false)[15].alphaF(), 0.06);
+}
+
 TEST(FSDPath, NoRibbonWithoutFreshDataOrEnoughTravel) {
     EXPECT_FALSE(FSDPath::shape(drive(0, 20, 0, 0, 0), 5, 0));  // standing still
     // A stop in the data 0.25 s ahead (2.5 m of travel): fewer than 7 half-metre points.

@@ -14,9 +14,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-auto track(bool fsd) {
+// 20 s of straight driving at 12 m/s, FSD engaged from `engaged` seconds on (or never).
+auto track(bool fsd, double engaged = 0) {
     auto points = std::make_shared<std::vector<TurnFinder::P>>();
-    for (int i = 0; i <= 36 * 20; ++i) points->push_back({i / 36.0, 0, fsd, 0, 12});
+    for (int i = 0; i <= 36 * 20; ++i) points->push_back({i / 36.0, 0, fsd && i / 36.0 >= engaged, 0, 12});
     return std::shared_ptr<const std::vector<TurnFinder::P>>(points);
 }
 
@@ -35,8 +36,8 @@ protected:
         Defaults::standard().remove("fsdpath");
         EditorSpace::heightHook = nullptr;
     }
-    void feed(bool fsd, bool playing, std::optional<QString> clip = std::nullopt) {
-        view->feed = [data = track(fsd), playing, clip, this] {
+    void feed(bool fsd, bool playing, std::optional<QString> clip = std::nullopt, double engaged = 0) {
+        view->feed = [data = track(fsd, engaged), playing, clip, this] {
             return PathView::Feed{data, time, playing, clip, time + 0.05};
         };
     }
@@ -89,31 +90,45 @@ TEST_F(PathLive, AnimatesWhilePlayingAndStopsAfterward) {
     EXPECT_TRUE(spinUntil([&] { return !view->animating(); }, 2));
 }
 
-TEST_F(PathLive, AsksForThePitchOnlyWhereThereIsARibbonAndRedrawsWithIt) {
+TEST_F(PathLive, MeasuresThePitchOfAClipWithFSDAheadBeforeItsRibbonShowsAndRedrawsWithIt) {
     QTemporaryDir dir;
-    ClipPlan plan;
-    plan.width = 160;
-    plan.height = 104;
-    plan.seconds = 2;
-    plan.driveStart = 30;  // moving, so the picture shifts
-    const QString clip = dir.filePath("2024-05-01_10-00-00-front.mp4");
-    ASSERT_TRUE(ClipWriter::write(clip, plan).ok());
+    const auto clipAt = [&](const QString& name) {
+        ClipPlan plan;
+        plan.width = 160;
+        plan.height = 104;
+        plan.seconds = 2;
+        plan.driveStart = 30;  // moving, so the picture shifts
+        const QString clip = dir.filePath(name);
+        EXPECT_TRUE(ClipWriter::write(clip, plan).ok());
+        return clip;
+    };
+    const QString ahead = clipAt("2024-05-01_10-00-00-front.mp4"), under = clipAt("2024-05-01_10-01-00-front.mp4");
     QObject owner;
     int changes = 0;
     Notify::observe(QString::fromLatin1(PitchStore::changed), &owner, [&] { ++changes; });
 
-    feed(false, false, clip);  // driven without FSD: no ribbon, no measuring
+    feed(false, false, ahead);  // driven without FSD: no ribbon, no measuring
     EXPECT_FALSE(drawn());
     spinFor(0.5);
     EXPECT_EQ(changes, 0);
-    feed(true, false, clip);
-    // Drawn at once without the lift: the measurement's notice needs the event loop, which may
-    // bring it as soon as it runs.
+    // FSD engages 10 s on in this clip: no ribbon yet, but the clip is measured now.
+    feed(true, false, ahead, time + 10);
+    EXPECT_FALSE(drawn());
+    ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 30));
+    // Where its ribbon shows, the lift is known from the first picture on: nothing more to measure.
+    time += 12;
+    EXPECT_TRUE(drawn());
+    spinFor(0.2);
+    EXPECT_EQ(changes, 1);
+
+    // A clip first shown under FSD is drawn at once without the lift: the measurement's notice
+    // needs the event loop, which may bring it as soon as it runs.
+    feed(true, false, under);
     view->refresh();
     const int before = view->picture().draws();
     EXPECT_TRUE(drawn());
-    ASSERT_TRUE(spinUntil([&] { return changes == 1; }, 30));
-    const double lift = PitchStore::shared().offset(clip, time + 0.05);
+    ASSERT_TRUE(spinUntil([&] { return changes == 2; }, 30));
+    const double lift = PitchStore::shared().offset(under, time + 0.05);
     // The notification redraws the ribbon at the measured lift.
     EXPECT_TRUE(spinUntil([&] { return lift == 0 || view->picture().draws() > before; }, 2)) << lift;
 }

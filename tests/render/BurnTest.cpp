@@ -153,6 +153,27 @@ TEST(Burn, ItemsGoOnTop) {
     EXPECT_EQ(partsOf(overlay).ribbon, 2);
 }
 
+TEST(Burn, ARibbonThatDoublesBackOverItselfStaysFilled) {
+    Vehicle vehicle;
+    const QString clip = MediaClips::clip("burn-front-1448.mp4", 36, 3, {1448, 938});
+    PitchStore::shared().prepare({clip});
+    // 20 m ahead of the start the drive turns right round and comes back over its own road.
+    std::vector<TurnFinder::P> drive;
+    for (int i = -360; i <= 720; ++i) drive.push_back({i / 36.0, 0, true, i > 72 ? 180.0 : 0, 10});
+    const Burn::Source source{{slotOf(0, {{Camera::front, clip}})}, {}, drive, {}};
+    const auto overlay = Burn::layer({1448, 938}, {{clip, 0.05, 2.9}}, source);
+    ASSERT_TRUE(overlay);
+    QImage frame(1448, 938, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    Layer::draw(p, *overlay, 0.1, 938);
+    p.end();
+    // Down the middle of the ribbon, between its edges, from 20 m ahead to near the car.
+    int filled = 0, rows = 0;
+    for (int y = 700; y < 840; y += 5, ++rows) filled += frame.pixelColor(714, y).alpha() > 8 ? 1 : 0;
+    EXPECT_EQ(filled, rows);
+}
+
 TEST(Burn, Picture) {
     Vehicle vehicle;
     const QString clip = MediaClips::clip("burn-front-1448.mp4", 36, 3, {1448, 938});

@@ -150,6 +150,26 @@ TEST(ReadoutLayout, TrendBarsOnlyWhenSomeKeyframeHasATrend) {
     EXPECT_EQ(countOpacityTracks(*Hud::card(trend, 1015, "", false)), 4);
 }
 
+TEST(ReadoutLayout, CardBarTracksAreAnOpaqueGreyWhateverTheVideoBehind) {
+    const auto card = Hud::card(plainTracks(), 1015, "", false);  // brake off, pedal up: empty bars
+    const QSize picture(1015, 1804);
+    const auto over = [&](QColor video) {
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(video);
+        QPainter p(&image);
+        Layer::draw(p, *card, 0.05, picture.height());
+        return image;
+    };
+    const QImage dark = over(Qt::black), bright = over(Qt::white);
+    for (const double y : {35.0, 20.0}) {  // BRK, ACC
+        const QPointF inTrack = card->frame().topLeft() + QPointF(214 + 30, y + 2.5);
+        const QColor a = at(dark, inTrack), b = at(bright, inTrack);
+        EXPECT_EQ(a, b) << y;
+        EXPECT_NEAR(a.red(), 0.16 * 255, 1.5) << y;
+        EXPECT_EQ(a.red(), a.blue()) << y;
+    }
+}
+
 TEST(ReadoutLayout, CardArrowsBlinkWithTheExportsSecondsAndTheStripsDoNot) {
     // The left signal on in the keyframes from 0.3 s to 2.2 s.
     std::vector<DriveState> records(30, driving(30));

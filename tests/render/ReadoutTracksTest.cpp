@@ -163,10 +163,19 @@ TEST(ReadoutTracks, PiecesWithoutDataShowNothingButKeepTheirTime) {
     EXPECT_EQ(fromBack->speedTexts.front(), "30");
 }
 
-TEST(ReadoutTracks, EasingNeverRestartsInsideARamp) {
-    std::vector<double> shown{1, 1, 1, 1, 1, 1, 1, 0, 1, 1};
-    ReadoutTracks::easeIn(shown);
-    EXPECT_EQ(shown, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1, 1, 0, 0, 0.2}));
+TEST(ReadoutTracks, EasingRampsOverTheNextFiveSamplesWithoutRestartingInsideARamp) {
+    const std::vector<std::pair<std::vector<double>, std::vector<double>>> cases{
+        {{1, 1, 1, 1, 1, 1, 1, 0, 1, 1}, {0, 0.2, 0.4, 0.6, 0.8, 1, 1, 0, 0, 0.2}},
+        // A gap inside the ramp keeps its 0 and the ramp goes on past it.
+        {{1, 0, 1, 1, 1, 1, 1, 1}, {0, 0, 0.4, 0.6, 0.8, 1, 1, 1}},
+        {{0, 1, 1, 0, 0, 1, 1, 1}, {0, 0, 0.2, 0, 0, 0.8, 1, 1}},
+        {{0, 0, 1}, {0, 0, 0}},
+    };
+    for (const auto& [shown, eased] : cases) {
+        std::vector<double> values = shown;
+        ReadoutTracks::easeIn(values);
+        EXPECT_EQ(values, eased) << ::testing::PrintToString(shown);
+    }
 }
 
 TEST(ReadoutTracks, PlacesLookedUpEveryTwentySecondsWithAPauseAfterEach) {

@@ -1,16 +1,22 @@
-// The 3D welcome on a real display with OpenGL (run under Xvfb by the suite; skipped where no
-// OpenGL 3.3 context can be had). Writes build/test-output/intro-3d-0.5s.png, intro-3d-3s.png
-// and intro-3d-6s.png: the whole window at about those times into the 3D scene.
+// The 3D welcome on a real display with OpenGL (run again under Xvfb by the suite, where Mesa
+// draws on the processor; where no OpenGL 3.3 context can be had the tests of the scene itself
+// skip, and those of the welcome's choice check the choice made without it). Writes
+// build/test-output/intro-3d-0.5s.png, intro-3d-3s.png and intro-3d-6s.png: the whole window at
+// about those times into the 3D scene.
 #include "GlbFixture.h"
 #include "ScreenFixture.h"
 
+#include "kit/Theme.h"
+#include "platform/Defaults.h"
+#include "platform/HostClock.h"
 #include "screens/Intro3D.h"
 #include "screens/IntroView.h"
+#include "screens/SceneCanvas.h"
 #include "screens/SceneView.h"
 #include "screens/WelcomeFlow.h"
-#include "platform/HostClock.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/StreamCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,19 @@ QString model() {
 }
 
 int brightness(QColor c) { return std::max({c.red(), c.green(), c.blue()}); }
+
+// The 2D scene is on: it turns the backdrop from black to the theme's background.
+bool flatShown(IntroView* view) { return view && shot(view).pixelColor(5, 5) == Theme::bg; }
+
+// Waits until the view is gone; answers whether no scene, 3D or 2D, appeared meanwhile.
+bool goneWithoutAScene(const QPointer<IntroView>& intro) {
+    bool scene = false;
+    const bool gone = spinUntil([&] {
+        scene = scene || (intro && (intro->showing3D() || flatShown(intro)));
+        return intro.isNull();
+    }, 10);
+    return gone && !scene;
+}
 }  // namespace
 
 TEST(OnDisplay, SceneViewDrawsTheSceneAtATime) {
@@ -118,4 +137,114 @@ TEST(OnDisplay, SkipDuringTheSceneFreezesAndFades) {
     // The last picture stays while the view fades.
     EXPECT_GT(brightness(intro->grab().toImage().pixelColor(400, 20)), 40);
     ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 5));
+}
+
+TEST(OnDisplay, RenderersThatDrawOnTheProcessor) {
+    struct Case { const char* renderer; bool software; };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"Google SwiftShader", true},
+        {"D3D12 (Microsoft Basic Render Driver)", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6700 XT (navi22, LLVM 15.0.7, DRM 3.49, 6.1.0-18-amd64)", false},  // LLVM compiles its shaders
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"virgl (Mesa Intel(R) Xe Graphics (TGL GT2))", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SceneCanvas::isSoftware(c.renderer), c.software) << c.renderer;
+}
+
+// The real choice on this display: under Xvfb Mesa's llvmpipe (the suite also sets
+// LIBGL_ALWAYS_SOFTWARE), where the 2D scene plays; without OpenGL the 2D scene too; on a
+// graphics card the 3D scene. One line on standard error names the renderer.
+TEST(OnDisplay, TheWelcomeChoosesItsSceneByTheRenderer) {
+    Defaults::standard().set("car", "cybertruck");
+    auto window = hostWindow({1280, 800});
+    WelcomeFlow flow(window.get());
+    flow.model = model();
+    const QString log = captured(stderr, [&] { flow.start(true, false); });
+    QPointer<IntroView> view = flow.introView();
+    ASSERT_TRUE(view);
+
+    const std::unique_ptr<SceneCanvas> canvas = SceneCanvas::open();
+    const bool card = canvas && !canvas->software();
+    const QString line = !canvas ? QStringLiteral("[welcome] renderer: none (no OpenGL 3.3 core context): the 2D scene")
+                         : card  ? QStringLiteral("[welcome] renderer: %1: the 3D scene").arg(canvas->renderer())
+                                 : QStringLiteral("[welcome] renderer: %1, a software renderer: the 2D scene").arg(canvas->renderer());
+    EXPECT_EQ(log.split(u'\n', Qt::SkipEmptyParts).filter("[welcome]"), QStringList{line});
+
+    // The logo takes 3.1 s, then hands over to the scene chosen.
+    if (card) ASSERT_TRUE(spinUntil([&] { return view && view->showing3D(); }, 8));
+    else ASSERT_TRUE(spinUntil([&] { return flatShown(view); }, 8));
+    EXPECT_EQ(view->showing3D(), card);
+    QTest::mouseClick(view, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return view.isNull(); }, 5));
+    Defaults::standard().remove("car");
+}
+
+// A click while the logo plays ends the intro, whatever the 3D scene being prepared has got to:
+// no scene appears after it.
+TEST(OnDisplay, AClickDuringTheLogoEndsTheIntroBeforeAnyScene) {
+    auto window = hostWindow({800, 500});
+    QPointer<IntroView> intro = new IntroView(window.get());
+    intro->setGeometry(window->rect());
+    int finished = 0;
+    intro->onFinish = [&] { ++finished; };
+    intro->show();
+    intro->prepare3D(model(), true);
+    std::vector<bool> handed;
+    intro->playLogo(false, [&](bool ok) {
+        handed.push_back(ok);
+        if (ok && !intro->play3D(model())) intro->playFlat();
+    });
+    spinFor(1.0);
+    QTest::mouseClick(intro, Qt::LeftButton);
+    EXPECT_EQ(handed, std::vector<bool>{false});
+    EXPECT_TRUE(goneWithoutAScene(intro));
+    EXPECT_EQ(finished, 1);
+}
+
+// The scene asked for before it is ready: the view waits in black and the scene begins once it
+// is, or the 2D scene when the model turns out unreadable, or nothing after a skip.
+TEST(OnDisplay, APreparedSceneBeginsOnceReady) {
+    if (!SceneCanvas::open()) GTEST_SKIP() << "no OpenGL 3.3 here";
+    enum class Then { depth, flat, nothing };
+    struct Case { const char* name; bool readable; bool skip; Then then; };
+    const Case cases[] = {
+        {"ready later", true, false, Then::depth},
+        {"model unreadable", false, false, Then::flat},
+        {"skipped before ready", true, true, Then::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = hostWindow({800, 500});
+        QPointer<IntroView> intro = new IntroView(window.get());
+        intro->setGeometry(window->rect());
+        intro->show();
+        const QString file = c.readable ? model() : QStringLiteral("/nonexistent/cybertruck.glb");
+        intro->prepare3D(file, true);
+        ASSERT_TRUE(intro->play3D(file));  // the scene is still being built on its worker
+        EXPECT_FALSE(intro->showing3D());
+        EXPECT_FALSE(intro->play3D(file));  // one scene per view
+        if (c.skip) QTest::mouseClick(intro, Qt::LeftButton);
+        switch (c.then) {
+        case Then::depth:
+            EXPECT_TRUE(spinUntil([&] { return intro->showing3D(); }, 10));
+            // On the canvas prepared for it: the sky fades in.
+            EXPECT_TRUE(spinUntil([&] { return brightness(intro->grab().toImage().pixelColor(400, 20)) > 40; }, 5));
+            break;
+        case Then::flat:
+            EXPECT_TRUE(spinUntil([&] { return flatShown(intro); }, 10));
+            EXPECT_FALSE(intro->showing3D());
+            break;
+        case Then::nothing:
+            EXPECT_TRUE(goneWithoutAScene(intro));
+            break;
+        }
+        if (intro) QTest::mouseClick(intro, Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return intro.isNull(); }, 5));
+    }
 }
