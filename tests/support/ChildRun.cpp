@@ -42,9 +42,6 @@ Ended untilPoint(const QString& role, const QByteArray& point, int signal) {
     if (child == 0) {
         ::dup2(pipe[1], STDOUT_FILENO);
         ::setenv(roleVariable, value.constData(), 1);
-        // The one test runs whichever shard of the program the parent is.
-        ::unsetenv("GTEST_TOTAL_SHARDS");
-        ::unsetenv("GTEST_SHARD_INDEX");
         ::execv(self.constData(), argv);
         ::_exit(127);
     }

@@ -24,8 +24,14 @@ void setPath(const char* name, const QString& path) {
 int main(int argc, char** argv) {
     // A test's child process (support/ChildRun.h) shares its parent's folders and runs that one test alone.
     const bool child = getenv("ZT_CHILD_ROLE");
-    if (!child) {
+    if (child) {
+        // Its one test runs whichever shard of the program the parent is.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    } else {
         static QTemporaryDir own(QDir::tempPath() + "/zt-test-XXXXXX");
+        // Others may pass through, as through /tmp: a test that drops to another user reads below it.
+        QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
         const QString home = own.filePath("home");
         setPath("HOME", home);
         setPath("XDG_CONFIG_HOME", home + "/.config");
