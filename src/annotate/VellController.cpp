@@ -8,7 +8,6 @@
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
-#include "player/EditorSpace.h"
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 
@@ -29,10 +28,7 @@ VellController& VellController::shared() {
     return *controller;
 }
 
-VellController::VellController() : drive_(std::make_shared<const std::vector<TurnFinder::P>>()) {
-    CamGrid::workspaceLayout = [](CamGrid& grid) { shared().layout(grid); };
-    EditorSpace::heightHook = [] { return VellRender::H.load(); };
-}
+VellController::VellController() : drive_(std::make_shared<const std::vector<TurnFinder::P>>()) {}
 
 QString VellController::clean(const QString& id) {
     QString cleaned;

@@ -3,6 +3,7 @@
 #include "annotate/VellCanvas.h"
 #include "annotate/VellControls.h"
 #include "annotate/VellDoc.h"
+#include "annotate/VellRender.h"
 #include "core/Camera.h"
 #include "core/TurnFinder.h"
 #include "kit/Bar.h"
@@ -74,8 +75,7 @@ public:
     // Seconds a new item lasts while "vellLasts" holds none.
     static constexpr double defaultLasts = 2;
 
-    // Made on first use, kept for the whole run; installs the wall's layout hook and the
-    // editor height.
+    // Made on first use, kept for the whole run.
     static VellController& shared();
 
     // A recording id as its document's key: every character but letters, marks and digits of any
@@ -239,6 +239,9 @@ public:
     const QString& key() const { return key_; }
     const std::vector<Turn>& turns() const { return turns_; }
     const std::vector<TurnFinder::P>& drive() const { return *drive_; }
+    // The editor space's height: the camera shown big scaled to 1448 wide, measured once per
+    // camera and recording; 938 until then.
+    double editorHeight() const { return editorHeight_; }
     const QImage& frame() const { return frame_; }
     bool framing() const { return framing_; }
     VellCanvas* canvas() const { return canvas_; }
@@ -343,6 +346,7 @@ private:
     QPointer<VellCanvas> canvas_;
     Camera lastCam_ = Camera::front;
     QHash<int, double> shapes_;  // editor height per camera (raw value) of the open recording
+    double editorHeight_ = VellRender::defaultHeight;  // of the camera shown big
     QTimer* smooth_ = nullptr;
     QPointer<Scrub> ranged_;     // the scrub bar whose range callback is ours
 };

@@ -28,11 +28,12 @@ void VellController::measure() {
             if (size.width() > 0) shapes_.insert(index, std::round(size.height() * VellRender::width / size.width()));
         }
     }
-    const double height = shapes_.value(index, 938);
-    if (height == VellRender::H) return;
-    VellRender::H = height;
+    const double height = shapes_.value(index, VellRender::defaultHeight);
+    // A new wall starts at the default; it learns the height even when it is the same as before.
+    if (grid_) grid_->setEditorHeight(height);
+    if (height == editorHeight_) return;
+    editorHeight_ = height;
     redraw();
-    if (grid_) grid_->chevrons->redraw();
 }
 
 void VellController::installFeeds() {

@@ -38,6 +38,7 @@ void VellController::layout(CamGrid& grid) {
         delete canvas_;  // one of another wall, still alive
         canvas_ = new VellCanvas(this, grid.bigBox);
         if (QWidget* next = above(grid.chevrons, canvas_)) canvas_->stackUnder(next);
+        grid.setEditorHeight(editorHeight_);
         shown_.clear();
     }
     // Exactly over the picture of the camera shown big: the video area, or in four-up that

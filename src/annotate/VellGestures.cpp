@@ -60,7 +60,7 @@ void VellController::down(QPointF p) {
     const double t = now();
     for (auto i = doc_.items.rbegin(); i != doc_.items.rend(); ++i) {
         if (!here(*i) || i->hidden || t < i->from - kSlack || t > i->to + kSlack) continue;
-        const Hit hit = hitOf(*i, p, VellRender::H);
+        const Hit hit = hitOf(*i, p, editorHeight_);
         if (hit == Hit::none) continue;
         if (const auto e = engine()) e->pause();
         ask_.reset();
@@ -116,7 +116,7 @@ void VellController::drag(QPointF p) {
         g.point = p;
         break;
     case Drag::Kind::crop: {
-        const double room = VellRender::width - doc_.crop().width();
+        const double room = VellRender::width - doc_.crop(editorHeight_).width();
         if (room > 1) {
             const double x = (p.x() - g.x0) / room + g.c0;
             doc_.cropX = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);

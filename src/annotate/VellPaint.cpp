@@ -35,7 +35,7 @@ const QImage& VellController::logo() {
 }
 
 void VellController::paint(QPainter& p, const VellCanvas& canvas) {
-    const double H = VellRender::H;
+    const double H = editorHeight_;
     const VellCanvas::Fit fit = VellCanvas::fit(canvas.size(), H);
     const QRectF editor(0, 0, VellRender::width, H);
     p.save();

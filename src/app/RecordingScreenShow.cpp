@@ -34,6 +34,8 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     const QPointer<RecordingScreen> self(this);
 
     auto* wall = new CamGrid(engine_->players());
+    // The annotation workspace lays its canvas over the wall at every layout.
+    wall->onLayout = [](CamGrid& laid) { VellController::shared().layout(laid); };
     app_.chrome().setWall(wall);
     if (loadingView_) Alpha::set(wall, 0);  // it fades in with the rest of the chrome
     wall->show();

@@ -98,7 +98,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     vell.setSharing(true);
     vell.update();
     picture = shot(canvas);
-    const QRectF crop = vell.doc().crop();
+    const QRectF crop = vell.doc().crop(vell.editorHeight());
     EXPECT_NEAR(picture.pixelColor(at({100, 100})).alphaF(), 0.72, 0.02);
     EXPECT_EQ(picture.pixelColor(at(crop.center())).alpha(), 0);
     EXPECT_TRUE(pixelIs(picture, at({crop.left() + 2, crop.center().y()}).x(), at({0, crop.center().y()}).y(), Theme::accent, 12));

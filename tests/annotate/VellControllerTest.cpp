@@ -15,7 +15,6 @@
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
-#include "player/EditorSpace.h"
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
@@ -40,7 +39,7 @@ TEST_F(Workspace, FindsTheTurnsAndFeedsTheWall) {
     EXPECT_EQ(vell.key(), kKey);
     ASSERT_TRUE(grid->chevrons->turn);
     ASSERT_TRUE(grid->fsdPath->feed);
-    EXPECT_EQ(EditorSpace::height(), 938);  // measured from the 494 x 320 front camera
+    EXPECT_EQ(grid->editorHeight(), 938);  // measured from the 494 x 320 front camera
     EXPECT_TRUE(vell.turns().empty());      // the search waits a little after an open
 
     ASSERT_TRUE(tickUntil([&] { return vell.turns().size() == 2; }));
@@ -92,20 +91,22 @@ TEST_F(Workspace, TheEditorHeightIsMeasuredFromTheFileOfTheClipUnderThePlayhead)
     ASSERT_TRUE(engine);
     delete grid;
     grid = new CamGrid(engine->players(), window.get());
+    grid->onLayout = [](CamGrid& laid) { VellController::shared().layout(laid); };
     grid->setGeometry(0, 0, 1200, 700);
     grid->show();
     grid->setMainCamera(Camera::back);
     spinFor(0.05);
     VellController& vell = VellController::shared();
     reopen();
-    EXPECT_EQ(VellRender::H, 938);  // no back file under the playhead: nothing measured yet
+    EXPECT_EQ(vell.editorHeight(), 938);  // no back file under the playhead: nothing measured yet
     seek(shapes.timeline.slots[1].startSec() + 0.2);
     vell.tick();
-    EXPECT_EQ(VellRender::H, 1086);
+    EXPECT_EQ(vell.editorHeight(), 1086);
+    EXPECT_EQ(grid->chevrons->editorHeight(), 1086);
     grid->setMainCamera(Camera::front);
     spinFor(0.05);
     vell.tick();
-    EXPECT_EQ(VellRender::H, 938);
+    EXPECT_EQ(vell.editorHeight(), 938);
 }
 
 TEST_F(Workspace, AHeldSearchStopsAndResumeOpensTheRecordingAgain) {
@@ -260,6 +261,7 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     delete grid;
     EXPECT_FALSE(vell.canvas());
     grid = new CamGrid(engine->players(), window.get());
+    grid->onLayout = [](CamGrid& laid) { VellController::shared().layout(laid); };
     grid->setGeometry(0, 0, 800, 500);
     grid->show();
     spinFor(0.05);

@@ -120,7 +120,7 @@ TEST_F(Workspace, TheCropSlidesWithinThePicture) {
     VellDoc doc;
     doc.items = {at(VellKind::frame, 1, {200, 300}, {400, 420})};
     open(doc);
-    ASSERT_EQ(VellRender::H, 938);
+    ASSERT_EQ(vell.editorHeight(), 938);
     struct Case {
         QString shape;
         double by, cropX;

@@ -43,6 +43,7 @@ protected:
         ASSERT_TRUE(engine);
         window = hostWindow({1200, 700});
         grid = new CamGrid(engine->players(), window.get());
+        grid->onLayout = [](CamGrid& laid) { VellController::shared().layout(laid); };
         grid->setFourOffered(true);
         grid->setGeometry(window->rect());
         grid->show();

@@ -55,8 +55,8 @@ void Workspace::SetUp() {
     ASSERT_TRUE(engine);
     window = hostWindow({1200, 700});
     scrub = new Scrub(window.get());
-    VellController::shared();  // installs the wall's layout hook
     grid = new CamGrid(engine->players(), window.get());
+    grid->onLayout = [](CamGrid& laid) { VellController::shared().layout(laid); };
     grid->setGeometry(0, 0, 1200, 700);
     grid->show();
     window->activateWindow();  // for the keyboard focus
