@@ -289,6 +289,14 @@ private:
     const VellItem* focused() const;
     // Redraws what shows the document's items live: the canvas and the lanes.
     void redraw();
+    // What the canvas shows of an item at the playhead: drawn, at what opacity, with its handles.
+    struct CanvasLook {
+        bool drawn = false;
+        double opacity = 0;
+        bool handles = false;
+        bool operator==(const CanvasLook&) const = default;
+    };
+    CanvasLook canvasLook(const VellItem& item) const;
     // Takes the strip off screen (the progress bar is kept for the next one).
     void dropStrip();
     // The logo image of the watermark, decoded once per change of its bytes.
@@ -308,6 +316,7 @@ private:
     std::vector<VellDoc> future_;
     QString key_;            // the open document's key; empty: none
     bool foreign_ = false;   // its file held something else, moved aside before the first save
+    std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
     bool held_ = false;
 
     std::vector<Turn> turns_;

@@ -238,6 +238,7 @@ private:
     bool fourUp_ = true;
     bool skimOn_;
     std::optional<double> skimOrigin_;
+    std::optional<double> lastJump_;  // the time of the motion mark last jumped to
     // Kept by the tick.
     QPointer<QTimer> uiTimer_;
     int tick_ = 0;

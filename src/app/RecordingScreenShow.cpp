@@ -27,6 +27,7 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     delete grid_.data();
     engine_ = PlaybackEngine::make(std::move(built), assets);
     playable_ = false;
+    lastJump_.reset();
     shown_ = opening_;
     opening_.reset();
     PlaybackEngine* const made = engine_.get();

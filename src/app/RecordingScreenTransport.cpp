@@ -48,14 +48,22 @@ void RecordingScreen::stepMark(int dir) {
                 break;
             }
     } else {
-        for (const auto& mark : marks)
-            if (t - 0.5 > mark.t - 2) found = &mark;
+        // A jump plays on from its lead-in, so half a second later the mark it went to is
+        // behind the playhead again: previous goes to the mark before that one.
+        const TimelineView::Pin* before = nullptr;
+        for (const auto& mark : marks) {
+            if (!(t - 0.5 > mark.t - 2)) continue;
+            before = found;
+            found = &mark;
+        }
+        if (found && lastJump_ && found->t == *lastJump_) found = before;
     }
     if (found) jumpTo(TimelineView::Pin(*found));
 }
 
 void RecordingScreen::jumpTo(const TimelineView::Pin& mark) {
     if (!engine_) return;
+    lastJump_ = mark.t;
     EditSession& edit = app_.edit();
     edit.setSel(std::nullopt);
     engine_->seek(std::max(0.0, mark.t - 2));

@@ -6,6 +6,7 @@
 #include "app/WebImport.h"
 #include "core/PitchStore.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "player/FSDPath.h"
 #include "render/Renderer.h"
@@ -51,5 +52,7 @@ int main(int argc, char** argv) {
     AppQuit::prepare(application);
     QApplication::exec();
     Queue::drain();
+    // Settings changed in the last moment are still on their way to the disk.
+    Defaults::standard().flush();
     return 0;
 }

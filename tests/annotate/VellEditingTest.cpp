@@ -125,6 +125,40 @@ TEST_F(Workspace, HowLongAnItemStaysIsRoundedKeptInsideAndRemembered) {
     EXPECT_NEAR(*Defaults::standard().number("vellLasts"), 0.5, 1e-9);
 }
 
+namespace {
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+}  // namespace
+
+// A drag of the duration dial changes the item's end at every step. While the playhead stays
+// inside the span the canvas shows the same picture and is not repainted for it; a step that
+// ends the item before the playhead is.
+TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
+    VellController& vell = VellController::shared();
+    VellDoc doc;
+    doc.items.push_back(item(VellKind::frame, 1, 1, 4));
+    open(doc);
+    seek(2.5);
+    vell.setSelected(1);
+    spinFor(0.2);
+    PaintCount counted;
+    vell.canvas()->installEventFilter(&counted);
+    for (int step = 1; step <= 20; ++step) {
+        vell.stay(1, 2 + step / 10.0);
+        spinFor(0.02);
+    }
+    EXPECT_LT(counted.paints, 5);
+    counted.paints = 0;
+    vell.stay(1, 1);  // ends at 2 s, before the playhead
+    ASSERT_TRUE(spinUntil([&] { return counted.paints > 0; }, kWait));
+    vell.canvas()->removeEventFilter(&counted);
+}
+
 TEST_F(Workspace, EveryCommittedChangeIsOneStepOfUndoAndRedo) {
     VellController& vell = VellController::shared();
     VellDoc doc;

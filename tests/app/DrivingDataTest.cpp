@@ -311,6 +311,7 @@ TEST_F(DrivingDataTest, ChevronsAndPathShowOverTheFrontCameraAndTheDisplayChoice
 
     // Stored on disk, and read again by the next controller.
     app.reset();
+    ASSERT_TRUE(Defaults::standard().flush());  // as the program does when it ends
     const Defaults stored(Defaults::standard().path());
     const std::map<QString, QString> choices{{"chevrons", "off"}, {"fsdpath", "off"}, {"heading", "on"},
                                              {"trend", "off"},    {"loc", "all"},     {"balance", "on"}};

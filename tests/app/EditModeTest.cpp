@@ -213,6 +213,30 @@ TEST_F(EditMode, CutUndoRedoKeepRemoveRestoreAndReset) {
     EXPECT_EQ(timeline().cuts().size(), 2u);
 }
 
+// Selections made in code (the screenshot tour's, the developer switches') may reach past a
+// short recording: the edit takes only what lies on it, and nothing of a range beyond it.
+TEST_F(EditMode, SelectionsPastTheEndTakeOnlyTheRecording) {
+    launchOnFootage();
+    open(saved());
+    const double total = engine().totalSec();
+    enter();
+    cut({total - 2, total + 60});
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{total - 2, total}}));
+    EXPECT_EQ(edit().keptBar()->kept, TimeText::clock(total - 2));
+
+    edit().setSel(TimeRange{total + 60, total + 160});
+    EXPECT_FALSE(edit().selRange());
+    EXPECT_TRUE(edit().keepBtn()->isHidden());
+    edit().keepOnly({total + 60, total + 160});
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{total - 2, total}}));
+    QTest::mouseClick(edit().undoBtn(), Qt::LeftButton);  // the one step there was: the cut
+    EXPECT_TRUE(timeline().cuts().empty());
+
+    edit().setSel(TimeRange{-5, 3});
+    QTest::mouseClick(edit().keepBtn(), Qt::LeftButton);
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{3, total}}));
+}
+
 TEST_F(EditMode, NumberKeysCutBetweenCamerasWhilePlaying) {
     launchOnFootage();
     open(saved());

@@ -9,6 +9,7 @@
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "platform/Defaults.h"
+#include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 
@@ -23,6 +24,11 @@ TEST_F(PlaybackTest, PickingRowsOpensOrSeeksByTheClipsStart) {
     ASSERT_TRUE(waitUncovered(*app));
     const int lateRow = rowOf(*app, late().id);
     EXPECT_EQ(app->panel().table()->selectedRow(), lateRow);
+    // Its row counts and measures the clips that play, as the player shows them.
+    ASSERT_TRUE(spinUntil([&] { return app->panel().rows()[size_t(lateRow)].detail.endsWith("of footage"); }, 20));
+    EXPECT_EQ(app->panel().rows()[size_t(lateRow)].detail, "Saved \u00B7 3 clips \u00B7 0:12 of footage");
+    EXPECT_TRUE(spinUntil([&] { return app->screen().grid()->clipInfo->text().contains(" of 3 "); }))
+        << app->screen().grid()->clipInfo->text().toStdString();
 
     // A day header selects nothing; a disclosure keeps the row without opening it again.
     const int opens = app->screen().loadToken();

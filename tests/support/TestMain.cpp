@@ -1,6 +1,7 @@
 // Test entry: an offscreen QApplication with the theme's fonts, and the settings store, the support folder and the
 // export folder moved into a private temporary home so tests never touch the user's files.
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 
 #include <gtest/gtest.h>
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
     Theme::registerFonts();  // as the program does before it builds any view
     const int failed = RUN_ALL_TESTS();
     Queue::drain();  // background work of the last test still uses the application
+    Defaults::standard().flush();
     return failed;
 }
