@@ -1,5 +1,6 @@
 #include "annotate/VellController.h"
 
+#include "annotate/BurnItems.h"
 #include "annotate/VellCanvas.h"
 #include "annotate/VellFile.h"
 #include "annotate/VellJson.h"
@@ -14,7 +15,6 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <utility>
-#include <future>
 
 namespace {
 constexpr int kKeyLength = 120;
@@ -186,25 +186,14 @@ void VellController::resume() {
     key_.clear();
 }
 
-std::optional<BurnSource::Request> VellController::burnRequest(const QStringList& files, const QString& recordingID) const {
+std::shared_ptr<const BurnIn> VellController::burnIn(const QString& recordingID) const {
     const auto e = engine();
     const std::optional<QString> shown = app_.currentEventID ? app_.currentEventID() : std::nullopt;
     const QString wanted = clean(recordingID);
-    if (!e || !shown || held_ || clean(*shown) != wanted || key_ != wanted) return std::nullopt;
-    const std::vector<Slot>& slots = e->timeline().slots;
-    return BurnSource::Request{slots, doc_, BurnSource::searched(slots, files)};
-}
-
-std::optional<BurnSource> VellController::burnSource(const QStringList& files, const QString& recordingID) {
-    std::optional<BurnSource::Request> request;
-    if (Queue::isMainThread()) {
-        request = burnRequest(files, recordingID);
-    } else {
-        std::promise<std::optional<BurnSource::Request>> asked;
-        std::future<std::optional<BurnSource::Request>> answer = asked.get_future();
-        Queue::main([&] { asked.set_value(burnRequest(files, recordingID)); });
-        request = answer.get();
-    }
-    if (!request) return std::nullopt;
-    return BurnSource::find(std::move(*request));
+    if (!e || !shown || held_ || clean(*shown) != wanted || key_ != wanted) return nullptr;
+    auto made = std::make_shared<BurnIn>();
+    made->slots = e->timeline().slots;
+    // The items of the document as it is now: later edits are not this export's.
+    made->items = [doc = doc_](const PlacedPieces& placed) { return BurnItems::layers(placed, doc); };
+    return made;
 }

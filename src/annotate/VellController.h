@@ -1,9 +1,9 @@
 #pragma once
-#include "annotate/BurnSource.h"
 #include "annotate/VellCanvas.h"
 #include "annotate/VellControls.h"
 #include "annotate/VellDoc.h"
 #include "annotate/VellRender.h"
+#include "core/BurnIn.h"
 #include "core/Camera.h"
 #include "core/TurnFinder.h"
 #include "kit/Bar.h"
@@ -38,7 +38,7 @@ class VellLanes;
 // paints the canvas (VellPaint.cpp), shows one strip of controls at a time over it
 // (VellStrips.cpp, VellShare.cpp), exports one camera's annotated clip and runs the developer
 // demo (VellDemo.cpp). Main thread only, except the turn searches, frame grabs and exports it
-// runs and `burnSource`.
+// runs.
 class VellController : public QObject {
     Q_OBJECT
 public:
@@ -135,14 +135,11 @@ public:
     // Shows the turns, the items' starts and the selected item's span on the scrub bar.
     void scrubber();
 
-    // What an export of `files` burns in, asked from the export's thread (it blocks while it
-    // asks the main thread for a copy and then searches the clips; on the main thread it
-    // searches there). Nothing without an engine, or when the recording on screen is not
+    // What an export of recording `recordingID` burns in: its clips and a copy of its document
+    // as it is now. Nothing without an engine, or when the recording on screen is not
     // `recordingID` or its document is not open, so one recording's annotations never reach
     // another's export.
-    std::optional<BurnSource> burnSource(const QStringList& files, const QString& recordingID);
-    // Main thread: the copies an export's search starts from, as burnSource takes them.
-    std::optional<BurnSource::Request> burnRequest(const QStringList& files, const QString& recordingID) const;
+    std::shared_ptr<const BurnIn> burnIn(const QString& recordingID) const;
 
     // The playhead (0 without an engine), the length (at least 1), whether playback runs.
     double now() const;

@@ -17,6 +17,7 @@
 #include "player/ChevronView.h"
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
+#include "render/Burn.h"
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
 #include "support/TestRecording.h"
@@ -29,8 +30,6 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
 
 
 TEST_F(Workspace, FindsTheTurnsAndFeedsTheWall) {
@@ -365,40 +364,27 @@ TEST_F(Workspace, AnExportBurnsInOnlyTheRecordingOnScreen) {
     const EventTimeline& timeline = engine->timeline();
     const QStringList second{timeline.slots[1].urls.at(Camera::back)};
 
-    const std::optional<BurnSource::Request> request = vell.burnRequest(second, kID);
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->searched, (std::set<int>{0, 1}));
-    EXPECT_EQ(request->doc, vell.doc());
-    EXPECT_EQ(request->slots.size(), 2u);
-    EXPECT_FALSE(vell.burnRequest(second, "another"));  // not the recording on screen
-    vell.hold();                                          // loading another one
-    EXPECT_FALSE(vell.burnRequest(second, kID));
+    const std::shared_ptr<const BurnIn> burnIn = vell.burnIn(kID);
+    ASSERT_TRUE(burnIn);
+    EXPECT_EQ(burnIn->slots.size(), 2u);
+    EXPECT_FALSE(vell.burnIn("another"));  // not the recording on screen
+    vell.hold();                           // loading another one
+    EXPECT_FALSE(vell.burnIn(kID));
     vell.resume();
-    EXPECT_FALSE(vell.burnRequest(second, kID));  // its document not open yet
+    EXPECT_FALSE(vell.burnIn(kID));  // its document not open yet
     vell.tick();
 
-    // Asked from an export's thread, the search runs there.
-    std::optional<BurnSource> source;
-    std::atomic<bool> done{false};
-    std::thread exporting([&] {
-        source = vell.burnSource(second, kID);
-        done = true;
-    });
-    ASSERT_TRUE(spinUntil([&] { return done.load(); }, kWait));
-    exporting.join();
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->doc.items.size(), 1u);
-    ASSERT_EQ(source->turns.size(), 2u);
-    EXPECT_GT(source->drive.size(), 150u);
-    // Files of no slot: the items still, without turns or track.
-    const std::optional<BurnSource> none = vell.burnSource({"/nowhere.mp4"}, kID);
-    ASSERT_TRUE(none);
-    EXPECT_TRUE(none->turns.empty());
-    EXPECT_TRUE(none->drive.empty());
-    EXPECT_EQ(none->slots.size(), 2u);
+    // The copy is the document as it was: a later edit is not the export's.
+    const PlacedPieces placed(QSizeF(1448, 938), {{timeline.slots[0].urls.at(Camera::front), 0.05, 2}}, timeline.slots);
+    vell.remove(1);
+    EXPECT_EQ(burnIn->items(placed).size(), 1u);
+    // The renderer finds the turns and the track in the exported clip and its neighbour.
+    const Burn::Source source = Burn::source(*burnIn, second);
+    ASSERT_EQ(source.turns.size(), 2u);
+    EXPECT_GT(source.drive.size(), 150u);
     // Without an engine there is nothing to burn in.
     auto shown = engine;
     engine.reset();
-    EXPECT_FALSE(vell.burnSource(second, kID));
+    EXPECT_FALSE(vell.burnIn(kID));
     engine = shown;
 }
