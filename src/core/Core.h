@@ -20,6 +20,7 @@
 
 class FrameReader;
 struct BurnIn;
+class PictureSink;
 struct ScanResult;
 
 // The application's core service: its folders, the export folder setting, the footage folders
@@ -70,6 +71,10 @@ public:
         // The burn-in of the recording the pieces come from (its annotation items, turn
         // chevrons and path), in landscape; none: nothing is burned in.
         std::shared_ptr<const BurnIn> burnIn;
+        // When set, the pictures go to a sink made by this (for each export session, with the
+        // safe output name) instead of into an MPEG-4 file: a GIF or a photo, written by the
+        // sink where it chooses; `into` is then not used.
+        std::function<std::unique_ptr<PictureSink>(const QString& stem)> still;
     };
     // The written file, or why there is none.
     struct Rendered {
@@ -79,7 +84,8 @@ public:
     };
     using RenderAttempt = std::function<Rendered(const std::vector<Piece>&, const RenderOptions&, Job&)>;
 
-    // Renders the pieces end to end into one MPEG-4 file and answers its path (CoreRender.cpp).
+    // Renders the pieces end to end into one MPEG-4 file, or the still its options ask for, and
+    // answers its path (CoreRender.cpp).
     // An attempt that fails to decode (code -11821, any domain) is run again with the pieces
     // that start at a clip's beginning (`ss` at most 0.06) moved 0.5, 1, 1.5, 2, 3, 4 and then 6 s
     // further in, so at most eight attempts run; any other failure ends it, and so does

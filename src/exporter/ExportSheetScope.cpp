@@ -80,6 +80,8 @@ void ExportSheet::showRows() {
 }
 
 void ExportSheet::pick(SaveKind kind) {
+    // A failure's message speaks of the kind that failed; it goes when another is chosen.
+    if (kind != kind_ && job_ && job_->state() == u"error") msg_->setText(QString());
     kind_ = kind;
     kindBtn_->setTitle(SaveKinds::title(kind));
     switch (kind) {

@@ -50,13 +50,7 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
     ExportSession::Plan plan;
     plan.size = composition.frame;
     plan.rate = composition.rate;
-    for (size_t i = 0; i < composition.track.size(); ++i) {
-        const ExportComposition::Segment& segment = composition.track[i];
-        const BalanceInstruction& instruction = composition.instructions[i];
-        std::optional<ColorCurve::Tables> curve;
-        if (instruction.curve) curve = Balance::filter(*instruction.curve);
-        plan.pieces.push_back({segment.file, segment.ss, segment.duration, {instruction.transform, std::move(curve)}});
-    }
+    plan.pieces = composition.sessionPieces();
     if (!layers.empty()) {
         auto frames = std::make_shared<LayerFrames>(layers, composition.frame);
         plan.overlay = [frames](double t) { return frames->at(t); };
@@ -67,10 +61,13 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
         plan.size = composition.firstClip;
     }
 
-    QString why;
-    const auto folder = WriteFolder::open(options.into ? *options.into : Core::shared().outDir(), &why);
-    if (!folder) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
-    ExportSession::Written written = exportInto(folder, OutputName::base(options.name), plan, job);
+    std::shared_ptr<const WriteFolder> folder;
+    if (!options.still) {
+        QString why;
+        folder = WriteFolder::open(options.into ? *options.into : Core::shared().outDir(), &why);
+        if (!folder) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
+    }
+    const PictureSink::Written written = exportInto(plan, options, folder, job);
     return {written.path, written.error};
 }
 
@@ -92,10 +89,11 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(QSizeF size, double
             hudPieces.push_back({piece.file, piece.dur, piece.ss, start});
             start += piece.dur;
         }
-        // A video of its own fades the readout in; a GIF's or photo's temporary one does not.
+        // A video into the export folder fades the readout in; a still, or a video into a folder
+        // given, does not.
+        const bool ease = !options.into && !options.still;
         readout = std::async(std::launch::async, [=] {
-            return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, !options.into.has_value(),
-                              !options.vertical);
+            return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, ease, !options.vertical);
         });
     }
 
@@ -121,14 +119,27 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(QSizeF size, double
     return added;
 }
 
-ExportSession::Written Renderer::exportInto(const std::shared_ptr<const WriteFolder>& folder, const QString& stem,
-                                            const ExportSession::Plan& plan, Core::Job& job) const {
+PictureSink::Written Renderer::exportInto(const ExportSession::Plan& plan, const Core::RenderOptions& options,
+                                         const std::shared_ptr<const WriteFolder>& folder, Core::Job& job) const {
+    const QString stem = OutputName::base(options.name);
+    const auto progress = [&job](double share) { job.pct = std::min(share, 0.99); };
     for (int session = 1;; ++session) {
-        ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
-        if (!exporting.ok()) return {{}, Core::renderError(3)};
         job.pct = 0;
-        ExportSession::Written written =
-            exporting.run(folder, stem, [&job](double progress) { job.pct = std::min(progress, 0.99); }, &job.cancel);
+        PictureSink::Written written;
+        if (options.still) {
+            // The pictures go to the still as they are composited: no video is made for it.
+            const std::unique_ptr<PictureSink> sink = options.still(stem);
+            const ExportPictures pictures(plan, settings_.open, settings_.compositors);
+            const auto add = [&sink](const AVFrame* picture) { return sink->add(picture); };
+            if (auto error = pictures.run(sink->sampling(pictures.length()), add, progress, &job.cancel))
+                written.error = error;
+            else
+                written = sink->finish();
+        } else {
+            ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
+            if (!exporting.ok()) return {{}, Core::renderError(3)};
+            written = exporting.run(folder, stem, progress, &job.cancel);
+        }
         if (!written.error) return written;
         const ErrorValue& error = *written.error;
         if (error.code == ExportSession::kStopped) return written;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Core.h"
 #include "media/ExportSession.h"
+#include "media/PictureSink.h"
 #include "render/Burn.h"
 
 #include <QStringList>
@@ -11,9 +12,9 @@
 // One render attempt of an export (Core::renderOnce): the composition of the pieces
 // (ExportComposition), the overlays laid over it (burned-in annotation overlay in landscape,
 // readout, product mark), the output folder, opened once and never through a link, and the
-// export session writing into it, run once more after 2 s when its pictures cannot be decoded.
-// The file takes its free name only when complete. Holds no state between attempts; any thread
-// but the main one.
+// export session writing into it (or the pictures handed to the still the options ask for), run
+// once more after 2 s when its pictures cannot be decoded. The file takes its free name only
+// when complete. Holds no state between attempts; any thread but the main one.
 class Renderer {
 public:
     // The x264 preset and quality of every export.
@@ -56,8 +57,10 @@ public:
     static void install(Settings settings);
 
 private:
-    ExportSession::Written exportInto(const std::shared_ptr<const WriteFolder>& folder, const QString& stem,
-                                      const ExportSession::Plan& plan, Core::Job& job) const;
+    // The export sessions of one attempt: into an MP4 file in `folder`, or into the still the
+    // options ask for.
+    PictureSink::Written exportInto(const ExportSession::Plan& plan, const Core::RenderOptions& options,
+                                    const std::shared_ptr<const WriteFolder>& folder, Core::Job& job) const;
 
     Settings settings_;
 };

@@ -272,6 +272,12 @@ TEST_F(ExportSheetTest, FailureIsShownAndGoTriesAgain) {
     EXPECT_FALSE(shown(sheet->progress()));
     EXPECT_FALSE(sheet->closed());
     EXPECT_EQ(stillFolders(), before);
+    // The message is the photo's: it stays while the kind does and goes with it.
+    const QString failed = sheet->msg()->text();
+    sheet->pick(SaveKind::photo);
+    EXPECT_EQ(sheet->msg()->text(), failed);
+    sheet->pick(SaveKind::video);
+    EXPECT_TRUE(sheet->msg()->text().isEmpty());
     const std::shared_ptr<Core::Job> first = sheet->job();
     sheet->go();
     EXPECT_NE(sheet->job(), first);
