@@ -7,7 +7,7 @@
 // recording, written whole through CheckedFile. Any thread; the workspace is their one writer.
 namespace VellFile {
 
-// The file of a document key (VellController::clean, which never holds "/" or ".").
+// The file of a document key (VellHistory::clean, which never holds "/" or ".").
 QString path(const QString& key);
 
 struct Read {

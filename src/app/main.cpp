@@ -1,4 +1,3 @@
-#include "annotate/VellController.h"
 #include "app/AppQuit.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
@@ -36,9 +35,6 @@ int main(int argc, char** argv) {
     Theme::registerFonts();
     // Before the controller too: its parts read their settings as they are made.
     WebImport::run();
-    // The workspace's controller lives on the main thread from the start, before any wall or
-    // export reaches for it.
-    VellController::shared();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     AppQuit::prepare(application);

@@ -4,7 +4,7 @@
 // The arrow shows in its span only, above the spotlight's darkening as the workspace draws it;
 // the inset shows the front picture of its moment magnified. Another recording's
 // export, with that one on screen or this one, carries none of them.
-#include "OverlayRecording.h"
+#include "WorkspaceFixture.h"
 
 #include "annotate/VellController.h"
 #include "annotate/VellFile.h"
@@ -68,7 +68,6 @@ protected:
     }
     void TearDown() override {
         for (auto& engine : engines) engine->pause();
-        VellController::shared().setApp({});
         Defaults::standard().remove("chevrons");
         Defaults::standard().remove("fsdpath");
         unsetenv("ZENTREL_SUPPORT");
@@ -78,16 +77,11 @@ protected:
     void show(const TestRecording& recording, const QString& id) {
         engines.push_back(readyEngine(recording));
         ASSERT_TRUE(engines.back());
-        VellController& vell = VellController::shared();
         vell.hold();
-        shown = {id, engines.back()};
-        vell.setApp({.currentEventID = [this] { return std::optional(shown.first); },
-                     .engine = [this] { return shown.second; },
-                     .scrub = [] { return nullptr; },
-                     .togglePlay = [] {}});
-        vell.resume();
+        host.shown = engines.back();
+        vell.open(id);
         vell.tick();
-        ASSERT_EQ(vell.key(), VellController::clean(id));
+        ASSERT_EQ(vell.key(), VellHistory::clean(id));
     }
 
     // The recording's front clips end to end, with the burn-in the workspace gives for `id`,
@@ -101,7 +95,7 @@ protected:
         options.name = name;
         options.wm = false;
         options.into = out.path();
-        options.burnIn = VellController::shared().burnIn(id);
+        options.burnIn = vell.burnIn(id);
         Core::Job job;
         Core::Rendered rendered;
         std::atomic<bool> done{false};
@@ -145,13 +139,14 @@ protected:
 
     QTemporaryDir support, out;
     std::vector<std::shared_ptr<PlaybackEngine>> engines;
-    std::pair<QString, std::shared_ptr<PlaybackEngine>> shown;
+    TestHost host;
+    VellController vell{host};
 };
 }  // namespace
 
 TEST_F(BurnInExport, ItemsShowAtTheirTimesInTheirOwnRecordingsExportOnly) {
     const TestRecording first(frontAndBack()), second(frontAndBack());
-    ASSERT_TRUE(VellFile::write(VellController::clean(kFirst), annotated(), false));
+    ASSERT_TRUE(VellFile::write(VellHistory::clean(kFirst), annotated(), false));
     show(first, kFirst);
     const QString path = exported(first, kFirst, "annotated");
     ASSERT_FALSE(path.isEmpty());

@@ -168,13 +168,12 @@ TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
         QString file;
         ~Restore() { QFile::remove(file); }
     } restore{dirs};
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
     open(doc);
     vell.setSharing(true);
-    vell.setWholeClip(true);
-    vell.update();
+    chooseWholeClip();
     const Range range = vell.exportRange();
     EXPECT_EQ(range, vell.span());
     Btn* go = nullptr;

@@ -12,8 +12,8 @@
 TEST_F(PlaybackTest, TheWorkspaceFollowsTheRecordingOnScreenAndBurnsInOnlyForIt) {
     launchOnFootage();
     open(saved());
-    VellController& vell = VellController::shared();
-    ASSERT_TRUE(spinUntil([&] { return vell.key() == VellController::clean(saved().id); }, 10));
+    const VellController& vell = app->workspace().controller();
+    ASSERT_TRUE(spinUntil([&] { return vell.key() == VellHistory::clean(saved().id); }, 10));
     const std::optional<ExportSheet::Config> dialog = ExportOpening::config(*app);
     ASSERT_TRUE(dialog);
     const std::shared_ptr<const BurnIn> burnIn = dialog->burnIn();
@@ -26,7 +26,7 @@ TEST_F(PlaybackTest, TheWorkspaceFollowsTheRecordingOnScreenAndBurnsInOnlyForIt)
     app->load(late());
     EXPECT_FALSE(dialog->burnIn());
     ASSERT_TRUE(waitPlaying(*app, late().id));
-    ASSERT_TRUE(spinUntil([&] { return vell.key() == VellController::clean(late().id); }, 10));
+    ASSERT_TRUE(spinUntil([&] { return vell.key() == VellHistory::clean(late().id); }, 10));
     EXPECT_FALSE(dialog->burnIn());
     const std::optional<ExportSheet::Config> next = ExportOpening::config(*app);
     ASSERT_TRUE(next);
