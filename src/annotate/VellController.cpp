@@ -12,6 +12,10 @@
 
 VellController::VellController(VellHost& host) : host_(host) {
     grab_.onFrame = [this] { redraw(); };
+    history_.onRenumber = [this](std::int64_t from, std::int64_t to) {
+        if (selected_ == from) selected_ = to;
+        if (replaying_ && replaying_->id == from) replaying_->id = to;
+    };
 }
 
 VellController::~VellController() {

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,10 @@ public:
     // ("vellShape"); no undo or redo steps.
     void open(const QString& id);
     // Writes the document (a file there that is not a readable document is moved aside first)
-    // and remembers its watermark and shape for every recording. Failures change nothing;
-    // nothing without an open document.
+    // and remembers its watermark and shape for every recording. Another copy of the program
+    // with the same document open loses nothing: the write carries this copy's changes since it
+    // last read or saved the file, made to what the file holds then (VellFile::save). Failures
+    // change nothing; nothing without an open document.
     void save();
     // Records the document as one undo step and saves it, when it changed since the last step;
     // true when it did.
@@ -43,16 +47,20 @@ public:
     size_t redoSteps() const { return future_.size(); }
     // The open document's key; empty: none.
     const QString& key() const { return key_; }
+    // The item `from` is `to` from now on (another copy's new item took its id in the file):
+    // after the document and its steps, whoever holds item ids follows.
+    std::function<void(std::int64_t from, std::int64_t to)> onRenumber;
 
 private:
     // The last document of `from` becomes the document, the one it replaces goes onto `to`.
     bool travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to);
+    void renumber(std::int64_t from, std::int64_t to);
 
     VellDoc doc_;
     VellDoc saved_;
     std::vector<VellDoc> past_;
     std::vector<VellDoc> future_;
     QString key_;
-    bool foreign_ = false;                    // its file held something else, moved aside before the first save
+    VellDoc base_;                            // the document as this copy last read or saved it
     std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidget* parent)
     : QWidget(parent),
@@ -95,11 +96,22 @@ void GifTrim::drag(double a, double b) {
     describe();
     const bool startMoved = std::abs(a - was_.first) > 0.001;
     was_ = {a, b};
-    if (seeking_) return;
+    wanted_ = startMoved ? a : b;
+    if (!seeking_) chase();
+}
+
+void GifTrim::chase() {
+    // The release seeks to the start itself; a target left from the drag is no longer wanted.
+    if (!wanted_ || !held_) {
+        wanted_.reset();
+        seeking_ = false;
+        return;
+    }
     seeking_ = true;
+    const double t = *std::exchange(wanted_, std::nullopt);
     const QPointer<GifTrim> self(this);
-    player_->seek(startMoved ? a : b, 0.1, [self] {
-        if (self) self->seeking_ = false;
+    player_->seek(t, 0.1, [self] {
+        if (self) self->chase();
     });
 }
 

@@ -114,7 +114,7 @@ void PictureFeed::work() {
         std::vector<Wish> wishes;
         for (auto& [viewer, v] : viewers_) {
             const bool made = std::any_of(made_.begin(), made_.end(),
-                                          [&](const Made& m) { return m.frame == frame->id && m.wish == v.wish; });
+                                          [&, &wish = v.wish](const Made& m) { return m.frame == frame->id && m.wish == wish; });
             if (!v.painted || made) continue;
             v.painted = false;  // until it paints what is made for it now
             if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
