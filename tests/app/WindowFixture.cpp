@@ -1,6 +1,5 @@
 #include "WindowFixture.h"
 
-#include "annotate/VellController.h"
 #include "platform/Defaults.h"
 
 #include <QMenu>
@@ -8,9 +7,6 @@
 
 void WindowTest::SetUp() {
     Defaults::standard().set("intro", "never");
-    // The workspace lives for the run: it follows no recording of an earlier test's window.
-    VellController::shared().hold();
-    VellController::shared().resume();
 }
 
 void WindowTest::TearDown() { app.reset(); }
