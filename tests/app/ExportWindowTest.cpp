@@ -135,10 +135,13 @@ TEST_F(ExportWindow, CardLeavesWithEscapeAndAnEditOpensTheExportOfIt) {
 }
 
 TEST_F(ExportWindow, NothingWithoutARecordingAndTheHookStartsARun) {
-    launchOnFootage();
+    // Asked before any folder is open: once one is, the window may show its first recording.
+    launch();
     app->openExport();
     EXPECT_FALSE(app->sheets().sheet());
 
+    app->folders().openFolder(root);
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
     open(saved());
     qputenv("ZENTREL_SHEET", "2");
     app->openExport();
