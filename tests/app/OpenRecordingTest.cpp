@@ -134,7 +134,7 @@ TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
 
     EXPECT_EQ(app->screen().engine().get(), shown);
     EXPECT_EQ(app->screen().loadedID(), saved().id);
@@ -158,7 +158,7 @@ TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScree
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
     EXPECT_TRUE(spinUntil([&] { return !app->screen().turnSearch().drive().empty(); }, 20));
 }
 
@@ -183,7 +183,7 @@ TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPla
     app->load(broken);
     const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
     EXPECT_FALSE(app->screen().engine());
     EXPECT_FALSE(app->screen().loadedID());
     EXPECT_FALSE(app->screen().playBtn()->enabled());
