@@ -63,17 +63,6 @@ struct Wall {
         grid->setQuad(true);
         host.show();
     }
-    // Every surface the wall shows.
-    std::vector<const VideoSurface*> shown() const {
-        std::vector<const VideoSurface*> surfaces;
-        for (const CamView* v : grid->bigViews)
-            if (v->isVisible()) surfaces.push_back(v->playerLayer);
-        for (const CamView* v : grid->tileViews)
-            if (v->isVisible()) surfaces.push_back(v->playerLayer);
-        for (int slot = 0; slot < 4; ++slot)
-            if (grid->fourTile->isVisible() && grid->fourTile->feed(slot)->player()) surfaces.push_back(grid->fourTile->feed(slot));
-        return surfaces;
-    }
     QWidget host;
     CamGrid* grid = nullptr;
 };
@@ -84,8 +73,7 @@ void spin(QApplication& app, double seconds) {
 }
 
 int play(QApplication& app, const Run& run) {
-    const QString folder = QCoreApplication::applicationDirPath() + (run.newer ? "/footage-playback-newer" : "/footage-playback");
-    const auto clips = playbackFootage(folder, run.newer);
+    const auto clips = playbackFootage(playbackFolder(run.newer), run.newer);
     if (!clips) return 1;
     auto engine = readyEngine(app, *clips);
     if (!engine) return 1;
@@ -159,7 +147,7 @@ int play(QApplication& app, const Run& run) {
         sampler.start(100);
         watcher.start(1);
         if (wall)
-            for (const VideoSurface* s : wall->shown()) shownAtStart[s] = s->picturesShown();
+            for (const VideoSurface* s : shownSurfaces(*wall->grid)) shownAtStart[s] = s->picturesShown();
     });
     loop.exec();
     const double playCpu = processCpu() - cpuStart, playWall = HostClock::now() - wallStart;
@@ -177,7 +165,7 @@ int play(QApplication& app, const Run& run) {
     double reachLow = 1, reachSum = 0;
     int surfaces = 0;
     if (wall) {
-        for (const VideoSurface* s : wall->shown()) {
+        for (const VideoSurface* s : shownSurfaces(*wall->grid)) {
             const int64_t painted = s->picturesShown() - shownAtStart[s];
             const double reach = double(painted) / double(std::max<int64_t>(1, presented[s->player()]));
             reachLow = std::min(reachLow, reach);

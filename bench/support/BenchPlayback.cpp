@@ -6,7 +6,11 @@
 #include "FrameBarcode.h"
 #include "media/Player.h"
 #include "platform/HostClock.h"
+#include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/FourTile.h"
 #include "player/PlaybackEngine.h"
+#include "player/VideoSurface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +24,17 @@ int frameNumber(const AbstractPlayer& player) {
     if (!frame) return -1;
     const AVFrame* p = frame->picture.get();
     return FrameBarcode::read(p->data[0], p->width, p->height, p->linesize[0]);
+}
+
+std::vector<const VideoSurface*> shownSurfaces(const CamGrid& wall) {
+    std::vector<const VideoSurface*> surfaces;
+    for (const CamView* v : wall.bigViews)
+        if (v->isVisible()) surfaces.push_back(v->playerLayer);
+    for (const CamView* v : wall.tileViews)
+        if (v->isVisible()) surfaces.push_back(v->playerLayer);
+    for (int slot = 0; slot < 4; ++slot)
+        if (wall.fourTile->isVisible() && wall.fourTile->feed(slot)->player()) surfaces.push_back(wall.fourTile->feed(slot));
+    return surfaces;
 }
 
 FootageTree::Recording playbackRecording(bool newerFront) {
@@ -38,6 +53,10 @@ FootageTree::Recording playbackRecording(bool newerFront) {
             return true;
         };
     return recording;
+}
+
+QString playbackFolder(bool newerFront) {
+    return QCoreApplication::applicationDirPath() + (newerFront ? "/footage-playback-newer" : "/footage-playback");
 }
 
 std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront) {

@@ -9,11 +9,15 @@
 #include <vector>
 
 class AbstractPlayer;
+class CamGrid;
 class PlaybackEngine;
+class VideoSurface;
 
 // The 60 s recording of six 1448 x 938 cameras at 36 fps that playback is measured on, from noon
 // on 1 May 2024; with `newerFront`, the newer car's 2896 x 1876 front camera.
 FootageTree::Recording playbackRecording(bool newerFront = false);
+// Where that recording is kept, beside the program (the newer car's sizes in a folder of their own).
+QString playbackFolder(bool newerFront = false);
 // That recording (one clip per camera), written once into `folder`; nullopt when it cannot be
 // written.
 std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront = false);
@@ -24,6 +28,9 @@ std::shared_ptr<PlaybackEngine> readyEngine(QApplication& app, const std::vector
 // The frame number in the barcode of the picture the player shows; -1 when it shows none or
 // none can be read.
 int frameNumber(const AbstractPlayer& player);
+
+// Every video surface the wall shows now: big views, strip tiles, the four-camera tile's cells.
+std::vector<const VideoSurface*> shownSurfaces(const CamGrid& wall);
 
 // What one play of a recording at rate 1 from its start to its end showed.
 struct PlaybackFigures {

@@ -67,6 +67,8 @@ QString Player::State::itemError() const {
 void Player::State::seek(MediaTime time, MediaTime before, MediaTime after, Completion completion) {
     std::lock_guard guard(lock_);
     deliver(seekDone_, false);
+    const bool exact = !(before > MediaTime::zero()) && !(after > MediaTime::zero());
+    if (exact && landOnHeld(time.seconds(), completion)) return;
     reposition(time, before, after);
     anchorTime_ = request_.time.seconds();
     anchorHost_ = HostClock::now();
@@ -95,6 +97,7 @@ void Player::State::setRate(float rate, std::optional<MediaTime> time, MediaTime
     anchorHost_ = host;
     rate_ = std::max(0.0f, rate);
     presenterWake_.notify_all();
+    decoderWake_.notify_all();  // playing fills the queue further
 }
 
 void Player::State::setRate(float rate) {
@@ -105,6 +108,22 @@ void Player::State::setRate(float rate) {
     anchorHost_ = rate_ > 0 ? std::max(anchorHost_, now) : now;
     rate_ = std::max(0.0f, rate);
     presenterWake_.notify_all();
+    decoderWake_.notify_all();
+}
+
+void Player::State::setDecoding(Decoding decoding) {
+    std::lock_guard guard(lock_);
+    decoding_ = decoding;
+}
+
+Decoding Player::State::decodingFor(float rate) const {
+    std::lock_guard guard(lock_);
+    return meter_.estimate(rate, disposable_);
+}
+
+Decoding Player::State::decodingToKeepUp() const {
+    std::lock_guard guard(lock_);
+    return meter_.keepingUp(decodingInEffect_, moreThreads_, disposable_);
 }
 
 float Player::State::rate() const {
@@ -159,6 +178,26 @@ bool Player::State::holds(double time) const {
     return time >= presented_.time && time < end;
 }
 
+bool Player::State::landOnHeld(double time, Completion& completion) {
+    if (landing_ || time < presented_.time) return false;
+    if (time < presented_.end) {
+        if (presented_.coarse) return false;
+        deliver(completion, true);  // it is on screen already
+    } else {
+        const auto at = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) { return time < e.end; });
+        if (at == queue_.end() || at->coarse) return false;
+        queue_.erase(queue_.begin(), at);
+        landing_ = true;  // the presenter shows it and completes the seek
+        seekDone_ = std::move(completion);
+        deliver(prerollDone_, false);
+        presenterWake_.notify_all();
+        decoderWake_.notify_all();
+    }
+    anchorTime_ = time;
+    anchorHost_ = HostClock::now();
+    return true;
+}
+
 double Player::State::clockAt(double now) const {
     if (rate_ <= 0 || now <= anchorHost_) return anchorTime_;
     return std::min(duration_, anchorTime_ + double(rate_) * (now - anchorHost_));
@@ -184,7 +223,9 @@ void Player::State::reposition(MediaTime time, MediaTime before, MediaTime after
 }
 
 void Player::State::checkPrimed() {
-    if (prerollDone_ && !landing_ && (!filling_ || decoderAtEnd_)) deliver(prerollDone_, true);
+    // Past the low-water mark the decoder stays ahead: it decodes on during the start's lead.
+    const bool primed = queue_.size() > lowWater || !filling_ || decoderAtEnd_;
+    if (prerollDone_ && !landing_ && primed) deliver(prerollDone_, true);
 }
 
 void Player::State::deliver(Completion& completion, bool finished) {
@@ -199,11 +240,11 @@ void Player::State::decodeLoop() {
     bool first = false;  // the next piece is the first of `wanted`
     CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; },
                              [this] { return abort_.load(); });
-    double busy = 0;  // share of a picture's time spent decoding it, averaged
     std::unique_lock lock(lock_);
     for (;;) {
         decoderWake_.wait(lock, [&] {
-            return abort_ || request_.serial != working || (!decoderAtEnd_ && (filling_ || queue_.size() <= lowWater));
+            return abort_ || request_.serial != working ||
+                   (!decoderAtEnd_ && ((filling_ && rate_ > 0) || queue_.size() <= lowWater));
         });
         if (abort_) {
             decoderDone_ = true;
@@ -218,6 +259,13 @@ void Player::State::decodeLoop() {
             reader.start(wanted.time, wanted.before, wanted.after);
             lock.lock();
             continue;
+        }
+        // Paused, every picture: the next seek or step lands on one of them.
+        const Decoding decoding = rate_ > 0 ? decoding_ : Decoding::every;
+        if (decoding != decodingInEffect_) {
+            reader.setDecoding(decoding);
+            decodingInEffect_ = decoding;
+            meter_.restart();
         }
         lock.unlock();
         const double started = HostClock::now();
@@ -238,12 +286,14 @@ void Player::State::decodeLoop() {
         }
         // A decoder that spends most of each picture's time on screen decoding it (a moving
         // average above 70 %) cannot keep up: it gets twice the threads, up to maxDecoderThreads.
-        if (!first && piece->frame && rate_ > 0 && piece->end > piece->time) {
-            busy = 0.9 * busy + 0.1 * took * double(rate_) / (piece->end - piece->time);
-            if (busy > 0.7 && reader.threads() < maxDecoderThreads) {
+        if (!first && piece->frame && rate_ > 0) {
+            meter_.add(took, piece->end - piece->time, rate_, piece->coarse);
+            if (meter_.busy() > 0.7 && reader.threads() < maxDecoderThreads) {
                 reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
-                busy = 0;
+                meter_.restart();
             }
+            moreThreads_ = reader.threads() < maxDecoderThreads;
+            disposable_ = reader.disposableShare();
         }
         // A starved player catches up: a picture whose successor is already due is never shown.
         const double now = HostClock::now();
