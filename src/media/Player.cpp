@@ -118,12 +118,12 @@ void Player::State::setDecoding(Decoding decoding) {
 
 Decoding Player::State::decodingFor(float rate) const {
     std::lock_guard guard(lock_);
-    return meter_.estimate(rate, disposable_);
+    return meter_.estimate(rate, threads_, maxDecoderThreads, disposable_);
 }
 
 Decoding Player::State::decodingToKeepUp() const {
     std::lock_guard guard(lock_);
-    return meter_.keepingUp(decodingInEffect_, moreThreads_, disposable_);
+    return meter_.keepingUp(decodingInEffect_, threads_ < maxDecoderThreads, disposable_);
 }
 
 float Player::State::rate() const {
@@ -284,20 +284,21 @@ void Player::State::decodeLoop() {
             checkPrimed();
             continue;
         }
-        // A decoder that spends most of each picture's time on screen decoding it (a moving
-        // average above 70 %) cannot keep up: it gets twice the threads, up to maxDecoderThreads.
-        if (!first && piece->frame && rate_ > 0) {
-            meter_.add(took, piece->end - piece->time, rate_, piece->coarse);
-            if (meter_.busy() > 0.7 && reader.threads() < maxDecoderThreads) {
-                reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
-                meter_.restart();
-            }
-            moreThreads_ = reader.threads() < maxDecoderThreads;
-            disposable_ = reader.disposableShare();
-        }
         // A starved player catches up: a picture whose successor is already due is never shown.
         const double now = HostClock::now();
-        if (!first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now)) {
+        const bool late = !first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now);
+        // A decoder that spends most of each picture's time on screen decoding it, or would at a
+        // new rate, cannot keep up: it gets more threads, up to maxDecoderThreads.
+        if (!first && piece->frame && rate_ > 0) {
+            meter_.add(took, piece->end - piece->time, rate_, piece->coarse, late);
+            if (const int wanted = meter_.threadsFor(rate_, reader.threads(), maxDecoderThreads); wanted > reader.threads()) {
+                reader.setThreads(wanted);
+                meter_.restart();
+            }
+            threads_ = reader.threads();
+            disposable_ = reader.disposableShare();
+        }
+        if (late) {
             if (piece->frame) ++stats_.dropped;
             continue;
         }

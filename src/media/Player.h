@@ -137,7 +137,7 @@ private:
         // lock_ (decoder): its speed, and what it could still do about it.
         DecodeMeter meter_;
         Decoding decodingInEffect_ = Decoding::every;
-        bool moreThreads_ = true;
+        int threads_ = 1;
         double disposable_ = 0;     // share of the pictures nothing refers to
         // lock_ (presenter): what is on screen, and the counts.
         Entry presented_;

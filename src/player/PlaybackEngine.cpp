@@ -323,6 +323,11 @@ void PlaybackEngine::setCutInCamera(std::optional<Camera> camera) {
 
 void PlaybackEngine::syncTick() {
     if (!isPlaying_ || busy_) return;
+    // One camera whose decoder falls behind would drift: all six show fewer pictures instead,
+    // from the moment it shows (a rate change has it fall behind before the players settle).
+    Decoding needed = decoding_;
+    for (const auto& p : players_) needed = std::max(needed, p->decodingToKeepUp());
+    setDecoding(needed);
     const double now = hostNow_();
     if (now < anchorHost_ + 0.6) return;  // the players settle after their shared start
     const double master = masterTime();
@@ -331,10 +336,6 @@ void PlaybackEngine::syncTick() {
         if (onEnded) onEnded();
         return;
     }
-    // One camera whose decoder falls behind would drift: all six show fewer pictures instead.
-    Decoding needed = decoding_;
-    for (const auto& p : players_) needed = std::max(needed, p->decodingToKeepUp());
-    setDecoding(needed);
     for (int i = 0; i < count; ++i) {
         const size_t k = size_t(i);
         if (hardUntil_[k] > now) continue;

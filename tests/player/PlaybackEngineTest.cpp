@@ -424,8 +424,9 @@ TEST(PlaybackEngine, AllCamerasSkipAlikeAsTheSlowestNeeds) {
     EXPECT_EQ(told(), alike(Decoding::every));
     const size_t changes = rig.fake(Camera::back).decodings.size();
 
-    // Playing, a camera that falls behind takes all six down with it; its recovery does not.
-    rig.clock += 0.7;
+    // Playing, a camera that falls behind takes all six down with it, also while the players
+    // settle after the start; its recovery does not bring them back.
+    rig.clock += 0.2;
     rig.drift({});
     rig.engine->syncTick();
     EXPECT_EQ(rig.fake(Camera::back).decodings.size(), changes);  // nothing to change
