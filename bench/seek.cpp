@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,20 +38,24 @@ struct Run {
 
 int seeks = 24;
 
-void spinFor(QApplication& app, double seconds) {
-    const double until = HostClock::now() + seconds;
-    while (HostClock::now() < until) app.processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until `done` holds, at most `limit` seconds; false on the time-out.
+// Runs the event loop until `done` holds, at most `limit` seconds; false on the time-out. It
+// looks every millisecond and sleeps in between, so the wait costs no CPU of its own.
 template <typename Done>
 bool spinUntil(QApplication& app, Done done, double limit) {
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(1);
     const double until = HostClock::now() + limit;
     while (!done()) {
         if (HostClock::now() > until) return false;
-        app.processEvents(QEventLoop::AllEvents, 1);
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+void spinFor(QApplication& app, double seconds) {
+    const double until = HostClock::now() + seconds;
+    spinUntil(app, [&] { return HostClock::now() >= until; }, seconds + 1);
 }
 
 // Every surface of the wall that shows a picture, with the frame number it painted last.
