@@ -91,7 +91,7 @@ private:
 };
 
 struct Timing {
-    std::vector<double> done, painted, floor, cpu;
+    std::vector<double> done, landed, painted, floor, cpu;
     int exact = 0, missed = 0;
 };
 
@@ -145,8 +145,13 @@ int seekRun(QApplication& app, const Run& run) {
         engine->seek(t, [&] { done = HostClock::now() - start; });
         // Playing, the picture at the target shows through the start's lead; one a little later
         // counts too, for a surface that missed it.
+        const auto atTarget = [&](int shown) { return run.playing ? shown >= frame && shown <= frame + 2 : shown == frame; };
+        double landed = -1;  // every player shows it
         const bool painted = spinUntil(app, [&] {
-            return surfaces.allPainted([&](int shown) { return run.playing ? shown >= frame && shown <= frame + 2 : shown == frame; });
+            if (landed < 0 && std::all_of(engine->players().begin(), engine->players().end(),
+                                          [&](const auto& p) { return atTarget(frameNumber(*p)); }))
+                landed = HostClock::now() - start;
+            return surfaces.allPainted(atTarget);
         }, 5);
         const double paintedAt = HostClock::now() - start;
         if (!spinUntil(app, [&] { return done >= 0; }, 5) || !painted) {
@@ -156,6 +161,7 @@ int seekRun(QApplication& app, const Run& run) {
         }
         timing.cpu.push_back(processCpu() - cpu);
         timing.done.push_back(done);
+        timing.landed.push_back(landed);
         timing.painted.push_back(paintedAt);
         bool exact = surfaces.allPainted([&](int shown) { return shown == frame; });
         for (const auto& p : engine->players()) exact = exact && frameNumber(*p) == frame;
@@ -167,6 +173,7 @@ int seekRun(QApplication& app, const Run& run) {
     std::printf("== %s: %d seeks, %s, %s, wall of %zu surfaces (%d cores of its affinity)\n", qPrintable(run.name), seeks,
                 run.newer ? "front 2896x1876 and five 1448x938" : "six 1448x938", run.playing ? "playing" : "paused",
                 surfaces.count(), affinityCores());
+    printFigure("to every player showing it", timing.landed);
     printFigure("to completion", timing.done);
     if (run.playing) {
         // The players start together at the completion's host time plus the lead.

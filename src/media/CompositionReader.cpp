@@ -53,7 +53,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     const MediaTime source = s.sourceStart + (time - s.timelineStart);
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
     pictureTicks_ = clip_->pictureTicks();
-    const int64_t at = ticks(source, AV_ROUND_DOWN);
+    const int64_t at = ticks(source + MediaTime::fromSeconds(pictureStartSlack, 600000), AV_ROUND_DOWN);
     bool placed;
     if (pinned_) {
         placed = clip_->seekExact(at);

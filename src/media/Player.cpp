@@ -172,13 +172,15 @@ Player::Stats Player::State::stats() const {
     return stats_;
 }
 
-bool Player::State::holds(double time) const {
+bool Player::State::holds(double asked) const {
     if (landing_) return false;
+    const double time = asked + pictureStartSlack;
     const double end = queue_.empty() ? presented_.end : queue_.back().end;
     return time >= presented_.time && time < end;
 }
 
-bool Player::State::landOnHeld(double time, Completion& completion) {
+bool Player::State::landOnHeld(double asked, Completion& completion) {
+    const double time = asked + pictureStartSlack;
     if (landing_ || time < presented_.time) return false;
     if (time < presented_.end) {
         if (presented_.coarse) return false;
@@ -193,7 +195,7 @@ bool Player::State::landOnHeld(double time, Completion& completion) {
         presenterWake_.notify_all();
         decoderWake_.notify_all();
     }
-    anchorTime_ = time;
+    anchorTime_ = asked;
     anchorHost_ = HostClock::now();
     return true;
 }
@@ -238,9 +240,14 @@ void Player::State::decodeLoop() {
     uint64_t working = 0;
     Request wanted;
     bool first = false;  // the next piece is the first of `wanted`
-    CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; },
+    // The newer car's big front picture takes four times as long to decode: a second thread from
+    // the start halves what an exact seek into it waits for, where cores are free.
+    const QSize size = composition_.presentationSize();
+    const int threads = size.width() * size.height() > bigPicture ? 2 : 1;
+    CompositionReader reader(composition_, threads, [&] { return abort_ || wantedSerial_ != working; },
                              [this] { return abort_.load(); });
     std::unique_lock lock(lock_);
+    threads_ = threads;
     for (;;) {
         decoderWake_.wait(lock, [&] {
             return abort_ || request_.serial != working ||
@@ -325,7 +332,7 @@ void Player::State::presentLoop() {
             anchorHost_ = now;
             rate_ = 0;
         }
-        const double t = clockAt(now);
+        const double t = clockAt(now) + pictureStartSlack;  // a picture starting now is due
         const bool started = now >= anchorHost_;
         const bool running = rate_ > 0 && started;
         auto due = [&](const Entry& e) { return e.time <= t && (rate_ <= 0 || started); };

@@ -35,6 +35,8 @@ public:
     static constexpr size_t lowWater = 3;
     // Threads a decoder may get when one cannot keep up (the newer car's big front above 1x).
     static constexpr int maxDecoderThreads = 4;
+    // Pixels above which a decoder starts with two threads.
+    static constexpr int bigPicture = 3000000;
 
     // Starts loading at time 0 at once; the item is ready when the first picture is shown.
     explicit Player(Composition composition, QObject* parent = nullptr);
