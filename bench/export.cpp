@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     std::printf("export of 60 s, 1448x938 at 36 fps, colour balance on, product mark on; x264 %s, CRF %d, %d threads "
                 "(%d cores of its affinity)\n",
                 qPrintable(preset), Renderer::kCrf, threads, affinityCores());
-    std::printf("run  load   export wall  cpu     floor wall  cpu     export/floor  real time  sizes (MB)\n");
-    std::vector<double> ratios, exportWalls, floorWalls;
+    std::printf("run  load   export wall  cpu     floor wall  cpu     export/floor  cpu ratio  real time  sizes (MB)\n");
+    std::vector<double> ratios, cpuRatios, exportWalls, floorWalls;
     for (int run = 1; run <= runs; ++run) {
         const QString load = loadAverage();
         const Timed ours = render({{clip, 0, 60}}, out);
@@ -152,15 +152,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         ratios.push_back(ours.wall / floor.wall);
+        cpuRatios.push_back(ours.cpu / floor.cpu);
         exportWalls.push_back(ours.wall);
         floorWalls.push_back(floor.wall);
-        std::printf("%-4d %-6s %8.2f s %7.2f s %8.2f s %7.2f s %10.2f %9.2fx   %.1f / %.1f (%.2f s)\n", run, qPrintable(load),
-                    ours.wall, ours.cpu, floor.wall, floor.cpu, ours.wall / floor.wall, 60 / ours.wall,
+        std::printf("%-4d %-6s %8.2f s %7.2f s %8.2f s %7.2f s %10.2f %10.2f %9.2fx   %.1f / %.1f (%.2f s)\n", run,
+                    qPrintable(load), ours.wall, ours.cpu, floor.wall, floor.cpu, ours.wall / floor.wall, ours.cpu / floor.cpu,
+                    60 / ours.wall,
                     QFileInfo(ours.path).size() / 1e6, QFileInfo(floorFile).size() / 1e6, lengthOf(ours.path));
         QFile::remove(ours.path);
     }
-    std::printf("median: export %.2f s (%.2fx real time), floor %.2f s, export/floor %.2f\n", median(exportWalls),
-                60 / median(exportWalls), median(floorWalls), median(ratios));
+    std::printf("median: export %.2f s (%.2fx real time), floor %.2f s, export/floor %.2f, cpu ratio %.2f (target at most 1.2)\n",
+                median(exportWalls), 60 / median(exportWalls), median(floorWalls), median(ratios), median(cpuRatios));
 
     // Six pieces of 10 s: the end of one clip, the start, middle and end of the next, and so on.
     const std::vector<Core::Piece> six{{clips[0], 50, 10},   {clips[1], 0.05, 10}, {clips[1], 25, 10},

@@ -1,8 +1,9 @@
-// A 6 s GIF of a generated 1448 x 938 front clip (36 fps, at the car's bit rate) as the export
-// dialog makes one: the stretch rendered by the app core into a temporary folder (mark on, as
-// a GIF export's video is), then Stills::make; against the ffmpeg tool making the same palette
-// GIF (ten pictures a second, 480 wide, palettegen and paletteuse, looping) from the same
-// rendered video, the two taking turns. Options: --runs N (3).
+// A 6 s GIF of a generated 1448 x 938 front clip (36 fps, at the car's bit rate) as the user
+// waits for it in the export dialog: the stretch's pictures composited with the product mark
+// and handed straight to the GIF (Core::render into Stills::sink: ten a second, 480 x 311, one
+// palette, looping); against the ffmpeg tool making the same palette GIF from the source clip
+// (the same stretch, size and rate, palettegen and paletteuse, looping), the two taking turns.
+// Then the photo of 0.2 s the dialog saves. Options: --runs N (5).
 #include "core/Core.h"
 #include "exporter/Stills.h"
 #include "platform/HostClock.h"
@@ -17,13 +18,35 @@
 
 #include <cstdio>
 
+namespace {
+struct Made {
+    double wall = 0;
+    double cpu = 0;
+    Core::Rendered rendered;
+};
+
+// One still through the app core, as the export dialog's run makes it.
+Made still(SaveKind kind, const std::vector<Core::Piece>& pieces, const QString& name, const QString& folder) {
+    Core::RenderOptions options;
+    options.name = name;
+    options.still = [kind, folder](const QString& stem) { return Stills::sink(kind, stem, folder); };
+    Core::Job job;
+    const double cpu = processCpu(), start = HostClock::now();
+    Made made;
+    made.rendered = Core::shared().render(pieces, options, job);
+    made.wall = HostClock::now() - start;
+    made.cpu = processCpu() - cpu;
+    return made;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     QTemporaryDir home;
     privateWindowEnvironment(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf("--runs");
-    const int runs = at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : 3;
+    const int runs = at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : 5;
 
     ClipPlan plan;
     plan.width = 1448;
@@ -35,36 +58,25 @@ int main(int argc, char** argv) {
     const QString clip = benchClip("gif-front-12s.mp4", plan);
     Renderer::install();
 
-    // The GIF's video, rendered once: the export renders it the same way before every GIF.
-    QTemporaryDir work;
-    Core::RenderOptions options;
-    options.name = "gif";
-    options.into = work.filePath("video");
-    Core::Job job;
-    const double renderStart = HostClock::now();
-    const Core::Rendered video = Core::shared().render({{clip, 3, Stills::gifMax}}, options, job);
-    if (!video.ok()) {
-        std::printf("render failed: %s\n", qPrintable(video.error->text()));
-        return 1;
-    }
-    std::printf("6 s of a 1448x938 36 fps front clip rendered in %.2f s (load %s)\n", HostClock::now() - renderStart,
-                qPrintable(loadAverage()));
+    const double from = 3;
     const QSize size = Stills::gifSize({1448, 938});
-    std::printf("GIF %dx%d at %d a second; estimate Stills::megabytes(6) = %d MB\n", size.width(), size.height(),
-                Stills::gifRate, Stills::megabytes(Stills::gifMax));
+    std::printf("GIF of %.0f s from %.0f s into a 1448x938 36 fps front clip, %dx%d at %d a second, mark on; "
+                "%d cores of its affinity; estimate Stills::megabytes(6) = %d MB\n",
+                Stills::gifMax, from, size.width(), size.height(), Stills::gifRate, affinityCores(),
+                Stills::megabytes(Stills::gifMax));
     std::printf("run  load   ours wall  cpu     size      ffmpeg wall  cpu     size      ours/ffmpeg\n");
+    QTemporaryDir work;
     std::vector<double> ratios, ours, tools;
     for (int run = 1; run <= runs; ++run) {
         const QString load = loadAverage();
-        const double cpu = processCpu(), start = HostClock::now();
-        const Stills::Made made = Stills::make(SaveKind::gif, video.path, QString("ours %1").arg(run), work.path(), {});
-        const double wall = HostClock::now() - start, used = processCpu() - cpu;
-        if (made.error) {
-            std::printf("GIF failed: %s\n", qPrintable(made.error->text()));
+        const Made made = still(SaveKind::gif, {{clip, from, Stills::gifMax}}, QString("ours %1").arg(run), work.path());
+        if (!made.rendered.ok()) {
+            std::printf("GIF failed: %s\n", qPrintable(made.rendered.error->text()));
             return 1;
         }
         const QString theirs = work.filePath(QString("ffmpeg %1.gif").arg(run));
-        const ToolRun tool = runTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", video.path, "-vf",
+        const ToolRun tool = runTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-ss", QString::number(from), "-t",
+                                      QString::number(Stills::gifMax), "-i", clip, "-vf",
                                       QString("fps=%1,scale=%2:%3,split[a][b];[a]palettegen[p];[b][p]paletteuse")
                                           .arg(Stills::gifRate)
                                           .arg(size.width())
@@ -74,14 +86,25 @@ int main(int argc, char** argv) {
             std::printf("ffmpeg failed\n");
             return 1;
         }
-        const double mine = QFileInfo(made.path).size() / 1e6, other = QFileInfo(theirs).size() / 1e6;
-        std::printf("%-4d %-6s %7.2f s %7.2f s %6.2f MB %9.2f s %7.2f s %6.2f MB %10.2f\n", run, qPrintable(load), wall,
-                    used, mine, tool.wall, tool.cpu, other, wall / tool.wall);
-        ratios.push_back(wall / tool.wall);
-        ours.push_back(wall);
+        const double mine = QFileInfo(made.rendered.path).size() / 1e6, other = QFileInfo(theirs).size() / 1e6;
+        std::printf("%-4d %-6s %7.2f s %7.2f s %6.2f MB %9.2f s %7.2f s %6.2f MB %10.2f\n", run, qPrintable(load),
+                    made.wall, made.cpu, mine, tool.wall, tool.cpu, other, made.wall / tool.wall);
+        ratios.push_back(made.wall / tool.wall);
+        ours.push_back(made.wall);
         tools.push_back(tool.wall);
     }
     std::printf("median: ours %.2f s, ffmpeg %.2f s, ours/ffmpeg %.2f (target at most 1.3)\n", median(ours), median(tools),
                 median(ratios));
+
+    std::vector<double> photos;
+    for (int run = 1; run <= runs; ++run) {
+        const Made made = still(SaveKind::photo, {{clip, 5, 0.2}}, QString("photo %1").arg(run), work.path());
+        if (!made.rendered.ok()) {
+            std::printf("photo failed: %s\n", qPrintable(made.rendered.error->text()));
+            return 1;
+        }
+        photos.push_back(made.wall);
+    }
+    std::printf("photo of 0.2 s at 5 s: median %.2f s (load %s)\n", median(photos), qPrintable(loadAverage()));
     return 0;
 }

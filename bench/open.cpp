@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
             qapp.processEvents(QEventLoop::AllEvents, 1);
             const double now = HostClock::now() - t0;
             if (now > 60) {
-                std::printf("gave up after 60 s: %s\n", qPrintable(app.chrome().status()->text()));
+                std::printf("gave up after 60 s: %s\n", qPrintable(app.chrome().status().text()));
                 return 1;
             }
             if (tBuilt < 0 && app.screen().engine() && app.screen().engine().get() != before) tBuilt = now;
             if (tBuilt < 0) continue;
-            if (tReady < 0 && app.chrome().status()->text() != QLatin1String("Getting the cameras ready..."))
+            if (tReady < 0 && app.chrome().status().text() != QLatin1String("Getting the cameras ready..."))
                 tReady = now;
             if (tReady < 0) continue;
             if (tPainted < 0 && allPainted(app)) tPainted = now;

@@ -169,7 +169,7 @@ bool compare(NativeApp& app, const EventRecord& drive, const EventRecord& plain,
         const bool overlays = i % 2 == 1;
         const std::optional<Run> run = play(app, overlays ? drive : plain);
         if (!run) {
-            std::printf("run %d did not play: %s\n", i + 1, qPrintable(app.chrome().status()->text()));
+            std::printf("run %d did not play: %s\n", i + 1, qPrintable(app.chrome().status().text()));
             return false;
         }
         std::printf("  %3d  %-8s  %6.2f s  %8.2f s  %9lld  %4lld  %7lld  %7d  %6d / %d / %d  %s\n", i + 1,
@@ -229,7 +229,7 @@ int overlayRuns() {
     app.panel().setAllEvents(scan.events);
     // A first open takes the loading view away and reads the drive's driving data and spans.
     if (!open(app, *drive)) {
-        std::printf("the drive did not play: %s\n", qPrintable(app.chrome().status()->text()));
+        std::printf("the drive did not play: %s\n", qPrintable(app.chrome().status().text()));
         return 1;
     }
     runUntil([] { return false; }, 4);

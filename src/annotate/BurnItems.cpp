@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -144,8 +145,12 @@ std::vector<std::shared_ptr<const Layer>> BurnItems::layers(const PlacedPieces& 
     const std::vector<double> keys = Burn::keys(total);
     const double height = placed.frame().height();
     const auto recent = std::make_shared<RecentDrawings>(cached);
+    // As the workspace draws them: the spotlights' darkening beneath every other item.
+    std::vector<size_t> order(doc.items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return doc.items[i].kind == VellKind::spot; });
     std::vector<std::shared_ptr<const Layer>> out;
-    for (size_t index = 0; index < doc.items.size(); ++index) {
+    for (const size_t index : order) {
         const VellItem& item = doc.items[index];
         if (item.hidden || item.kind == VellKind::chev) continue;
         const std::vector<std::optional<Shown>> shown = shownAt(placed, keys, item);

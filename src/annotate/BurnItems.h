@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-// The annotation items burned into an export: one layer per item, in document order, over the
-// picture of the item's camera. An item shows at the output's keys (30 a second) where a piece of
+// The annotation items burned into an export: one layer per item over the picture of the item's
+// camera, the spotlights first and then the others, each in document order, as the workspace
+// draws them. An item shows at the output's keys (30 a second) where a piece of
 // its camera plays its span, fading in over 0.25 s and out over 0.2 s. A still item is drawn once
 // at its piece's scale, so shadows and glows keep their size at any output width, and trimmed to
 // what it paints. A zoom inset magnifies the moving picture: its contents are drawn when the

@@ -2,12 +2,21 @@
 
 #include "annotate/VellController.h"
 #include "annotate/VellRender.h"
+#include "kit/Sheet.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+
+namespace {
+// Whether a sheet is up over `window`: it stands for a window of its own, whatever has the focus.
+bool sheetOver(const QWidget* window) {
+    const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(), [](const QWidget* w) { return !w->isHidden() && Sheet::within(w); });
+}
+}  // namespace
 
 VellCanvas::VellCanvas(VellController* vell, QWidget* parent) : QWidget(parent), vell_(vell) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -109,6 +118,8 @@ bool VellCanvas::eventFilter(QObject* watched, QEvent* event) {
     }
     // The shortcut check comes once per key, to the focus widget; the filter sees it there.
     if (target != QApplication::focusWidget() && QApplication::focusWidget()) return false;
+    // Behind a sheet the keys are the sheet's or the menu's.
+    if (sheetOver(window())) return false;
     if (!vell_ || !vell_->keyEquivalent(key)) return false;
     swallow_ = key->key();
     event->accept();

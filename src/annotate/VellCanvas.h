@@ -8,7 +8,7 @@
 class VellController;
 
 // The workspace's canvas over the camera wall's big picture, placed by the controller directly
-// above the chevrons with their frame. The editor space (1448 units wide, VellRender::H high) is
+// above the chevrons with the frame of that picture (in four-up, its camera's cell). The editor space (1448 units wide, VellRender::H high) is
 // fitted and centred in it; the controller paints into it and answers its presses.
 //
 // It takes no pointer hit of its own: presses over it reach the picture beneath, and only its
@@ -16,7 +16,8 @@ class VellController;
 // strip floats as the canvas's sibling stacked directly above it, placed in the canvas's
 // coordinates and going with it. Presses sent to the canvas itself become the controller's
 // gestures. Ctrl+Z, Ctrl+Shift+Z and Ctrl+D anywhere in its window are offered to the workspace
-// before the window's menu shortcuts see them. Main thread only.
+// before the window's menu shortcuts see them, except while a sheet is up over the window.
+// Main thread only.
 class VellCanvas : public QWidget {
     Q_OBJECT
 public:

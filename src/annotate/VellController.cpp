@@ -115,8 +115,10 @@ void VellController::open(const QString& id) {
     std::erase_if(doc_.items, [](const VellItem& item) { return item.kind == VellKind::chev; });
     shapes_.clear();
     Defaults& defaults = Defaults::standard();
+    rememberedMark_.reset();
     if (const std::optional<QByteArray> remembered = defaults.data(kMarkKey))
-        if (const std::optional<VellMark> mark = VellJson::decodeMark(*remembered)) doc_.mark = *mark;
+        rememberedMark_ = VellJson::decodeMark(*remembered);
+    if (rememberedMark_) doc_.mark = *rememberedMark_;
     if (const std::optional<QString> shape = defaults.string(kShapeKey)) doc_.shape = *shape;
     saved_ = doc_;
     past_.clear();
@@ -139,10 +141,13 @@ void VellController::save() {
     if (key_.isEmpty()) return;
     if (VellFile::write(key_, doc_, foreign_)) foreign_ = false;
     Defaults& defaults = Defaults::standard();
-    // The remembered watermark is written only when it changed: a logo makes it large.
-    const std::optional<QByteArray> mark = VellJson::encode(doc_.mark);
-    if (!mark) defaults.remove(kMarkKey);
-    else if (defaults.data(kMarkKey) != mark) defaults.setData(kMarkKey, *mark);
+    // The remembered watermark is encoded and written only when it changed: a logo makes it large.
+    if (rememberedMark_ != doc_.mark) {
+        const std::optional<QByteArray> mark = VellJson::encode(doc_.mark);
+        if (mark) defaults.setData(kMarkKey, *mark);
+        else defaults.remove(kMarkKey);
+        rememberedMark_ = mark ? std::optional<VellMark>(doc_.mark) : std::nullopt;
+    }
     defaults.set(kShapeKey, doc_.shape);
 }
 

@@ -105,7 +105,8 @@ public:
     // Records the document as one undo step and saves it, when it changed since the last one.
     void commit();
 
-    // At the end of every layout of a wall: lays the canvas over its big picture, above the
+    // At the end of every layout of a wall: lays the canvas over the picture of the camera shown
+    // big (in four-up its cell; hidden when that camera is not among the four), above the
     // chevrons; a change of the camera shown big drops the pending item and the selection and
     // grabs that camera's picture.
     void layout(CamGrid& grid);
@@ -285,6 +286,14 @@ private:
     const VellItem* focused() const;
     // Redraws what shows the document's items live: the canvas and the lanes.
     void redraw();
+    // What the canvas shows of an item at the playhead: drawn, at what opacity, with its handles.
+    struct CanvasLook {
+        bool drawn = false;
+        double opacity = 0;
+        bool handles = false;
+        bool operator==(const CanvasLook&) const = default;
+    };
+    CanvasLook canvasLook(const VellItem& item) const;
     // Takes the strip off screen (the progress bar is kept for the next one).
     void dropStrip();
     // The logo image of the watermark, decoded once per change of its bytes.
@@ -304,6 +313,7 @@ private:
     std::vector<VellDoc> future_;
     QString key_;            // the open document's key; empty: none
     bool foreign_ = false;   // its file held something else, moved aside before the first save
+    std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
     bool held_ = false;
 
     std::vector<Turn> turns_;

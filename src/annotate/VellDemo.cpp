@@ -11,6 +11,7 @@
 #include "player/PlaybackEngine.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPixmap>
 #include <cstdio>
 
@@ -80,9 +81,12 @@ void VellController::demo(const QString& mode, App app, DemoHooks hooks) {
                     end();
                     return;
                 }
-                VellExport::run(e->timeline().slots, Camera::front, kExported, doc_, turns_, *out, {},
-                                [end](std::optional<ErrorValue> error) {
-                                    print(QStringLiteral("VELL EXPORT ") + (error ? error->text() : QStringLiteral("OK")));
+                const QFileInfo file(*out);
+                VellExport::run(e->timeline().slots, Camera::front, kExported, doc_, turns_, file.path(),
+                                file.fileName().chopped(file.suffix() == u"mp4" ? 4 : 0), {},
+                                [end](const Core::Rendered& outcome) {
+                                    print(QStringLiteral("VELL EXPORT ") +
+                                          (outcome.error ? outcome.error->text() : QStringLiteral("OK")));
                                     end();
                                 });
             });

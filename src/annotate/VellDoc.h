@@ -29,11 +29,11 @@ std::optional<VellKind> from(const QString& raw);
 }  // namespace VellKinds
 
 struct VellItem {
-    std::optional<std::int64_t> cam;  // the Camera's raw value; absent means the front camera
+    std::optional<std::int64_t> cam = {};  // the Camera's raw value; absent means the front camera
     std::int64_t id = 0;              // unique within its document
     VellKind kind = VellKind::arrow;
-    QString name;                     // the user's name for it; empty when none
-    QString text;                     // a label's text, or an arrow's tag
+    QString name = {};                // the user's name for it; empty when none
+    QString text = {};                // a label's text, or an arrow's tag
     std::int64_t color = 0;           // index into VellRender's palette, wrapped
     std::int64_t dir = 0;             // a chevron item's side: -1 left, +1 right
     double x = 0, y = 0;              // an arrow's tail; one corner of a box

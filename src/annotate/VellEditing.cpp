@@ -71,11 +71,22 @@ void VellController::stay(std::int64_t id, double seconds) {
     VellItem* timed = item(id);
     if (!timed) return;
     const double d = std::max(std::min(tenths(seconds), total() - timed->from), 0.3);
+    const CanvasLook before = canvasLook(*timed);
     timed->to = timed->from + d;
-    redraw();
+    // A drag of the dial changes the end at every step; while the playhead stays inside the span
+    // the canvas shows the same picture, and repainting it (the video beneath and all) is what
+    // the step would cost.
+    if (canvasLook(*timed) != before) redraw();
+    else if (lanes_) lanes_->update();
     scrubber();
     Defaults::standard().set(kLastsKey, d);
     if (now() > timed->from + d - 0.05) seek(timed->from + 0.02);
+}
+
+VellController::CanvasLook VellController::canvasLook(const VellItem& item) const {
+    const double t = now();
+    const bool drawn = here(item) && !item.hidden && item.from <= t && t <= item.to;
+    return {drawn, drawn ? VellRender::opacity(item, t, !playing(), std::nullopt) : 0.0, eligible(item)};
 }
 
 bool VellController::duplicate() {

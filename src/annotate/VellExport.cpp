@@ -5,15 +5,16 @@
 #include "media/Asset.h"
 #include "media/ExportSession.h"
 #include "platform/Queue.h"
+#include "platform/WriteFolder.h"
 #include "render/ExportComposition.h"
 #include "render/Renderer.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -97,11 +98,11 @@ VellExport::Laid VellExport::lay(const std::vector<Slot>& slots, Camera camera, 
 }
 
 void VellExport::run(const std::vector<Slot>& slots, Camera camera, std::pair<double, double> range, const VellDoc& doc,
-                     const std::vector<Turn>& turns, const QString& to, std::function<void(double)> progress,
-                     std::function<void(std::optional<ErrorValue>)> done) {
+                     const std::vector<Turn>& turns, const QString& folder, const QString& stem,
+                     std::function<void(double)> progress, std::function<void(const Core::Rendered&)> done) {
     Laid laid = lay(slots, camera, range, doc);
     if (!laid.plan) {
-        done(laid.error);
+        done({{}, laid.error});
         return;
     }
     // The live workspace shares the exported picture's editor height.
@@ -129,10 +130,9 @@ void VellExport::run(const std::vector<Slot>& slots, Camera camera, std::pair<do
     auto exporting = std::make_shared<ExportSession>(
         std::move(session), ExportSession::Settings{QString::fromLatin1(Renderer::kPreset), Renderer::kCrf, 0, 3, {}});
     if (!exporting->ok()) {
-        done(vellError(2, QStringLiteral("Export is not available.")));
+        done({{}, vellError(2, QStringLiteral("Export is not available."))});
         return;
     }
-    QFile::remove(to);
 
     auto written = std::make_shared<std::atomic<double>>(0);
     auto* ticker = new QTimer;
@@ -141,11 +141,20 @@ void VellExport::run(const std::vector<Slot>& slots, Camera camera, std::pair<do
         if (progress) progress(*written);
     });
     ticker->start();
-    Queue::global(Queue::Quality::userInitiated, [exporting, written, to, ticker, done = std::move(done)] {
-        std::optional<ErrorValue> error = exporting->run(to, [written](double share) { *written = share; });
-        Queue::main([ticker, error = std::move(error), done] {
+    Queue::global(Queue::Quality::userInitiated, [exporting, written, folder, stem, ticker, done = std::move(done)] {
+        Core::Job job;
+        const Core::Running running(job);
+        QString why;
+        Core::Rendered outcome;
+        if (const auto into = WriteFolder::open(folder, &why)) {
+            ExportSession::Written file = exporting->run(into, stem, [written](double share) { *written = share; }, &job.cancel);
+            outcome = {file.path, file.error};
+        } else {
+            outcome = {{}, ErrorValue{QStringLiteral("file"), errno, why}};
+        }
+        Queue::main([ticker, outcome = std::move(outcome), done] {
             ticker->deleteLater();
-            done(error);
+            done(outcome);
         });
     });
 }

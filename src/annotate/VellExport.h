@@ -1,6 +1,7 @@
 #pragma once
 #include "annotate/VellDoc.h"
 #include "core/Camera.h"
+#include "core/Core.h"
 #include "core/EventTimeline.h"
 #include "core/TurnFinder.h"
 #include "platform/ErrorValue.h"
@@ -52,12 +53,15 @@ struct Laid {
 };
 Laid lay(const std::vector<Slot>& slots, Camera camera, std::pair<double, double> range, const VellDoc& doc);
 
-// Exports as above into `to` and returns at once. `progress` (0 to 1) comes on the main thread
-// every 0.2 s while the file is written; `done` comes exactly once: with the failure to lay the
-// clip out before `run` returns, else on the main thread with the session's outcome (nothing on
-// success). Sets the shared editor height to the exported picture's; call on the main thread.
+// Exports as above into `folder` (made when missing, opened once and never through a link) as
+// `stem` + ".mp4", or `stem` + " 2.mp4", ... when that is taken by the time the file is
+// complete, and returns at once. `progress` (0 to 1) comes on the main thread every 0.2 s while
+// the file is written; `done` comes exactly once: with the failure to lay the clip out before
+// `run` returns, else on the main thread with the session's outcome, the written file's path or
+// the error. Quitting stops it between pictures (Core::stopExports), leaving nothing behind.
+// Sets the shared editor height to the exported picture's; call on the main thread.
 void run(const std::vector<Slot>& slots, Camera camera, std::pair<double, double> range, const VellDoc& doc,
-         const std::vector<Turn>& turns, const QString& to, std::function<void(double)> progress,
-         std::function<void(std::optional<ErrorValue>)> done);
+         const std::vector<Turn>& turns, const QString& folder, const QString& stem, std::function<void(double)> progress,
+         std::function<void(const Core::Rendered&)> done);
 
 }  // namespace VellExport

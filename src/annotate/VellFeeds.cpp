@@ -5,6 +5,7 @@
 #include "annotate/VellRender.h"
 #include "core/EventLoader.h"
 #include "kit/Scrub.h"
+#include "media/Asset.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
 #include "player/PathView.h"
@@ -19,10 +20,13 @@ void VellController::measure() {
     const Camera camera = grid_ ? grid_->mainCamera() : Camera::front;
     const int index = Cameras::raw(camera);
     if (!shapes_.contains(index)) {
-        // The player's picture is the camera's file under the playhead, already opened.
-        const auto e = engine();
-        const QSize size = e ? e->player(camera)->presentationSize() : QSize();
-        if (size.width() > 0) shapes_.insert(index, std::round(size.height() * VellRender::width / size.width()));
+        // That camera's file of the clip under the playhead, not the picture the player happens
+        // to present (which may still be another clip's); without one it is tried again.
+        const std::optional<Slot> under = slot();
+        if (under && under->urls.count(camera)) {
+            const QSize size = Asset::load(under->urls.at(camera)).naturalSize;
+            if (size.width() > 0) shapes_.insert(index, std::round(size.height() * VellRender::width / size.width()));
+        }
     }
     const double height = shapes_.value(index, 938);
     if (height == VellRender::H) return;
@@ -97,6 +101,7 @@ void VellController::watchReplay() {
     seek(from + 0.02);
     Queue::main([this, id] {
         selected_ = id;
+        shown_.clear();  // its item strip is built afresh
         update();
     });
 }

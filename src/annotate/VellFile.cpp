@@ -13,7 +13,7 @@ constexpr qint64 kDocumentLimit = 32ll << 20;
 
 namespace VellFile {
 
-QString path(const QString& key) { return Core::shared().supportDir() + QStringLiteral("/vell-test/") + key + QStringLiteral(".json"); }
+QString path(const QString& key) { return Core::shared().documentsDir() + u'/' + key + QStringLiteral(".json"); }
 
 Read read(const QString& key) {
     const CheckedFile::ReadResult file = CheckedFile::read(path(key), kDocumentLimit);

@@ -9,6 +9,7 @@
 #include "media/FrameGrabber.h"
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
+#include "player/CamView.h"
 #include "player/ChevronView.h"
 
 #include <algorithm>
@@ -37,10 +38,13 @@ void VellController::layout(CamGrid& grid) {
         delete canvas_;  // one of another wall, still alive
         canvas_ = new VellCanvas(this, grid.bigBox);
         if (QWidget* next = above(grid.chevrons, canvas_)) canvas_->stackUnder(next);
-        canvas_->show();
         shown_.clear();
     }
-    canvas_->setGeometry(grid.chevrons->parentWidget() ? grid.chevrons->geometry() : grid.bigBox->rect());
+    // Exactly over the picture of the camera shown big: the video area, or in four-up that
+    // camera's own cell; with the camera not among the four there is none to annotate.
+    const CamView* big = grid.bigViews[size_t(Cameras::raw(grid.mainCamera()))];
+    canvas_->setGeometry(big->geometry());
+    canvas_->setVisible(!big->isHidden());
     if (grid.mainCamera() != lastCam_) {
         // Items belong to one camera: another camera drops the pending item and the selection.
         lastCam_ = grid.mainCamera();

@@ -40,10 +40,13 @@ void strokeOverShadow(QPainter& p, const QPainterPath& path, const QColor& color
 }
 
 // Every spotlight of the moment as a hole in one darkening of the editor space: clear inside
-// 0.8 of its ellipse, fading back in to its edge. Drawn in a layer of its own at device pixels.
+// 0.8 of its ellipse, fading back in to its edge. Drawn in a layer of its own at device pixels,
+// placed in the painter's own coordinates: a widget's painter also carries the widget's offset
+// in its window, which drawing through the painter adds once more.
 void spotlights(QPainter& p, const std::vector<const VellItem*>& spots, double height) {
     const QRectF editor(0, 0, VellRender::width, height);
-    const QTransform toDevice = p.deviceTransform();
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QTransform toDevice = p.combinedTransform() * QTransform::fromScale(dpr, dpr);
     QRect device = toDevice.mapRect(editor).toAlignedRect();
     if (p.hasClipping()) device &= toDevice.mapRect(p.clipBoundingRect()).toAlignedRect();
     if (device.isEmpty()) return;
@@ -69,7 +72,6 @@ void spotlights(QPainter& p, const std::vector<const VellItem*>& spots, double h
             q.restore();
         }
     }
-    const qreal dpr = p.device()->devicePixelRatioF();
     layer.setDevicePixelRatio(dpr);
     p.save();
     p.resetTransform();

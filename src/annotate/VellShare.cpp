@@ -4,11 +4,11 @@
 #include "annotate/VellController.h"
 #include "annotate/VellExport.h"
 #include "annotate/VellRender.h"
+#include "core/Core.h"
 #include "kit/Label.h"
 #include "kit/PopMenu.h"
 #include "kit/Theme.h"
 #include "platform/Desktop.h"
-#include "platform/Paths.h"
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
@@ -26,7 +27,14 @@
 
 namespace {
 using Choices = VellMark::Choices;
-const QString kSaved = QStringLiteral("Saved to Videos/Zentrel/Test Exports");
+
+// The outcome line of a clip written into `folder`: the folder as a path from the home folder
+// when it lies inside it, else in full.
+QString savedTo(const QString& folder) {
+    const QString home = QDir::cleanPath(QDir::homePath()) + u'/';
+    const QString path = QDir::cleanPath(folder);
+    return QStringLiteral("Saved to ") + (path.startsWith(home) ? path.mid(home.size()) : path);
+}
 
 QLabel* small(const QString& text) { return Label::make(text, Theme::body(11), Theme::dim); }
 
@@ -207,17 +215,14 @@ bool VellController::setLogo(const QString& path) {
     return true;
 }
 
-QString VellController::exportFolder() { return Paths::defaultExport() + QStringLiteral("/Test Exports"); }
+QString VellController::exportFolder() { return Core::shared().testExportsDir(); }
 
 void VellController::exportClip(Range range) {
     const auto e = engine();
     if (exporting_ || !e) return;
-    const QString folder = exportFolder();
-    QDir().mkpath(folder);
-    const QString name = QStringLiteral("Zentrel %1 %2.mp4")
+    const QString stem = QStringLiteral("Zentrel %1 %2")
                              .arg(QString(doc_.shape).replace(u':', u'x'),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-    const QString path = folder + u'/' + name;
     exporting_ = true;
     message_.clear();
     exported_.reset();
@@ -225,19 +230,19 @@ void VellController::exportClip(Range range) {
     update();
     const QPointer<VellController> self(this);
     VellExport::run(
-        e->timeline().slots, grid_ ? grid_->mainCamera() : Camera::front, range, doc_, turns_, path,
+        e->timeline().slots, grid_ ? grid_->mainCamera() : Camera::front, range, doc_, turns_, exportFolder(), stem,
         [self](double share) {
             if (self) self->progress()->setValue(share);
         },
-        [self, path](std::optional<ErrorValue> error) {
-            if (self) self->finishExport(path, error ? std::optional(error->message) : std::nullopt);
+        [self](const Core::Rendered& outcome) {
+            if (self) self->finishExport(outcome.path, outcome.error ? std::optional(outcome.error->message) : std::nullopt);
         });
 }
 
 void VellController::finishExport(const QString& path, const std::optional<QString>& error) {
     exporting_ = false;
     exported_ = error ? std::nullopt : std::optional(path);
-    message_ = error ? QStringLiteral("Export failed: ") + *error : kSaved;
+    message_ = error ? QStringLiteral("Export failed: ") + *error : savedTo(QFileInfo(path).path());
     update();
     if (!error && exportButton_ && exportButton_->window() && exportButton_->isVisible()) offerShare(path);
 }

@@ -143,6 +143,8 @@ void EditSession::applyPlaybackRules() {
 }
 
 void EditSession::setSel(std::optional<TimeRange> range) {
+    // A selection made in code may reach past the recording; the edit only takes what is on it.
+    if (range && app_.screen().engine()) range = EditModel::within(*range, app_.screen().engine()->totalSec());
     edit_.selRange = range;
     app_.screen().timeline()->setSel(range);
     if (!range) {
@@ -172,9 +174,12 @@ void EditSession::keepSel() {
     if (edit_.selRange) keepOnly(*edit_.selRange);
 }
 
-void EditSession::keepOnly(TimeRange range) {
+void EditSession::keepOnly(TimeRange wanted) {
     const auto& engine = app_.screen().engine();
     if (!engine) return;
+    const std::optional<TimeRange> kept = EditModel::within(wanted, engine->totalSec());
+    if (!kept) return;
+    const TimeRange range = *kept;
     pushHistory();
     app_.screen().timeline()->setCuts(EditModel::cutsAround(range, engine->totalSec()));
     setSel(std::nullopt);

@@ -79,7 +79,8 @@ public:
     void setSel(std::optional<TimeRange> range);
     void removeSel();
     void keepSel();
-    // Keeps only `range`, as keepSel does with a selection.
+    // Keeps only `range` (the part of it on the recording; nothing when none is), as keepSel
+    // does with a selection.
     void keepOnly(TimeRange range);
     void restoreCut(int cut);
     void resetEdit();

@@ -4,12 +4,12 @@
 
 #include "app/NativeApp.h"
 #include "edit/KeptBar.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/Paint.h"
 #include "kit/PopMenu.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "platform/Desktop.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"

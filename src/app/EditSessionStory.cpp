@@ -2,18 +2,17 @@
 #include "app/EditSession.h"
 
 #include "app/NativeApp.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "player/CamGrid.h"
 #include "player/IncChip.h"
 #include "player/LiveBanner.h"
 #include "player/PlaybackEngine.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 void EditSession::renderInc() {
     // The row may hold the chip whose click asked for this: it goes once that click is over.
@@ -97,7 +96,7 @@ void EditSession::buildStory(const MotionModel::Incident& incident, int n) {
     updateEditChrome();
     engine->setMainCamera(EditModel::dominant(switches, incident.a, incident.b));
     app_.screen().playFrom(incident.a);
-    app_.chrome().status()->setText(
+    app_.chrome().status().show(
         QStringLiteral("Story built from incident %1: %2 following the action. Press Play to watch it. Change any "
                        "shot by clicking a camera at the playhead, then Export.")
             .arg(n)
@@ -118,7 +117,7 @@ void EditSession::liveCut(const MotionModel::Incident& incident, int n) {
     updateEditChrome();
     edit_.liveEnd = incident.b;
     if (CamGrid* grid = app_.screen().grid()) grid->live->show();
-    app_.chrome().status()->setText(
+    app_.chrome().status().show(
         QStringLiteral("Incident %1 is playing. Click a camera, or press 1-6, the moment you want to cut to it.").arg(n));
     app_.screen().playFrom(incident.a);
 }
@@ -127,6 +126,6 @@ void EditSession::endLive() {
     edit_.liveEnd.reset();
     if (CamGrid* grid = app_.screen().grid()) grid->live->hide();
     if (const auto& engine = app_.screen().engine()) engine->pause();
-    app_.chrome().status()->setText(
+    app_.chrome().status().show(
         QStringLiteral("That's your cut. Press Play to watch it, fix any shot, then Export."));
 }

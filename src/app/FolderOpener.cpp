@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -51,11 +50,22 @@ FolderOpener::FolderOpener(NativeApp& app)
     dropCard_->title->setText(QStringLiteral("Drop to import"));
     dropCard_->body->setText(QStringLiteral("Clips, a TeslaCam folder, or the zip from ") + QLatin1String(dashcamHost));
     dropCard_->openBtn->hide();
+    // It covers the content view: what lies beneath (the empty card, a wall) recedes behind it.
+    dropCard_->setAutoFillBackground(true);
+    QPalette shade = dropCard_->palette();
+    QColor veil = Theme::bg;
+    veil.setAlphaF(0.85f);
+    shade.setColor(QPalette::Window, veil);
+    dropCard_->setPalette(shade);
 }
 
 FolderOpener::~FolderOpener() { made_.deleteAll(); }
 
-void FolderOpener::showDropCard(bool over) { dropCard_->setVisible(over); }
+void FolderOpener::showDropCard(bool over) {
+    dropCard_->setVisible(over);
+    // Above the sidebar, the wall, the empty card and whatever else covers the content view.
+    if (over) dropCard_->raise();
+}
 
 FolderPicker* FolderOpener::picker() const { return picker_; }
 
@@ -82,7 +92,7 @@ void FolderOpener::chooseFolder() {
 void FolderOpener::openFolder(const QString& path) {
     Defaults::standard().set(QStringLiteral("nativeFolder"), path);
     Core::shared().allow(path);
-    app_.chrome().status()->setText(QString());
+    app_.chrome().status().clear();
     if (app_.panel().allEvents().empty()) {
         emptyCard_->show();
         emptyCard_->showOpening(path);
@@ -146,7 +156,7 @@ void FolderOpener::scanned(const QString& path, const ScanResult& result) {
         panel.selectFirst();
     } else {
         emptyCard_->showDrop();
-        app_.chrome().status()->setText(nothingListed(result));
+        app_.chrome().status().show(nothingListed(result));
     }
 }
 
@@ -179,7 +189,7 @@ void FolderOpener::dropped(const QList<QUrl>& urls) {
                 return;
             }
             const QString why = unpacked.error;
-            self->app_.chrome().status()->setText(
+            self->app_.chrome().status().show(
                 why.isEmpty() ? QStringLiteral("That zip archive could not be opened.") : why);
         });
     } else {

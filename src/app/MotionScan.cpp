@@ -10,7 +10,6 @@
 #include "player/CamView.h"
 #include "player/PlaybackEngine.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <algorithm>
 
@@ -70,11 +69,8 @@ void MotionScan::startMotion(const EventTimeline& timeline) {
 
 void MotionScan::progress(int token, int clip, int clips) {
     if (token != *motionToken_) return;
-    QLabel* status = app_.chrome().status();
-    // The edit's own messages stay, and so does an error.
-    if (app_.edit().editMode() && !status->text().isEmpty()) return;
-    if (app_.screen().showsError()) return;
-    status->setText(QStringLiteral("Looking for motion %1 / %2...").arg(clip + 1).arg(clips));
+    app_.chrome().status().showMotionProgress(QStringLiteral("Looking for motion %1 / %2...").arg(clip + 1).arg(clips),
+                                              app_.edit().editMode());
 }
 
 void MotionScan::result(int token, double clipStart, double total,
@@ -83,17 +79,12 @@ void MotionScan::result(int token, double clipStart, double total,
     model_.add(clipStart, readings);
     model_.compute(total, MotionSettings::sensitivity());
     applyMotion();
-    if (!last || app_.screen().showsError()) return;
-    app_.chrome().status()->setText(model_.marks().empty() ? QStringLiteral("No unusual movement found.")
-                                                           : QString());
+    if (last)
+        app_.chrome().status().showMotionOutcome(model_.marks().empty() ? QStringLiteral("No unusual movement found.")
+                                                                        : QString());
 }
 
-void MotionScan::setStatusMotion(const QString& text) {
-    QLabel* status = app_.chrome().status();
-    const QString shown = status->text();
-    if (shown.startsWith(QLatin1String("Looking for motion")) || shown.startsWith(QLatin1String("No unusual movement")))
-        status->setText(text);
-}
+void MotionScan::setStatusMotion(const QString& text) { app_.chrome().status().replaceMotion(text); }
 
 void MotionScan::applyMotion() {
     const std::map<Camera, std::vector<MotionModel::Score>> scores = model_.zSeries();

@@ -10,6 +10,8 @@
 #include "edit/KeptBar.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
+#include "kit/MarkView.h"
 #include "kit/Scrub.h"
 #include "kit/TabsFlow.h"
 #include "kit/Theme.h"
@@ -19,7 +21,6 @@
 #include "platform/Queue.h"
 #include "platform/Text.h"
 #include "platform/Volumes.h"
-#include "screens/MarkView.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 
 #include "app/NativeApp.h"
 #include "kit/Btn.h"
-#include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
@@ -11,7 +11,6 @@
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -27,7 +26,7 @@ RecordingScreen::RecordingScreen(NativeApp& app)
       backBtn_(made_(button(QStringLiteral("-5s"), Btn::Style::normal, QStringLiteral("Back 5 seconds")))),
       playBtn_(made_(button(QStringLiteral("Play"), Btn::Style::primary, QStringLiteral("Play or pause (Space)")))),
       forwardBtn_(made_(button(QStringLiteral("+5s"), Btn::Style::normal, QStringLiteral("Forward 5 seconds")))),
-      timeLabel_(made_(Label::make(QString(), Theme::bodyMedium(14), Theme::fg))),
+      timeLabel_(made_(new LineLabel(QString(), Theme::bodyMedium(14), Theme::fg))),
       scrub_(made_(new Scrub)),
       skimBtn_(made_(button(QStringLiteral("Skim"), Btn::Style::normal,
                             QStringLiteral("Skim: hover the timeline to preview it without clicking (S). Hold Shift "
@@ -42,7 +41,6 @@ RecordingScreen::RecordingScreen(NativeApp& app)
     playBtn_->setTransportIcon(true);
     rateBtn_->setChevrons(true);
     timeLabel_->setFixedWidth(150);
-    timeLabel_->setTextFormat(Qt::RichText);
     skimBtn_->setIcon(Btn::Icon::skim);
     skimBtn_->setSelected(skimOn_);
     momentBtn_->hide();
@@ -75,12 +73,7 @@ int RecordingScreen::loadedCount() const { return loadedID() ? int(engine_->time
 
 bool RecordingScreen::ticking() const { return bool(uiTimer_); }
 
-void RecordingScreen::showError(const QString& text) {
-    error_ = text;
-    app_.chrome().status()->setText(text);
-}
-
-bool RecordingScreen::showsError() const { return !error_.isEmpty() && app_.chrome().status()->text() == error_; }
+void RecordingScreen::showError(const QString& text) { app_.chrome().status().show(text, StatusLine::Kind::error); }
 
 CamGrid* RecordingScreen::grid() const { return grid_; }
 

@@ -20,10 +20,10 @@
 
 class Btn;
 class CamGrid;
+class LineLabel;
 class LoadingView;
 class NativeApp;
 class PlaybackEngine;
-class QLabel;
 class QTimer;
 class Scrub;
 
@@ -49,7 +49,7 @@ public:
     Btn* backBtn() const { return backBtn_; }
     Btn* playBtn() const { return playBtn_; }
     Btn* forwardBtn() const { return forwardBtn_; }
-    QLabel* timeLabel() const { return timeLabel_; }
+    LineLabel* timeLabel() const { return timeLabel_; }
     Scrub* scrub() const { return scrub_; }
     Btn* skimBtn() const { return skimBtn_; }
     Btn* momentBtn() const { return momentBtn_; }
@@ -89,9 +89,6 @@ public:
     LoadingView* loadingView() const;
     // The refresh tick runs.
     bool ticking() const;
-    // The status line still shows the last error written there (a camera that failed or timed
-    // out, an open that failed, footage gone); another message on it ends that.
-    bool showsError() const;
     // Clips with known driver-assist spans at the last band; -1 before the first.
     int fsdHave() const { return fsdHave_; }
     TelemetryStore& tele() { return tele_; }
@@ -177,6 +174,11 @@ public:
     void endHoverSkim();
     // Plays motion pin `pin` from 2 s before it with its camera.
     void playPin(int pin);
+    // A full-window overlay (the welcome) covers the window or has gone: what plays pauses while
+    // it is up and plays on once it goes, and a recording whose cameras become ready beneath it
+    // starts only then. Play or pause pressed meanwhile is the user's choice and stands.
+    void setCovered(bool covered);
+    bool covered() const { return covered_; }
 
 private:
     void wireControls();
@@ -197,7 +199,8 @@ private:
     static double slowStart();
     // The shown record's trigger street and town, the non-empty ones joined by ", ".
     QString triggerPlace() const;
-    // Writes an error on the status line, which the motion scan's messages leave in place.
+    // Writes an error on the status line (a camera that failed or timed out, an open that
+    // failed, footage gone), which the motion scan's messages leave in place.
     void showError(const QString& text);
 
     NativeApp& app_;
@@ -205,7 +208,7 @@ private:
     Btn* const backBtn_;
     Btn* const playBtn_;
     Btn* const forwardBtn_;
-    QLabel* const timeLabel_;
+    LineLabel* const timeLabel_;
     Scrub* const scrub_;
     Btn* const skimBtn_;
     Btn* const momentBtn_;
@@ -218,7 +221,6 @@ private:
     QPointer<CamGrid> grid_;
     std::optional<EventRecord> shown_;
     bool playable_ = false;  // its engine answered ready without an error
-    QString error_;          // the last error written on the status line
     // The open asked for last, until it is shown or given up.
     std::optional<EventRecord> opening_;
     std::optional<int> pendingClip_;
@@ -230,10 +232,13 @@ private:
     TelemetryStore tele_;                // driving data and driver-assist spans of the clips
     std::optional<double> trigT_;
     // The transport.
+    bool covered_ = false;        // a full-window overlay is up
+    bool playUncovered_ = false;  // play once it has gone
     float rate_ = 1;
     bool fourUp_ = true;
     bool skimOn_;
     std::optional<double> skimOrigin_;
+    std::optional<double> lastJump_;  // the time of the motion mark last jumped to
     // Kept by the tick.
     QPointer<QTimer> uiTimer_;
     int tick_ = 0;

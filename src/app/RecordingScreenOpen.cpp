@@ -13,7 +13,6 @@
 #include "screens/LoadingView.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -26,6 +25,7 @@ qint64 sizeOf(const QStringList& files) {
 
 void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
     if (engine_) engine_->pause();
+    playUncovered_ = false;  // the recording that was waiting for the window is left
     stopTick();  // no tick of the old recording before the timer is gone
     // A cloud wait of an open this one supersedes ends now, so Escape cannot cancel this one.
     if (cloudTimer_) cloudTimer_->deleteLater();
@@ -70,7 +70,7 @@ void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, st
                                    : QStringLiteral("A big drive takes a little longer the first time.");
     }
 
-    chrome.status()->setText(cloud ? QStringLiteral("Downloading from iCloud...") : QStringLiteral("Opening..."));
+    chrome.status().show(cloud ? QStringLiteral("Downloading from iCloud...") : QStringLiteral("Opening..."), StatusLine::Kind::opening);
     playBtn_->setEnabled(false);
     if (grid_)
         grid_->bufText->setText(cloud ? QStringLiteral("Downloading from iCloud...") : QStringLiteral("Loading..."));
@@ -133,7 +133,7 @@ void RecordingScreen::cancelDownload(int token) {
     if (loadingView_) loadingView_->removeFromSuperview();
     loadingView_ = nullptr;
     openFailed();
-    app_.chrome().status()->setText(QStringLiteral("Download cancelled. Pick a recording to try again."));
+    app_.chrome().status().show(QStringLiteral("Download cancelled. Pick a recording to try again."));
 }
 
 bool RecordingScreen::cloudWaiting() const { return loadingView_ && cloudTimer_ && cloudTimer_->isActive(); }
@@ -179,7 +179,7 @@ std::optional<QString> RecordingScreen::loadingDetail() const {
     const int found = Core::shared().scanProgress().found;
     if (found < 1) return std::nullopt;
     const bool cloud = app_.folders().cloudFolder();
-    if (engine_ && !app_.chrome().status()->text().startsWith(QLatin1String("Opening")) && !cloud) return std::nullopt;
+    if (engine_ && app_.chrome().status().kind() != StatusLine::Kind::opening && !cloud) return std::nullopt;
     return (cloud ? QStringLiteral("Downloading from iCloud") : QStringLiteral("Reading the folder")) +
            QStringLiteral("  \u00B7  %1 clips found").arg(found);
 }

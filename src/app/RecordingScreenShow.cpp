@@ -27,6 +27,7 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     delete grid_.data();
     engine_ = PlaybackEngine::make(std::move(built), assets);
     playable_ = false;
+    lastJump_.reset();
     shown_ = opening_;
     opening_.reset();
     PlaybackEngine* const made = engine_.get();
@@ -110,7 +111,7 @@ void RecordingScreen::startCameras() {
     const bool editMode = app_.edit().editMode();
     const QPointer<RecordingScreen> self(this);
     PlaybackEngine* const made = engine_.get();
-    app_.chrome().status()->setText(QStringLiteral("Getting the cameras ready..."));
+    app_.chrome().status().show(QStringLiteral("Getting the cameras ready..."));
     const double slow = slowStart();
 
     std::set<Camera> present;
@@ -180,11 +181,10 @@ void RecordingScreen::stopTick() {
 void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString> error) {
     if (!engine_ || engine_.get() != made) return;
     WindowChrome& chrome = app_.chrome();
-    if (error) showError(*error);
-    else chrome.status()->setText(QString());
     playBtn_->setEnabled(!error);
     playable_ = !error;
     if (error) {
+        showError(*error);
         if (loadingView_) loadingView_->fadeOut();
         loadingView_ = nullptr;
         chrome.revealChrome();
@@ -193,6 +193,8 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
     const bool hasEdit = !timeline_->cuts().empty();
     std::optional<int> clipSlot;
     if (pendingClip_) clipSlot = slotForClip(*pendingClip_);
+    QString text;
+    StatusLine::Kind kind = StatusLine::Kind::plain;
     if (clipSlot) {
         pendingClip_.reset();
         seekToSlot(*clipSlot);
@@ -205,16 +207,18 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
         if (trigT_) {
             const StartPoint::Start start = StartPoint::fromTrigger(*trigT_, engine_->totalSec());
             engine_->seek(start.target);
-            chrome.status()->setText(timeline_->trigLabel + StartPoint::sentence(start) + afterNote_);
+            text = timeline_->trigLabel + StartPoint::sentence(start) + afterNote_;
         }
         if (hasEdit) {
-            QString text = chrome.status()->text();
             if (!text.isEmpty()) text += u' ';
-            chrome.status()->setText(
-                text + QStringLiteral("This recording has a saved edit: open Edit video to see or reset it."));
+            text += QStringLiteral("This recording has a saved edit: open Edit video to see or reset it.");
+            kind = StatusLine::Kind::editNote;
         }
     }
-    engine_->play();
+    // The motion scan may have written its first clip's progress while the cameras got ready.
+    chrome.status().showStart(text, kind);
+    if (covered_) playUncovered_ = true;
+    else engine_->play();
     whenPainted(made, HostClock::now(), [self = QPointer<RecordingScreen>(this)] {
         if (!self || !self->loadingView_) return;
         self->loadingView_->fadeOut();  // its dissolve reveals the chrome

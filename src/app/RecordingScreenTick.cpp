@@ -3,11 +3,12 @@
 
 #include "app/NativeApp.h"
 #include "edit/EditModel.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "platform/Defaults.h"
 #include "platform/Geocoder.h"
 #include "platform/HostClock.h"
@@ -20,25 +21,17 @@
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 
-#include <QFontMetricsF>
-#include <QLabel>
 #include <QStringList>
 #include <cmath>
 
 namespace {
-struct Piece {
-    QString text;
-    QFont font;
-    QColor colour;
-};
-
 // The time readout: the time, " / " and the length, and in edit mode the kept length.
-std::vector<Piece> readout(double t, double total, bool editMode, double kept) {
-    std::vector<Piece> pieces{{TimeText::clock(t), Theme::bodyMedium(14), Theme::fg},
-                              {QStringLiteral(" / ") + TimeText::clock(total), Theme::body(14), Theme::dim}};
+std::vector<LineLabel::Run> readout(double t, double total, bool editMode, double kept) {
+    std::vector<LineLabel::Run> runs{{TimeText::clock(t), Theme::bodyMedium(14), Theme::fg},
+                                     {QStringLiteral(" / ") + TimeText::clock(total), Theme::body(14), Theme::dim}};
     if (editMode)
-        pieces.push_back({QStringLiteral("  \u00B7  edit ") + TimeText::clock(kept), Theme::body(14), Theme::dim});
-    return pieces;
+        runs.push_back({QStringLiteral("  \u00B7  edit ") + TimeText::clock(kept), Theme::body(14), Theme::dim});
+    return runs;
 }
 
 // The status line while cameras can no longer read their files (a drive pulled while playing).
@@ -47,24 +40,6 @@ QString footageGoneNote(const std::vector<Camera>& gone) {
     for (Camera camera : gone) names << Cameras::label(camera);
     return QStringLiteral("The footage of %1 can no longer be read: its drive or files are gone.")
         .arg(gone.size() == Cameras::allCases.size() ? QStringLiteral("every camera") : names.join(QStringLiteral(", ")));
-}
-
-QString html(const std::vector<Piece>& pieces) {
-    QString out;
-    for (const Piece& p : pieces) {
-        out += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; color:%4\">%5</span>")
-                   .arg(p.font.family())
-                   .arg(p.font.pixelSize() > 0 ? p.font.pixelSize() : int(std::lround(p.font.pointSizeF())))
-                   .arg(p.font.weight())
-                   .arg(p.colour.name(), p.text.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
-    }
-    return out;
-}
-
-double width(const std::vector<Piece>& pieces) {
-    double w = 0;
-    for (const Piece& p : pieces) w += QFontMetricsF(p.font).horizontalAdvance(p.text);
-    return w;
 }
 }  // namespace
 
@@ -116,9 +91,9 @@ void RecordingScreen::showTime() {
     const double total = engine_->totalSec();
     const bool editMode = app_.edit().editMode();
     const double kept = editMode ? EditModel::keptLength(timeline_->cuts(), total) : 0;
-    const int w = int(std::ceil(width(readout(total, total, editMode, kept)))) + 4;
+    const int w = int(std::ceil(LineLabel::widthOf(readout(total, total, editMode, kept)))) + 4;
     if (timeLabel_->maximumWidth() != w) timeLabel_->setFixedWidth(w);
-    timeLabel_->setText(html(readout(skimOrigin_.value_or(engine_->currentTime()), total, editMode, kept)));
+    timeLabel_->setRuns(readout(skimOrigin_.value_or(engine_->currentTime()), total, editMode, kept));
 }
 
 void RecordingScreen::showPlayButton() {
@@ -174,20 +149,15 @@ void RecordingScreen::showBuffering() {
 
 void RecordingScreen::showStatusNotes() {
     const PlaybackEngine& e = *engine_;
-    WindowChrome& chrome = app_.chrome();
-    const QString text = chrome.status()->text();
+    StatusLine& status = app_.chrome().status();
     if (const std::vector<Camera> gone = e.footageGone(); !gone.empty()) {
-        const QString note = footageGoneNote(gone);
-        if (text != note) showError(note);
+        showError(footageGoneNote(gone));
         return;
     }
-    if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime())) {
-        chrome.status()->setText(QStringLiteral("Playing a part you cut out. It will not be in your export."));
-    } else if (text.startsWith(QLatin1String("Playing a part you cut out"))) {
-        chrome.status()->setText(QString());
-    } else if (e.isPlaying() && text.endsWith(QLatin1String("open Edit video to see or reset it."))) {
-        chrome.status()->setText(QString());
-    }
+    if (app_.edit().editMode() && !e.isPlaying() && app_.edit().cutAt(e.currentTime()))
+        status.show(QStringLiteral("Playing a part you cut out. It will not be in your export."), StatusLine::Kind::cutNote);
+    else
+        status.passNotes(e.isPlaying());
 }
 
 void RecordingScreen::showClipInfo() {

@@ -2,15 +2,16 @@
 #include "app/RecordingScreen.h"
 
 #include "app/NativeApp.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/PopMenu.h"
+#include "kit/TimeText.h"
 #include "kit/Tip.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
 
 #include <QCursor>
+#include <utility>
 
 void RecordingScreen::nudge(double seconds) {
     if (!engine_) return;
@@ -23,6 +24,7 @@ void RecordingScreen::togglePlay() {
         skimOrigin_.reset();
         engine_->endSkim(origin);
     }
+    playUncovered_ = false;
     if (engine_) engine_->togglePlay();
     playBtn_->setTitle(engine_ && engine_->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
@@ -46,14 +48,22 @@ void RecordingScreen::stepMark(int dir) {
                 break;
             }
     } else {
-        for (const auto& mark : marks)
-            if (t - 0.5 > mark.t - 2) found = &mark;
+        // A jump plays on from its lead-in, so half a second later the mark it went to is
+        // behind the playhead again: previous goes to the mark before that one.
+        const TimelineView::Pin* before = nullptr;
+        for (const auto& mark : marks) {
+            if (!(t - 0.5 > mark.t - 2)) continue;
+            before = found;
+            found = &mark;
+        }
+        if (found && lastJump_ && found->t == *lastJump_) found = before;
     }
     if (found) jumpTo(TimelineView::Pin(*found));
 }
 
 void RecordingScreen::jumpTo(const TimelineView::Pin& mark) {
     if (!engine_) return;
+    lastJump_ = mark.t;
     EditSession& edit = app_.edit();
     edit.setSel(std::nullopt);
     engine_->seek(std::max(0.0, mark.t - 2));
@@ -141,4 +151,18 @@ void RecordingScreen::playPin(int pin) {
     const std::vector<TimelineView::Pin>& marks = timeline_->pins();
     if (pin < 0 || pin >= int(marks.size()) || !engine_) return;
     jumpTo(TimelineView::Pin(marks[size_t(pin)]));
+}
+
+void RecordingScreen::setCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (covered) {
+        if (engine_ && engine_->isPlaying()) {
+            engine_->pause();
+            playUncovered_ = true;
+        }
+    } else if (std::exchange(playUncovered_, false) && engine_) {
+        engine_->play();
+    }
+    playBtn_->setTitle(engine_ && engine_->isPlaying() ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }

@@ -237,7 +237,7 @@ std::vector<SnapTour::Step> SnapTour::carryOverSteps() {
              a.togglePlay();
              if (PrivateFolder* folder = reports())
                  folder->write(QStringLiteral("carry.txt"),
-                               QStringLiteral("cuts=%1 status=%2").arg(cuts).arg(a.chrome().status()->text()).toUtf8());
+                               QStringLiteral("cuts=%1 status=%2").arg(cuts).arg(a.chrome().status().text()).toUtf8());
          }},
         {29, "carry.txt",
          [this, &a] {

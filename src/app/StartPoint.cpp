@@ -1,6 +1,6 @@
 #include "app/StartPoint.h"
 
-#include "edit/TimeText.h"
+#include "kit/TimeText.h"
 
 #include <QStringList>
 #include <algorithm>

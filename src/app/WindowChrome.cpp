@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -91,9 +90,9 @@ std::optional<QRect> WindowChrome::placeForDemo(QSize frame) {
     const QRect client = QRect(origin, frame).marginsRemoved(decoration);
     window_->setGeometry(client);
     bringToFront();
-    if (QLayout* column = window_->layout()) column->activate();
-    const QRect content(client.topLeft() + window_->contentView()->pos(), window_->contentView()->size());
-    return content.translated(-screen->geometry().topLeft());
+    // The window's own area is what a recording of the demo shows: the menu bar belongs to it as
+    // the title area does to a window whose content fills its frame.
+    return client.translated(-screen->geometry().topLeft());
 }
 
 void WindowChrome::closeWindow() { window_.reset(); }
@@ -168,7 +167,7 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     for (QWidget* view : pieces.header) header->addWidget(view, 0, Qt::AlignVCenter);
     headRView_->setParent(content);
 
-    // The drop card covers the content view, beneath the sidebar and the column beside it.
+    // The drop card covers the content view; FolderOpener raises it above everything when shown.
     pieces.dropCard->setParent(content);
     pieces.dropCard->hide();
 
@@ -209,9 +208,9 @@ void WindowChrome::buildLayout(const Pieces& pieces) {
     tlBox_->installEventFilter(this);
     tlBox_->hide();
 
-    // Children stack in the order they join the content view: above the drop card lie the
-    // sidebar, the holder, the transport bar, the timeline box, the status line and the lanes.
-    status_->setParent(content);
+    // Children stack in the order they join the content view: the sidebar, the holder, the
+    // transport bar, the timeline box, the status line and the lanes.
+    status_.view()->setParent(content);
     if (pieces.lanes) pieces.lanes->setParent(content);
 
     content->installEventFilter(this);
@@ -260,7 +259,7 @@ void WindowChrome::relayout() {
     tlInfo_->setGeometry(pixels(f.tlInfo));
     selTools_->setGeometry(pixels(f.selTools));
     pieces_.timeline->setGeometry(pixels(f.timeline));
-    status_->setGeometry(pixels(f.status));
+    status_.view()->setGeometry(pixels(f.status));
     if (pieces_.lanes && f.lanes) pieces_.lanes->setGeometry(pixels(*f.lanes));
     if (banner_) banner_->move((int(sizes.content.width()) - banner_->width()) / 2, 46);
     if (glassPlate_) glassPlate_->setGeometry(window_->contentView()->rect());
@@ -311,7 +310,7 @@ void WindowChrome::setBanner(QWidget* banner) {
 void WindowChrome::showBar() { barStack_->show(); }
 
 std::vector<QWidget*> WindowChrome::chromeParts() const {
-    std::vector<QWidget*> parts{sideView_, headRView_, barStack_, tlBox_, status_};
+    std::vector<QWidget*> parts{sideView_, headRView_, barStack_, tlBox_, status_.view()};
     if (wall_) parts.push_back(wall_);
     return parts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/KeyWindow.h"
 #include "app/OwnedViews.h"
+#include "app/StatusLine.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +41,7 @@ public:
         QWidget* calendar = nullptr;     //   the month calendar,
         QWidget* list = nullptr;         //   the recordings list
         QWidget* emptyCard = nullptr;    // fills the camera holder
-        QWidget* dropCard = nullptr;     // covers the content view, beneath the sidebar and the column
+        QWidget* dropCard = nullptr;     // covers the content view, raised above it all when shown
         std::vector<QWidget*> bar;       // the transport bar, left to right
         QWidget* barStretch = nullptr;   //   the one of them that takes the free width
         QWidget* keptBar = nullptr;      // the timeline box: the kept-piece bar,
@@ -60,7 +61,8 @@ public:
     // Raises the window and gives it the keyboard.
     void bringToFront();
     // The developer demo's placement: the window's frame of `frame` size 60 from the left and
-    // 70 below the top of the first screen, raised. The content view's rectangle measured from
+    // 70 below the top of the first screen, raised. The window's content rectangle (all of it
+    // inside the window manager's decoration, the in-window menu bar included) measured from
     // that screen's top-left; none without a screen.
     std::optional<QRect> placeForDemo(QSize frame);
     // The window and everything in it go; the controller's parts stay.
@@ -86,7 +88,8 @@ public:
     void setIncH(double height);
 
     // The status line, shared by every part.
-    QLabel* status() const { return status_; }
+    StatusLine& status() { return status_; }
+    const StatusLine& status() const { return status_; }
     // The timeline box's info line.
     QLabel* tlInfo() const { return tlInfo_; }
     // Hides the info line while it is empty and puts the timeline row 46 below the box's top.
@@ -144,7 +147,7 @@ private:
     std::unique_ptr<KeyWindow> window_;
     QWidget* const holder_;    // holds the camera wall, and the empty card while none is shown
     QWidget* const barStack_;  // the transport bar
-    QLabel* const status_;
+    StatusLine status_;
     QLabel* const tlInfo_;
     CutBox* const tlBox_;       // the panel around the timeline
     CutBox* const sideView_;    // the sidebar

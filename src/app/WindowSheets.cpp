@@ -18,8 +18,6 @@
 #include "screens/WelcomeFlow.h"
 #include "screens/WhatsNewSheet.h"
 
-#include <QLabel>
-
 namespace {
 // Shows `sheet` and keeps it in `field`; the sheet that was there goes once the event loop
 // comes round (it may be the one whose button asked for this).
@@ -73,10 +71,10 @@ void WindowSheets::showUpdate(const UpdateCheck::Result& result) {
 
 void WindowSheets::maybeShowWhatsNew() {
     const QString mine = UpdateCheck::myVersion();
-    const std::optional<QString> notes = WhatsNewSheet::due(mine, introShown());
-    // Over the welcome the decision waits for the intro's end: the quick logo covers this moment
-    // of every launch that plays it, so waiting for a launch without it could wait for ever.
-    if (introShown()) whatsNewWaits_ = true;
+    const std::optional<QString> notes = WhatsNewSheet::due(mine, introPlaying());
+    // Over the intro the decision waits for its end: the quick logo covers this moment of every
+    // launch that plays it, so waiting for a launch without it could wait for ever.
+    if (introPlaying()) whatsNewWaits_ = true;
     if (!notes || !host()) return;
     auto* sheet = new WhatsNewSheet(host(), mine, *notes, this);
     sheet->onNotes = toReleaseNotes();
@@ -118,8 +116,14 @@ WelcomeFlow* WindowSheets::welcome() {
 }
 
 void WindowSheets::startIntro(bool force, bool ask) {
-    if (WelcomeFlow* flow = welcome()) flow->start(force, ask);
+    WelcomeFlow* flow = welcome();
+    if (!flow) return;
+    flow->start(force, ask);
+    // Nothing plays unseen beneath it.
+    if (introShown()) app_.screen().setCovered(true);
 }
+
+bool WindowSheets::introPlaying() const { return welcome_ && welcome_->introView(); }
 
 QWidget* WindowSheets::welcomeView() const {
     if (!welcome_) return nullptr;
@@ -137,6 +141,7 @@ void WindowSheets::changeVehicle() {
 }
 
 void WindowSheets::introEnded() {
+    app_.screen().setCovered(false);
     if (!whatsNewWaits_) return;
     whatsNewWaits_ = false;
     maybeShowWhatsNew();
@@ -148,8 +153,8 @@ void WindowSheets::openExport() {
     app_.screen().engine()->pause();
     app_.screen().playBtn()->setTitle(QStringLiteral("Play"));
     auto* sheet = new ExportSheet(std::move(*cfg), host(), this);
-    sheet->onLateFailure = [status = QPointer<QLabel>(app_.chrome().status())](const QString& message) {
-        if (status) status->setText(message);
+    sheet->onLateFailure = [self = QPointer<WindowSheets>(this)](const QString& message) {
+        if (self) self->app_.chrome().status().show(message);
     };
     present(sheet_, sheet);
     if (Env::get("ZENTREL_SHEET") == QStringLiteral("2") || Env::get("ZENTREL_TEST") == QStringLiteral("cutexport")) {

@@ -41,15 +41,16 @@ public:
     // Offers the welcome over the window's content (WelcomeFlow::start): shown when `force`,
     // else when the settings and the first run call for it; `ask` asks for the vehicle first.
     // "Replay intro" and "Change vehicle..." force it, the second asking; both do nothing while
-    // the welcome is on screen.
+    // the welcome is on screen. The recording on screen pauses beneath it until it has gone.
     void startIntro(bool force, bool ask);
     void replayIntro();
     void changeVehicle();
     // The welcome's view on screen, the vehicle picker or the intro; null when none is.
     QWidget* welcomeView() const;
     // Decides by itself, once after launch, whether to show what is new in this version
-    // (WhatsNewSheet::due); its "Release notes" opens the release notes. Never over the
-    // welcome: while it is on screen the decision waits until the intro has ended.
+    // (WhatsNewSheet::due); its "Release notes" opens the release notes. Never over the intro:
+    // while it plays the decision waits until it has ended. The vehicle picker alone does not
+    // hold it back.
     void maybeShowWhatsNew();
     void showAbout();
     // The settings; their "Credits" shows the about sheet and "Adjust..." the glass bar.
@@ -76,8 +77,10 @@ private:
     QWidget* host() const;
     // Opens the release notes while this part exists.
     std::function<void()> toReleaseNotes();
-    // Whether the welcome is on screen.
+    // Whether the welcome is on screen: the vehicle picker or the intro.
     bool introShown() const { return welcomeView() != nullptr; }
+    // Whether the intro plays; the picker before it does not count.
+    bool introPlaying() const;
     // The welcome over the content view, made on first use; null once the window has gone.
     WelcomeFlow* welcome();
     // Takes the what's-new decision that waited for the intro to end.

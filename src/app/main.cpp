@@ -1,10 +1,12 @@
 #include "annotate/VellBurn.h"
 #include "annotate/VellController.h"
+#include "app/AppQuit.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
 #include "app/WebImport.h"
 #include "core/PitchStore.h"
 #include "kit/Theme.h"
+#include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "player/FSDPath.h"
 #include "render/Renderer.h"
@@ -47,7 +49,10 @@ int main(int argc, char** argv) {
     VellController::shared();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
+    AppQuit::prepare(application);
     QApplication::exec();
     Queue::drain();
+    // Settings changed in the last moment are still on their way to the disk.
+    Defaults::standard().flush();
     return 0;
 }

@@ -29,6 +29,7 @@ BusySheet::BusySheet(QWidget* host, QObject* parent)
     stack->addWidget(bar);
     stack->addWidget(cancelBtn_, 0, Qt::AlignLeft);
     content->setFixedSize(440, stack->sizeHint().height());
+    sheet_->setEscapeButton(cancelBtn_);
 
     timer_->setInterval(pollMs);
     connect(timer_, &QTimer::timeout, this, &BusySheet::poll);

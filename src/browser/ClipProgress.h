@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/LineLabel.h"
+#include "kit/LineLabel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -8,11 +8,26 @@
 #include <cmath>
 
 namespace {
-// The file measured for a clip: its front camera's, else any one of its files.
-const QString* clipFile(const ClipRecord& clip) {
+// The seconds of a file, 0 when it cannot be measured; nullopt for a cloud placeholder.
+std::optional<double> fileSeconds(const QString& file) {
+    if (Core::isDataless(file)) return std::nullopt;
+    // Only regular files are opened: a pipe in a clip's place would block the worker.
+    if (!QFileInfo(file).isFile()) return 0.0;
+    const Asset asset = Asset::load(file);
+    const double seconds = asset.duration.isNumeric() ? asset.duration.seconds() : 0;
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+// A clip's length as the player takes it: the player leaves out a clip without a front camera
+// file (0 here), and plays one whose front file cannot be read from its other files. Nullopt
+// when a file measured is a cloud placeholder.
+std::optional<double> clipSeconds(const ClipRecord& clip) {
     const auto front = clip.files.find(QStringLiteral("front"));
-    if (front != clip.files.end()) return &front->second;
-    return clip.files.empty() ? nullptr : &clip.files.begin()->second;
+    if (front == clip.files.end()) return 0.0;
+    std::optional<double> seconds = fileSeconds(front->second);
+    for (auto it = clip.files.begin(); it != clip.files.end() && seconds == 0.0; ++it)
+        if (it != front) seconds = fileSeconds(it->second);
+    return seconds;
 }
 }  // namespace
 
@@ -29,18 +44,10 @@ std::optional<DurationProbe::Entry> DurationProbe::measure(const EventRecord& re
     Entry entry;
     entry.index = index;
     for (const ClipRecord& clip : record.clips) {
-        double seconds = 0;
-        if (const QString* file = clipFile(clip)) {
-            if (Core::isDataless(*file)) return std::nullopt;
-            // Only regular files are opened: a pipe in a clip's place would block the worker.
-            if (QFileInfo(*file).isFile()) {
-                const Asset asset = Asset::load(*file);
-                seconds = asset.duration.isNumeric() ? asset.duration.seconds() : 0;
-                if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-            }
-        }
-        entry.clips.push_back(seconds);
-        entry.total += seconds;
+        const std::optional<double> seconds = clipSeconds(clip);
+        if (!seconds) return std::nullopt;
+        entry.clips.push_back(*seconds);
+        entry.total += *seconds;
     }
     if (!(entry.total > 0)) return std::nullopt;
     return entry;

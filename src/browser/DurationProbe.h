@@ -17,7 +17,8 @@ public:
     static constexpr int batchSize = 25;
 
     // One measured recording: its index in the records the probe was given, the total and
-    // one length per clip (0 for a clip without a file or a readable length).
+    // one length per clip (0 for a clip the player leaves out: no front camera file, or none
+    // of its files readable).
     struct Entry {
         size_t index = 0;
         double total = 0;

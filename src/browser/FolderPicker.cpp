@@ -2,9 +2,9 @@
 
 #include "annotate/VellController.h"
 #include "browser/FolderRows.h"
-#include "browser/LineLabel.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Paint.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
@@ -18,9 +18,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -226,7 +226,7 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     main->addLayout(buttons);
     framed->setMinimumHeight(340);
 
-    panel->installEventFilter(this);  // Escape, from whichever of its widgets has the focus
+    sheet_->setEscapeButton(cancelBtn_);
 
     if (sidebar_) fillSide();
     if (start && exists(*start) && (!sidebar_ || !inTemp(*start))) go(QUrl::fromLocalFile(*start));
@@ -256,6 +256,7 @@ void FolderPicker::close() { sheet_->close(); }
 
 void FolderPicker::reload() {
     table_->reloadData();
+    scroll_->verticalScrollBar()->setValue(0);  // a new list starts at its top
     placeHint();
 }
 
@@ -273,11 +274,6 @@ void FolderPicker::placeHint() {
 
 bool FolderPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_ && event->type() == QEvent::Resize) placeHint();
-    if (watched == sheet_->panel() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        close();  // as Cancel
-        return true;
-    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include "browser/ClipTable.h"
 #include "browser/EventRow.h"
 #include "browser/MiniCalendar.h"
+#include "core/EventLoader.h"
 #include "kit/Btn.h"
 #include "kit/TabsFlow.h"
 #include "platform/Defaults.h"
@@ -26,15 +27,17 @@ std::optional<QTime> parseClock(const QString& text) {
     return time;
 }
 
-// The end of the footage as "HH:mm:ss", once the clips are measured; else the last clip's time.
-QString endTime(const EventRecord& record) {
-    if (record.clips.empty()) return record.time;
-    if (record.dur && record.clipDurs && !record.clipDurs->empty()) {
-        const double ms = record.clips.back().ts + record.clipDurs->back() * 1000;
+// The end of the footage as "HH:mm:ss" of the last clip that plays, once the clips are
+// measured; else that clip's time.
+QString endTime(const EventRecord& record, const std::vector<size_t>& plays) {
+    if (plays.empty()) return record.time;
+    const size_t last = plays.back();
+    if (record.dur && record.clipDurs && last < record.clipDurs->size()) {
+        const double ms = record.clips[last].ts + (*record.clipDurs)[last] * 1000;
         return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(ms))).toString(QStringLiteral("HH:mm:ss"));
     }
-    const QString last = record.clips.back().time;
-    return last.isEmpty() ? record.time : last;
+    const QString time = record.clips[last].time;
+    return time.isEmpty() ? record.time : time;
 }
 
 using Shared = std::shared_ptr<const EventRecord>;
@@ -192,15 +195,27 @@ std::vector<Row> RecordingList::rows(const std::vector<EventRecord>& events, con
     return rows;
 }
 
+std::vector<size_t> RecordingList::clipsThatPlay(const EventRecord& record) {
+    const double skip = EventLoader::skip().seconds();
+    std::vector<size_t> plays;
+    for (size_t i = 0; i < record.clips.size(); ++i) {
+        if (!record.clips[i].files.count(Cameras::key(Camera::front))) continue;
+        if (record.clipDurs && i < record.clipDurs->size() && !((*record.clipDurs)[i] > skip)) continue;
+        plays.push_back(i);
+    }
+    return plays;
+}
+
 QString RecordingList::title(const EventRecord& record) {
+    const std::vector<size_t> plays = clipsThatPlay(record);
     const QString start = record.time;
-    const QString end = endTime(record);
-    if (record.clips.size() < 2 || end == start) return clockText(start);
+    const QString end = endTime(record, plays);
+    if (plays.size() < 2 || end == start) return clockText(start);
     return clockText(start) + QStringLiteral(" \u2013 ") + clockText(end);
 }
 
 QString RecordingList::detail(const EventRecord& record) {
-    const int clips = int(record.clips.size());
+    const int clips = int(clipsThatPlay(record).size());
     const QString base = record.dur ? durText(*record.dur) + (clips >= 2 ? QStringLiteral(" of footage") : QString())
                                     : u'~' + QString::number(clips) + QStringLiteral(" min");
     const QString kind = record.kind == u"Clips" ? QString() : record.kind + middleDot;

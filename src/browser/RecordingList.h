@@ -63,6 +63,10 @@ public:
     static std::vector<Row> rows(const std::vector<EventRecord>& events, const QString& filter,
                                  const std::set<QString>& days, const QSet<QString>& expanded,
                                  const QSet<QString>& expandedClips);
+    // The clips of a record the player will play, by index: those with a front camera file,
+    // and once they are measured those longer than the player's skip into each clip. The row
+    // counts and measures only these, so it says what opening the recording shows.
+    static std::vector<size_t> clipsThatPlay(const EventRecord& record);
     // The recording row's two texts.
     static QString title(const EventRecord& record);
     static QString detail(const EventRecord& record);

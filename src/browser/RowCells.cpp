@@ -3,9 +3,10 @@
 #include "browser/ClipProgress.h"
 #include "browser/EventCell.h"
 #include "browser/EventRow.h"
-#include "browser/LineLabel.h"
 #include "browser/PlacedView.h"
+#include "browser/RecordingList.h"
 #include "browser/RowControls.h"
+#include "kit/LineLabel.h"
 #include "kit/Theme.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ QWidget* recordingCell(const Row& row, const RowCells::Context& context) {
         cell->carry(progress);
         progress->line = detail;
         progress->plain = row.detail;
-        progress->own = row.clips;
+        progress->own = int(RecordingList::clipsThatPlay(*row.event).size());
         progress->setCount(context.loadedCount);
         progress->setAt(context.shownClip);
         progress->write();

@@ -2,6 +2,7 @@
 
 #include "platform/CheckedFile.h"
 #include "platform/Paths.h"
+#include "platform/Queue.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,12 +26,22 @@ Core::Core()
     : home_(Paths::home()),
       camRE_(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)-"
                             "(front|back|left_repeater|right_repeater|left_pillar|right_pillar)\\.mp4$")) {
-    // Writes that a crash or a kill interrupted leave their temporary files behind. A young one
-    // may be another running copy's write under way, so only those untouched for a while go.
-    const QString support = supportDir();
-    for (const QString& folder : {support, motionDir(), support + QStringLiteral("/pitch-test"), support + QStringLiteral("/turns-test2")})
-        CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
+    Queue::global(Queue::Quality::utility, [folders = leftoverFolders()] { sweep(folders); });
 }
+
+QStringList Core::leftoverFolders() const {
+    const QString support = supportDir();
+    return {support, motionDir(), support + QStringLiteral("/pitch-test"), support + QStringLiteral("/turns-test2"),
+            documentsDir(), exportFolderIn(settingsFile(), defaultOut()), defaultOut(), libraryDir(), testExportsDir()};
+}
+
+void Core::sweep(const QStringList& folders) {
+    // A young leftover may be another running copy's work under way, so only those untouched
+    // for a while go.
+    for (const QString& folder : folders) CheckedFile::removeLeftovers(folder, leftoverAgeSeconds);
+}
+
+void Core::sweepLeftovers() const { sweep(leftoverFolders()); }
 
 QString Core::Job::state() const {
     std::lock_guard lock(mutex_);

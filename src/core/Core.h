@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -13,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
 class FrameReader;
+class PictureSink;
 struct ScanResult;
 
 // The application's core service: its folders, the export folder setting, the footage folders
@@ -38,7 +41,7 @@ public:
         void setOut(const QString& out);
 
         std::atomic<double> pct{0};     // 0 to at most 0.99 while rendering
-        std::atomic<bool> cancel{false};
+        std::atomic<bool> cancel{false};  // set to stop the export at its next picture
 
     private:
         mutable std::mutex mutex_;  // guards the three texts
@@ -67,6 +70,10 @@ public:
         // The id of the recording the pieces come from, whose annotation items, turn chevrons and
         // path are burned in while it is the one on screen; none: nothing is burned in.
         std::optional<QString> recording;
+        // When set, the pictures go to a sink made by this (for each export session, with the
+        // safe output name) instead of into an MPEG-4 file: a GIF or a photo, written by the
+        // sink where it chooses; `into` is then not used.
+        std::function<std::unique_ptr<PictureSink>(const QString& stem)> still;
     };
     // The written file, or why there is none.
     struct Rendered {
@@ -76,17 +83,36 @@ public:
     };
     using RenderAttempt = std::function<Rendered(const std::vector<Piece>&, const RenderOptions&, Job&)>;
 
-    // Renders the pieces end to end into one MPEG-4 file and answers its path (CoreRender.cpp).
+    // Renders the pieces end to end into one MPEG-4 file, or the still its options ask for, and
+    // answers its path (CoreRender.cpp).
     // An attempt that fails to decode (code -11821, any domain) is run again with the pieces
     // that start at a clip's beginning (`ss` at most 0.06) moved 0.5, 1, 1.5, 2, 3, 4 and then 6 s
-    // further in, so at most eight attempts run; any other failure ends it. Blocks the calling
-    // thread, which must not be the main thread: the burned-in overlay's inputs and the place
-    // names are read there. Writes only `job.pct`.
+    // further in, so at most eight attempts run; any other failure ends it, and so does
+    // `job.cancel` ("zt" 6, ExportSession::stoppedError). Blocks the calling thread, which must
+    // not be the main thread: the burned-in overlay's inputs and the place names are read there.
+    // Writes only `job.pct`, and `job.cancel` once stopExports() was called.
     Rendered render(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
     // One attempt, by the renderer start-up installs; without one the export cannot start.
     Rendered renderOnce(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
     // The renderer lives above this layer (it uses the colour balance and the overlays).
     void setRenderer(RenderAttempt attempt);
+
+    // Holds `job` among the exports under way while it lives, so that stopExports() reaches it.
+    // render() holds one for its job; an exporter that runs an export session itself holds one
+    // around it.
+    class Running {
+    public:
+        explicit Running(Job& job);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        Job& job_;
+    };
+    // The program is quitting: every export under way is told to stop at its next picture (its
+    // job's `cancel`), and every one started from now on stops at once. Any thread.
+    void stopExports();
     // The renderer's own errors, domain "zt": 1 "Could not start the edit.", 2 "Could not read
     // one of the clips.", 3 "This computer could not start the export.", 4 "Export failed.".
     static ErrorValue renderError(int code);
@@ -96,6 +122,16 @@ public:
     QString supportDir() const;   // looked up on every use
     QString settingsFile() const { return supportDir() + QStringLiteral("/settings.json"); }
     QString motionDir() const { return supportDir() + QStringLiteral("/motion"); }
+    QString documentsDir() const { return supportDir() + QStringLiteral("/vell-test"); }  // annotation documents
+    QString libraryDir() const { return defaultOut() + QStringLiteral("/Library"); }      // zip imports
+    QString testExportsDir() const { return defaultOut() + QStringLiteral("/Test Exports"); }  // annotated clips
+
+    // Removes what writes that a crash or a kill interrupted left in every folder this program
+    // writes into (the support folder and its caches and documents, the export folder, the zip
+    // imports' library, the annotated clips' folder): files and folders of the temporary
+    // pattern untouched for 10 minutes (CheckedFile::removeLeftovers). Start-up runs it on the
+    // utility pool. Blocks; any thread.
+    void sweepLeftovers() const;
 
     // The export folder: settings.json's absolute "outDir", else the default; read once.
     QString outDir();
@@ -188,6 +224,8 @@ public:
 private:
     friend class FolderScan;
     Core();
+    QStringList leftoverFolders() const;  // the export folder as the settings name it now
+    static void sweep(const QStringList& folders);
 
     mutable std::mutex lock_;   // guards roots_ and the scan state below
     QSet<QString> roots_;
@@ -199,6 +237,9 @@ private:
     std::optional<QString> outDir_;
     std::mutex rendererLock_;   // guards renderer_
     RenderAttempt renderer_;
+    std::mutex runningLock_;    // guards running_ and stopping_
+    std::set<Job*> running_;
+    bool stopping_ = false;
     const QRegularExpression camRE_;
     Queue::Operations motionQueue_{QStringLiteral("zt.motion"), 3, Queue::Quality::utility};
 };

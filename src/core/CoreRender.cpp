@@ -1,5 +1,6 @@
 #include "core/Core.h"
 
+#include "media/ExportSession.h"
 #include "media/SegmentReader.h"
 
 #include <array>
@@ -10,11 +11,13 @@ constexpr std::array<double, 8> kSkips{0, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0};
 }  // namespace
 
 Core::Rendered Core::render(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job) {
+    const Running running(job);
     std::vector<Piece> attempt = pieces;
     for (size_t retry = 0;; ++retry) {
         Rendered rendered = renderOnce(attempt, options, job);
         if (rendered.ok() || rendered.error->code != SegmentReader::kDecodeFailed || retry + 1 >= kSkips.size())
             return rendered;
+        if (job.cancel) return {{}, ExportSession::stoppedError()};
         // Every retry moves the caller's pieces, never the last attempt's.
         const double skip = kSkips[retry + 1];
         attempt = pieces;
@@ -35,6 +38,25 @@ Core::Rendered Core::renderOnce(const std::vector<Piece>& pieces, const RenderOp
     }
     if (!attempt) return {{}, renderError(3)};
     return attempt(pieces, options, job);
+}
+
+Core::Running::Running(Job& job) : job_(job) {
+    Core& core = shared();
+    std::lock_guard lock(core.runningLock_);
+    core.running_.insert(&job_);
+    if (core.stopping_) job_.cancel = true;
+}
+
+Core::Running::~Running() {
+    Core& core = shared();
+    std::lock_guard lock(core.runningLock_);
+    core.running_.erase(&job_);
+}
+
+void Core::stopExports() {
+    std::lock_guard lock(runningLock_);
+    stopping_ = true;
+    for (Job* job : running_) job->cancel = true;
 }
 
 void Core::setRenderer(RenderAttempt attempt) {

@@ -22,7 +22,7 @@ Written setOutDir(const QString& path, const QString& dir) {
         result.keptAside = *aside;
     }
     settings.insert(QStringLiteral("outDir"), dir);
-    result.ok = CheckedFile::write(path, QJsonDocument(settings).toJson(QJsonDocument::Compact), &result.error);
+    result.ok = CheckedFile::writeFollowing(path, QJsonDocument(settings).toJson(QJsonDocument::Compact), &result.error);
     return result;
 }
 

@@ -12,7 +12,8 @@ struct Written {
 };
 
 // Sets "outDir" to `dir` in the file at `path`, keeping every other key, and writes the whole
-// file compactly through CheckedFile::write (the old file stays until the new one is complete).
+// file compactly through CheckedFile::writeFollowing (the old file stays until the new one is
+// complete; a support folder the user moved away behind a link is followed).
 // A file that is there but is not a JSON object that can be read (broken, another JSON value,
 // too large, unreadable, not a regular file) is first renamed aside to a free name beside it,
 // "settings.json.broken", then "settings.json.broken-2" and so on, so nothing is lost.

@@ -4,7 +4,7 @@
 #include "platform/Queue.h"
 
 Core::ZipResult Core::importZip(const QString& archive, ZipTask* task) const {
-    return ZipUnpack(defaultOut() + QStringLiteral("/Library")).run(archive, task);
+    return ZipUnpack(libraryDir()).run(archive, task);
 }
 
 void Core::importZip(const QString& archive, std::function<void(ZipResult)> onDone, std::shared_ptr<ZipTask> task) const {

@@ -1,6 +1,7 @@
 #include "core/ZipUnpack.h"
 
-#include <QDir>
+#include "platform/WriteFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -71,24 +73,14 @@ std::optional<std::vector<QByteArray>> partsOf(QByteArray name) {
     return parts;
 }
 
-// Claims a new folder named after the archive in `library`: "clips", else "clips 2", "clips 3"...
-// Creating it is the claim, so two imports never share one.
-std::optional<QString> claimFolder(const QString& library, const QString& name) {
-    const QString base = library + u'/' + name;
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? base : base + u' ' + QString::number(n);
-        if (::mkdir(QFile::encodeName(candidate).constData(), 0755) == 0) return candidate;
-        if (errno != EEXIST) return std::nullopt;
-    }
-}
-
 // One pass over an opened archive, writing below the folder open as `root`.
 class EntryWriter {
 public:
-    EntryWriter(archive* a, int root, qint64 archiveSize, const ZipUnpack::Limits& limits, Core::ZipTask* task)
+    EntryWriter(archive* a, const PendingEntry& root, qint64 archiveSize, const ZipUnpack::Limits& limits,
+                Core::ZipTask* task, const std::function<void()>& afterFile)
         : a_(a), root_(root), archiveSize_(archiveSize),
           allowed_(qint64(double(archiveSize) * limits.ratio) + limits.slack), keepFree_(limits.keepFree),
-          task_(task), block_(blockSize) {}
+          task_(task), afterFile_(afterFile), block_(blockSize) {}
 
     // Empty when every entry was written; else the message. `cancelled()` tells a cancel apart.
     QString run() {
@@ -155,13 +147,14 @@ private:
             ::futimens(file.get(), times);
         }
         if (::fsync(file.get()) != 0 || !file.close()) return damagedBy("flush", *parts);
+        if (afterFile_) afterFile_();
         return QString();
     }
 
     // Opens the folder made of the first `count` parts below the root, making what is missing;
     // no part is followed when it is a link.
     Fd openFolder(const std::vector<QByteArray>& parts, size_t count) const {
-        Fd at(::dup(root_));
+        Fd at(::dup(root_.fd()));
         for (size_t i = 0; i < count && at.ok(); ++i) {
             if (::mkdirat(at.get(), parts[i].constData(), 0755) != 0 && errno != EEXIST) return Fd();
             at = Fd(::openat(at.get(), parts[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -170,11 +163,12 @@ private:
     }
 
     // Whether `bytes` more still leave keepFree_ on the disk. Checked before each file and then
-    // every spaceCheckEvery bytes.
+    // every spaceCheckEvery bytes, when the folder is also marked as still being made.
     bool roomFor(qint64 bytes) {
         nextSpaceCheck_ = written_ + spaceCheckEvery;
+        root_.touch();
         struct statvfs disk {};
-        if (::fstatvfs(root_, &disk) != 0) return true;
+        if (::fstatvfs(root_.fd(), &disk) != 0) return true;
         const long double free = (long double)disk.f_bavail * (long double)disk.f_frsize;
         return free >= (long double)keepFree_ + (long double)bytes + (long double)spaceCheckEvery;
     }
@@ -197,11 +191,12 @@ private:
     }
 
     archive* const a_;
-    const int root_;
+    const PendingEntry& root_;
     const qint64 archiveSize_;
     const qint64 allowed_;
     const qint64 keepFree_;
     Core::ZipTask* const task_;
+    const std::function<void()>& afterFile_;
     std::vector<char> block_;
     qint64 written_ = 0;
     qint64 nextSpaceCheck_ = 0;
@@ -230,24 +225,21 @@ Core::ZipResult ZipUnpack::run(const QString& archivePath, Core::ZipTask* task) 
         return failure(notAZip);
     }
 
-    QDir().mkpath(library_);
+    // Unpacked into a hidden folder of its own, which takes the archive's name ("clips", else
+    // "clips 2", ...) only when complete, and is removed whole in any other outcome.
     QString name = QFileInfo(path).fileName();
     if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0) name.truncate(dot);
-    const auto destination = claimFolder(library_, name);
-    if (!destination) return failure(noFolder);
-    Fd root(::open(QFile::encodeName(*destination).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!root.ok()) {
-        QDir(*destination).removeRecursively();
-        return failure(noFolder);
-    }
+    const auto library = WriteFolder::open(library_);
+    std::unique_ptr<PendingEntry> folder = library ? library->createFolder(name) : nullptr;
+    if (!folder) return failure(noFolder);
 
-    EntryWriter unpacker(a.get(), root.get(), qint64(st.st_size), limits_, task);
+    EntryWriter unpacker(a.get(), *folder, qint64(st.st_size), limits_, task, afterFile_);
     const QString error = unpacker.run();
-    if (error.isEmpty() && !unpacker.cancelled()) {
-        if (task) task->pct = 1.0;
-        return {destination, QString(), false};
-    }
-    QDir(*destination).removeRecursively();
-    return {std::nullopt, unpacker.cancelled() ? QString() : error, unpacker.cancelled()};
+    if (!error.isEmpty() || unpacker.cancelled()) return {std::nullopt, unpacker.cancelled() ? QString() : error, unpacker.cancelled()};
+    const std::optional<QString> placed = folder->placeFree(name, QString());
+    if (!placed) return failure(noFolder);
+    if (task) task->pct = 1.0;
+    return {library->currentPath() + u'/' + *placed, QString(), false};
 }
 
+void ZipUnpack::afterEachFile(std::function<void()> hook) { afterFile_ = std::move(hook); }

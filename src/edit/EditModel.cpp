@@ -78,6 +78,12 @@ std::vector<TimeRange> EditModel::cutsAround(TimeRange range, std::optional<doub
     return cuts;
 }
 
+std::optional<TimeRange> EditModel::within(TimeRange range, double total) {
+    const TimeRange part{std::max(range.first, 0.0), std::min(range.second, total)};
+    if (!(part.first < part.second)) return std::nullopt;
+    return part;
+}
+
 std::vector<TimeRange> EditModel::mergeCuts(std::vector<TimeRange> cuts) {
     std::stable_sort(cuts.begin(), cuts.end(), [](const TimeRange& a, const TimeRange& b) { return a.first < b.first; });
     std::vector<TimeRange> merged;

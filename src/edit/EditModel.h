@@ -71,6 +71,8 @@ public:
     // The cuts that keep exactly `range`; an end within 0.05 s of the recording's end stays
     // uncut.
     static std::vector<TimeRange> cutsAround(TimeRange range, std::optional<double> total);
+    // The part of `range` that lies on a recording `total` long; nullopt when none of it does.
+    static std::optional<TimeRange> within(TimeRange range, double total);
     // Sorted by start, with overlapping and touching (within 1 microsecond) cuts joined.
     static std::vector<TimeRange> mergeCuts(std::vector<TimeRange> cuts);
 

@@ -4,9 +4,9 @@
 
 #include "core/Camera.h"
 #include "edit/EditModel.h"
-#include "edit/TimeText.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 
 #include <QPainter>
 #include <QPainterPath>

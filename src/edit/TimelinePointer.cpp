@@ -4,8 +4,8 @@
 #include "edit/TimelineView.h"
 
 #include "core/Camera.h"
-#include "edit/TimeText.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "kit/Tip.h"
 
 #include <QMouseEvent>

@@ -219,6 +219,7 @@ void ExportSheet::build() {
     column_->addWidget(msg_);
 
     closeBtn_ = new Btn(QStringLiteral("Close"), Btn::Style::normal, weakly(&ExportSheet::close));
+    setEscapeButton(closeBtn_);
     goBtn_ = new Btn(cfg_.watch ? QStringLiteral("Save video") : QStringLiteral("Export"), Btn::Style::primary,
                      weakly(&ExportSheet::go));
     auto* buttons = new QHBoxLayout;

@@ -147,6 +147,8 @@ private:
     QString rangeSentence(double a, double b) const;
     // Which rows the kind and scope show.
     void showRows();
+    // A photo while watching: the preview stops on its picture, where the scope holds it.
+    void showPhoto();
     void setRange(double a, double b);
     void poll();
     // The window took the panel and its rows with it: the timers stop, nothing touches a row.

@@ -2,8 +2,8 @@
 // give, and the texts about them.
 #include "exporter/ExportSheet.h"
 
-#include "edit/TimeText.h"
 #include "exporter/GifTrim.h"
+#include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
 #include "exporter/RangeBar.h"
 #include "exporter/Stills.h"
@@ -11,6 +11,7 @@
 #include "kit/Label.h"
 #include "kit/Radio.h"
 #include "kit/Scrub.h"
+#include "kit/TimeText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -63,6 +64,7 @@ void ExportSheet::refresh() {
     playhead_->setValue(0);
     buildPreview();
     describe();
+    showPhoto();
 }
 
 void ExportSheet::showRows() {
@@ -78,6 +80,8 @@ void ExportSheet::showRows() {
 }
 
 void ExportSheet::pick(SaveKind kind) {
+    // A failure's message speaks of the kind that failed; it goes when another is chosen.
+    if (kind != kind_ && job_ && job_->state() == u"error") msg_->setText(QString());
     kind_ = kind;
     kindBtn_->setTitle(SaveKinds::title(kind));
     switch (kind) {
@@ -114,11 +118,23 @@ void ExportSheet::pick(SaveKind kind) {
         }
         if (!source.empty()) {
             trim_ = new GifTrim(std::move(source), base, at);
+            trim_->setShape(vertical_);
             column_->insertWidget(place, trim_);
             trim_->show();  // now, so the panel's size below counts it
         }
     }
     describe();
+    showPhoto();
+}
+
+void ExportSheet::showPhoto() {
+    if (kind_ != SaveKind::photo || !cfg_.watch || keep_.empty()) return;
+    const double at = chosen().second - keep_.front().first;
+    if (at < 0 || at > playhead_->maxValue()) return;
+    player_->pause();
+    previewBtn_->setTitle(QStringLiteral("Preview"));
+    playhead_->setValue(at);
+    skim(at);
 }
 
 void ExportSheet::scopeChanged(bool moment) {
@@ -145,8 +161,8 @@ void ExportSheet::pickShape(bool vertical) {
 }
 
 void ExportSheet::shapeChanged() {
-    preview_->setFixedSize(vertical_ ? 152 : 480, 270);
-    preview_->setGravity(vertical_ ? VideoSurface::Gravity::fill : VideoSurface::Gravity::fit);
+    preview_->setShape(vertical_);
+    if (trim_) trim_->setShape(vertical_);
     dress();
 }
 

@@ -1,12 +1,12 @@
 #include "exporter/GifTrim.h"
 
-#include "edit/TimeText.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
 #include "exporter/RangeBar.h"
 #include "exporter/Stills.h"
 #include "kit/Label.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidget* parent)
     : QWidget(parent),
@@ -29,7 +30,7 @@ GifTrim::GifTrim(std::vector<Core::Piece> pieces, double base, double at, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture_->setFixedSize(480, 270);
+    picture_->setShape(false);
     bar_->setFixedWidth(480);
     info_->setPreferredMaxWidth(480);
     column->addWidget(picture_);
@@ -67,6 +68,8 @@ GifTrim::~GifTrim() = default;
 
 std::vector<Core::Piece> GifTrim::pieces() const { return Stills::slice(source_, bar_->a(), bar_->b() - bar_->a()); }
 
+void GifTrim::setShape(bool vertical) { picture_->setShape(vertical); }
+
 void GifTrim::stop() {
     player_->pause();
     watch_->stop();
@@ -93,11 +96,22 @@ void GifTrim::drag(double a, double b) {
     describe();
     const bool startMoved = std::abs(a - was_.first) > 0.001;
     was_ = {a, b};
-    if (seeking_) return;
+    wanted_ = startMoved ? a : b;
+    if (!seeking_) chase();
+}
+
+void GifTrim::chase() {
+    // The release seeks to the start itself; a target left from the drag is no longer wanted.
+    if (!wanted_ || !held_) {
+        wanted_.reset();
+        seeking_ = false;
+        return;
+    }
     seeking_ = true;
+    const double t = *std::exchange(wanted_, std::nullopt);
     const QPointer<GifTrim> self(this);
-    player_->seek(startMoved ? a : b, 0.1, [self] {
-        if (self) self->seeking_ = false;
+    player_->seek(t, 0.1, [self] {
+        if (self) self->chase();
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     std::vector<Core::Piece> pieces() const;
     // Pauses the preview for good; the owner calls it before it lets the picker go.
     void stop();
+    // The preview in the export's shape (PreviewView::setShape): wide at first.
+    void setShape(bool vertical);
 
     RangeBar* bar() const { return bar_; }
     PreviewView* picture() const { return picture_; }
@@ -39,6 +42,9 @@ public:
 
 private:
     void drag(double a, double b);
+    // Seeks to the end last dragged: one seek at a time, the targets that came meanwhile dropped
+    // but the newest, so the held picture always ends on the handle.
+    void chase();
     void loop();
     void watch();
     void describe();
@@ -52,6 +58,7 @@ private:
     PreviewPlayer* const player_;
     QTimer* const watch_;
     std::pair<double, double> was_{0, 0};
+    std::optional<double> wanted_;  // the dragged end not yet sought
     bool seeking_ = false;
     bool held_ = false;
 };

@@ -38,6 +38,7 @@ PreviewDressing::Dressed PreviewDressing::build(const Snapshot& snapshot, const 
             if (auto burned = Burn::layer(size, burnPieces, *source)) root->add(burned);
         }
     }
+    std::optional<QRectF> card;
     if (snapshot.hud) {
         std::vector<Hud::Piece> readout;
         double start = 0;
@@ -45,9 +46,11 @@ PreviewDressing::Dressed PreviewDressing::build(const Snapshot& snapshot, const 
             readout.push_back({piece.file, piece.dur, piece.ss, start});
             start += piece.dur;
         }
-        if (auto layer = Hud::layer(size, readout, start, snapshot.car, false, QString(), true, !snapshot.vertical))
+        if (auto layer = Hud::layer(size, readout, start, snapshot.car, false, QString(), true, !snapshot.vertical)) {
+            if (snapshot.vertical) card = layer->frame();
             root->add(layer);
+        }
     }
-    if (snapshot.wm) root->add(Hud::watermark(size));
+    if (snapshot.wm) root->add(Hud::watermark(size, card));
     return {root, size};
 }

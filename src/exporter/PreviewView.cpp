@@ -45,6 +45,11 @@ void PreviewView::setPlayer(AbstractPlayer* player) {
 
 void PreviewView::setGravity(VideoSurface::Gravity gravity) { surface_->setGravity(gravity); }
 
+void PreviewView::setShape(bool vertical) {
+    setFixedSize(vertical ? 152 : 480, 270);
+    setGravity(vertical ? VideoSurface::Gravity::fill : VideoSurface::Gravity::fit);
+}
+
 void PreviewView::show(std::shared_ptr<const Layer> layer, QSizeF size) {
     over_ = std::move(layer);
     picture_ = size;

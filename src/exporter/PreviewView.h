@@ -24,6 +24,9 @@ public:
     AbstractPlayer* player() const { return player_; }
     // Fit (landscape) or fill (9:16 cut from the middle).
     void setGravity(VideoSurface::Gravity gravity);
+    // The size and gravity of the export's shape: 480 x 270 with the picture fitted, or for
+    // the 9:16 shape 152 x 270 filled from the middle.
+    void setShape(bool vertical);
     VideoSurface* surface() const { return surface_; }
 
     // Shows `layer` (none: no overlay) built for a picture of `size`, instead of the overlay

@@ -1,13 +1,13 @@
 #include "exporter/SavedCard.h"
 
-#include "browser/LineLabel.h"
 #include "exporter/Sparks.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
+#include "kit/MarkView.h"
 #include "kit/Theme.h"
 #include "platform/Desktop.h"
-#include "screens/MarkView.h"
 
 #include <QEvent>
 #include <QFileInfo>

@@ -1,86 +1,84 @@
 #include "exporter/Stills.h"
 
-#include "media/Asset.h"
 #include "media/FrameScaler.h"
 #include "media/GifWriter.h"
-#include "media/SegmentReader.h"
 #include "platform/CheckedFile.h"
-#include "render/OutputName.h"
+#include "platform/WriteFolder.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
-ErrorValue unreadable(const QString& video, const QString& why) {
-    return {QStringLiteral("media"), AVERROR_INVALIDDATA,
-            QStringLiteral("Could not read ") + QFileInfo(video).fileName() + QStringLiteral(": ") + why};
+// A GIF's or photo's bytes written into `folder` as `stem` + `extension`, or the first free name
+// beside it, once complete.
+PictureSink::Written save(SaveKind kind, const QString& folder, const QString& stem, const QByteArray& bytes) {
+    QString why;
+    const auto into = WriteFolder::open(folder, &why);
+    if (!into) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
+    const QString extension = kind == SaveKind::gif ? QStringLiteral(".gif") : QStringLiteral(".png");
+    const std::optional<QString> written = CheckedFile::writeNew(*into, stem, extension, bytes, &why);
+    if (!written) return {{}, Stills::writeError(kind, why)};
+    return {into->currentPath() + u'/' + *written, std::nullopt};
 }
 
-std::optional<ErrorValue> makeFolder(const QString& folder) {
-    std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
-    if (!made) return std::nullopt;
-    return ErrorValue{QStringLiteral("file"), made.value(),
-                      QStringLiteral("Could not create the folder ") + folder + QStringLiteral(": ") +
-                          QString::fromStdString(made.message())};
-}
+// Ten pictures a second over the pieces, within gifWidth x gifWidth, one palette, looping.
+class GifSink final : public PictureSink {
+public:
+    GifSink(QString stem, QString folder) : stem_(std::move(stem)), folder_(std::move(folder)) {}
 
-// The PNG of the picture at `seconds` into the video, at its full size.
-std::optional<QByteArray> photoBytes(const QString& video, const Asset& asset, double seconds, ErrorValue& error) {
-    const MediaTime at = asset.start + MediaTime::fromSeconds(seconds, 600);
-    SegmentReader reader(video, at, 0);
-    const SegmentSource::Result grabbed = reader.at(at);
-    if (!grabbed.picture) {
-        error = grabbed.error ? *grabbed.error : unreadable(video, QStringLiteral("no picture"));
+    ExportPictures::Sampling sampling(MediaTime length) const override {
+        const int64_t tenths = length.isNumeric() && length > MediaTime::zero()
+                                   ? av_rescale_rnd(length.value(), Stills::gifRate, length.timescale(), AV_ROUND_DOWN)
+                                   : 0;
+        return {MediaTime::zero(), Stills::gifRate, std::max<int64_t>(1, tenths)};
+    }
+    std::optional<ErrorValue> add(const AVFrame* picture) override {
+        if (!writer_) writer_.emplace(Stills::gifSize({picture->width, picture->height}), Stills::gifRate);
+        if (std::optional<ErrorValue> failed = writer_->add(picture)) return Stills::writeError(SaveKind::gif, failed->message);
         return std::nullopt;
     }
-    const AVFrame* picture = grabbed.picture.get();
-    FrameScaler scaler(SWS_BICUBIC);
-    const QImage image = scaler.scale(picture, QSize(picture->width, picture->height)).copy(0, 0, picture->width,
-                                                                                            picture->height);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (image.isNull() || !writer.write(image)) {
-        error = Stills::writeError(SaveKind::photo);
-        return std::nullopt;
+    Written finish() override {
+        if (!writer_) return {{}, Stills::writeError(SaveKind::gif, QStringLiteral("no pictures"))};
+        const GifWriter::Written gif = writer_->finish();
+        if (gif.error) return {{}, Stills::writeError(SaveKind::gif, gif.error->message)};
+        return save(SaveKind::gif, folder_, stem_, gif.bytes);
     }
-    return bytes;
-}
 
-// The GIF of the pictures at i / gifRate s for i below `frames`.
-std::optional<QByteArray> gifBytes(const QString& video, const Asset& asset, int frames,
-                                   const std::function<void(double)>& progress, ErrorValue& error) {
-    GifWriter writer(Stills::gifSize(asset.naturalSize), Stills::gifRate);
-    SegmentReader reader(video, asset.start, 0);
-    for (int i = 0; i < frames; ++i) {
-        const SegmentSource::Result grabbed = reader.at(asset.start + MediaTime(i, Stills::gifRate));
-        if (!grabbed.picture) {
-            error = grabbed.error ? *grabbed.error : unreadable(video, QStringLiteral("no picture"));
-            return std::nullopt;
-        }
-        if (writer.add(grabbed.picture.get())) {
-            error = Stills::writeError(SaveKind::gif);
-            return std::nullopt;
-        }
-        if (progress) progress(double(i + 1) / frames);
-    }
-    GifWriter::Written written = writer.finish();
-    if (written.error) {
-        error = Stills::writeError(SaveKind::gif);
+private:
+    const QString stem_, folder_;
+    std::optional<GifWriter> writer_;  // made for the first picture's size
+};
+
+// The picture at the start of the pieces, at the output frame's size.
+class PhotoSink final : public PictureSink {
+public:
+    PhotoSink(QString stem, QString folder) : stem_(std::move(stem)), folder_(std::move(folder)) {}
+
+    ExportPictures::Sampling sampling(MediaTime) const override { return {MediaTime::zero(), 1, 1}; }
+    std::optional<ErrorValue> add(const AVFrame* picture) override {
+        FrameScaler scaler(SWS_BICUBIC);
+        const QImage image =
+            scaler.scale(picture, QSize(picture->width, picture->height)).copy(0, 0, picture->width, picture->height);
+        QBuffer buffer(&png_);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (image.isNull()) return Stills::writeError(SaveKind::photo, QStringLiteral("no memory for the picture"));
+        if (!writer.write(image)) return Stills::writeError(SaveKind::photo, writer.errorString());
         return std::nullopt;
     }
-    return written.bytes;
-}
+    Written finish() override {
+        if (png_.isEmpty()) return {{}, Stills::writeError(SaveKind::photo, QStringLiteral("no picture"))};
+        return save(SaveKind::photo, folder_, stem_, png_);
+    }
+
+private:
+    const QString stem_, folder_;
+    QByteArray png_;
+};
 }  // namespace
 
 int Stills::megabytes(double seconds) { return std::max(1, int(std::lround(seconds * 0.73))); }
@@ -110,32 +108,12 @@ QSize Stills::gifSize(QSize size) {
     return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
 }
 
-ErrorValue Stills::writeError(SaveKind kind) {
-    return {QStringLiteral("zt"), 5, QStringLiteral("The ") + SaveKinds::title(kind) + QStringLiteral(" could not be written.")};
+ErrorValue Stills::writeError(SaveKind kind, const QString& why) {
+    const QString what = QStringLiteral("The ") + SaveKinds::title(kind) + QStringLiteral(" could not be written");
+    return {QStringLiteral("zt"), 5, why.isEmpty() ? what + u'.' : what + QStringLiteral(": ") + why + u'.'};
 }
 
-Stills::Made Stills::make(SaveKind kind, const QString& video, const QString& name, const QString& folder,
-                          const std::function<void(double)>& progress) {
-    const Asset asset = Asset::load(video);
-    const double duration = asset.ok() ? asset.duration.seconds() : NAN;
-    if (!std::isfinite(duration) || asset.naturalSize.isEmpty())
-        return {{}, unreadable(video, asset.error.isEmpty() ? QStringLiteral("no length") : asset.error)};
-    if (std::optional<ErrorValue> error = makeFolder(folder)) return {{}, error};
-
-    ErrorValue error;
-    const std::optional<QByteArray> bytes =
-        kind == SaveKind::gif
-            ? gifBytes(video, asset, std::max(1, int(duration * gifRate)), progress, error)
-            : photoBytes(video, asset, std::min(duration * 0.5, 0.05), error);
-    if (!bytes) return {{}, error};
-
-    // The name is taken only now, so no empty file stands under it while the pictures are made.
-    const OutputName::Reserved reserved =
-        OutputName::reserve(folder, name, kind == SaveKind::gif ? QStringLiteral("gif") : QStringLiteral("png"));
-    if (reserved.error) return {{}, writeError(kind)};
-    if (!CheckedFile::write(reserved.path, *bytes)) {
-        ::unlink(QFile::encodeName(reserved.path).constData());
-        return {{}, writeError(kind)};
-    }
-    return {reserved.path, std::nullopt};
+std::unique_ptr<PictureSink> Stills::sink(SaveKind kind, const QString& stem, const QString& folder) {
+    if (kind == SaveKind::gif) return std::make_unique<GifSink>(stem, folder);
+    return std::make_unique<PhotoSink>(stem, folder);
 }

@@ -1,17 +1,17 @@
 #pragma once
 #include "core/Core.h"
 #include "exporter/SaveKind.h"
+#include "media/PictureSink.h"
 #include "platform/ErrorValue.h"
 
 #include <QSize>
 #include <QString>
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
-// GIFs and photos made from the short video an export renders first, and the measures of a GIF
-// the export dialog offers. Stateless.
+// GIFs and photos made from an export's pictures, and the measures of a GIF the export dialog
+// offers. Stateless.
 class Stills {
 public:
     static constexpr double gifStart = 4.0;  // seconds of the stretch first offered
@@ -30,20 +30,17 @@ public:
     // fit inside gifWidth x gifWidth; never scaled up.
     static QSize gifSize(QSize size);
 
-    struct Made {
-        QString path;
-        std::optional<ErrorValue> error;
-    };
-    // Writes a PNG photo (`photo`: the picture at min(duration x 0.5, 0.05) s, full size) or a
-    // looping GIF (`gif`: the pictures at 0, 0.1, 0.2, ... s, at least one) of the video into
-    // `folder` (created when missing) as `name` + ".png" or ".gif", or `name` + " 2", " 3", ...
-    // while that is taken (only names of that extension count). The file is written whole
-    // under a temporary name and renamed when complete, so a failure leaves nothing under the
-    // name; nothing is ever overwritten. `progress` gets the share of GIF pictures taken.
-    // Write failures are "zt" 5 "The GIF could not be written." (or "Photo"); a video that
-    // cannot be read, and the folder's creation, give their own errors. Blocks; any thread
-    // but the main one.
-    static Made make(SaveKind kind, const QString& video, const QString& name, const QString& folder,
-                     const std::function<void(double)>& progress);
-    static ErrorValue writeError(SaveKind kind);
+    // Where an export's pictures go to make a GIF (`gif`: the pictures at 0, 0.1, 0.2, ... s of
+    // the pieces, as many as their length holds and at least one, within gifWidth x gifWidth,
+    // one palette, looping) or a PNG photo (`photo`: the picture at the pieces' start, the one
+    // on screen there, at the output frame's size). The file goes into `folder` (made when
+    // missing, opened once and never through a link) as `stem` + ".gif" or ".png", or `stem` +
+    // " 2", " 3", ... while that is taken (only names of that extension count), written whole
+    // under a temporary name and given the free name when complete: a failure leaves nothing
+    // under a name, and nothing is ever overwritten. Write failures are "zt" 5 "The GIF could
+    // not be written: " and why (or "Photo"); the folder's creation gives its own error.
+    static std::unique_ptr<PictureSink> sink(SaveKind kind, const QString& stem, const QString& folder);
+    // "zt" 5: "The GIF could not be written: " + `why` + "." (or "Photo"); the sentence alone
+    // without a reason.
+    static ErrorValue writeError(SaveKind kind, const QString& why = {});
 };

@@ -52,16 +52,19 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
         const int got = avcodec_receive_frame(codec_.get(), out.get());
         if (got == 0) {
             if (out->best_effort_timestamp == AV_NOPTS_VALUE) out->best_effort_timestamp = out->pts;
-            if (out->best_effort_timestamp != AV_NOPTS_VALUE) return Result::frame;
+            if (out->best_effort_timestamp != AV_NOPTS_VALUE) {
+                latestPicture_ = std::max(latestPicture_, out->best_effort_timestamp);
+                return Result::frame;
+            }
             av_frame_unref(out.get());  // a picture without a time cannot be placed
             continue;
         }
-        if (got == AVERROR_EOF) return Result::endOfFile;
+        if (got == AVERROR_EOF) return endOfFile();
         if (got != AVERROR(EAGAIN) && ++errors > 64) {
             error_ = av::errorText(got);
             return Result::damaged;
         }
-        if (draining_) return Result::endOfFile;
+        if (draining_) return endOfFile();
         const int rc = av_read_frame(format_.get(), packet_.get());
         if (rc == AVERROR_EOF || (rc == AVERROR(EIO) && avio_feof(format_->pb))) {
             draining_ = true;
@@ -72,6 +75,8 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             error_ = av::errorText(rc);
             return Result::error;
         }
+        // A skipped picture was read all the same: the end still counts as reached.
+        if (packet_->stream_index == stream_) lastDts_ = packet_->dts;
         if (packet_->stream_index == stream_ && skips(*packet_)) {
             av_packet_unref(packet_.get());
             continue;
@@ -82,6 +87,7 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             return Result::error;
         }
         if (packet_->stream_index == stream_) {
+            if (packet_->pts != AV_NOPTS_VALUE) latestPacket_ = std::max(latestPacket_, packet_->pts);
             // A damaged packet is skipped; the decoder conceals what it can of what follows.
             if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
                 av_packet_unref(packet_.get());
@@ -138,11 +144,20 @@ bool ClipDecoder::changeThreads() {
         av::Frame frame = av::makeFrame();
         if (avcodec_receive_frame(codec_.get(), frame.get()) != 0) break;
         if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
-        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) pending_.push_back(std::move(frame));
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) continue;
+        latestPicture_ = std::max(latestPicture_, frame->best_effort_timestamp);
+        pending_.push_back(std::move(frame));
     }
     codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);
     threads_ = wantedThreads_;
     return ok();
+}
+
+ClipDecoder::Result ClipDecoder::endOfFile() const {
+    AVStream* stream = format_->streams[stream_];
+    const int count = avformat_index_get_entries_count(stream);
+    const bool allRead = count == 0 || lastDts_ >= avformat_index_get_entry(stream, count - 1)->timestamp;
+    return allRead && latestPicture_ >= latestPacket_ ? Result::endOfFile : Result::endedEarly;
 }
 
 bool ClipDecoder::seekTo(int64_t ticks) {
@@ -150,6 +165,7 @@ bool ClipDecoder::seekTo(int64_t ticks) {
     draining_ = false;
     positioning_ = true;  // every picture up to the one it lands on
     skippedTo_.reset();
+    lastDts_ = latestPacket_ = latestPicture_ = INT64_MIN;
     const int rc = av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD);
     if (wantedThreads_ != threads_) {
         codec_ = av::openDecoder(format_->streams[stream_], wantedThreads_, &error_);

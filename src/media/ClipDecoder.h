@@ -12,9 +12,11 @@
 // Times are in the stream's own ticks (`timeBase()`).
 class ClipDecoder {
 public:
-    // error: the file could not be read (gone, an I/O failure); damaged: what follows cannot be
-    // decoded. Both end what this decoder gives.
-    enum class Result { frame, endOfFile, damaged, error };
+    // endOfFile: every picture of the file has been given; endedEarly: the pictures stop before
+    // the file's last one (the file ends before the pictures its index lists, as a copy cut short
+    // does, or its last ones cannot be decoded); error: the file could not be read (gone, an I/O
+    // failure); damaged: what follows cannot be decoded. Each ends what this decoder gives.
+    enum class Result { frame, endOfFile, endedEarly, damaged, error };
 
     // Opens `path` with `threads` decoder threads; check `ok()` and `error()`. `interrupted` is
     // asked between the file's reads whether to give them up (its owner is going away).
@@ -80,7 +82,15 @@ private:
     av::Codec codec_;
     av::Packet packet_ = av::makePacket();
     int stream_ = -1;
+    // The end of the file once the decoder is drained: whether its last picture came.
+    Result endOfFile() const;
+
     bool draining_ = false;   // end of file reached, the decoder is being flushed
+    // Since the last seek: the decode time of the last packet of the video read, and the latest
+    // presentation times among the packets read and the pictures decoded.
+    int64_t lastDts_ = INT64_MIN;
+    int64_t latestPacket_ = INT64_MIN;
+    int64_t latestPicture_ = INT64_MIN;
     int threads_ = 1;
     int wantedThreads_ = 1;
     Decoding decoding_ = Decoding::every;        // in effect

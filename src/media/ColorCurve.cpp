@@ -10,6 +10,8 @@ ColorCurve::Tables ColorCurve::identity() {
     return tables;
 }
 
+bool ColorCurve::isIdentity(const Tables& tables) { return tables == identity(); }
+
 ColorCurve::Tables ColorCurve::polynomial(const Coefficients& c) {
     Tables tables;
     for (size_t channel = 0; channel < 3; ++channel) {

@@ -13,6 +13,8 @@ public:
     using Coefficients = std::array<std::array<double, 3>, 3>;
 
     static Tables identity();
+    // Whether every table maps each value to itself, so applying them changes nothing.
+    static bool isIdentity(const Tables& tables);
     // Each entry is the polynomial at value / 255, clamped to [0, 1] and rounded to 8 bits.
     static Tables polynomial(const Coefficients& coefficients);
     // Maps the colour channels of a 32-bit image in place, keeping its alpha. Meant for opaque

@@ -53,7 +53,8 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     const MediaTime source = s.sourceStart + (time - s.timelineStart);
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
     pictureTicks_ = clip_->pictureTicks();
-    const int64_t at = ticks(source + MediaTime::fromSeconds(pictureStartSlack, 600000), AV_ROUND_DOWN);
+    // A position at the segment's very end shows its last picture, not the file's next one.
+    const int64_t at = std::min(ticks(source + cm(pictureStartSlack), AV_ROUND_DOWN), endTicks_ - 1);
     bool placed;
     if (pinned_) {
         placed = clip_->seekExact(at);
@@ -96,7 +97,9 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
         }
         if (r == ClipDecoder::Result::error && !(cancelled_ && cancelled_()))
             failure_ = s.path + QStringLiteral(": ") + clip_->error();
-        if (r != ClipDecoder::Result::frame) {
+        // A file whose pictures all came keeps its last one to the segment's end, even where its
+        // container says it lasts longer; one that breaks off early has no footage from there.
+        if (r != ClipDecoder::Result::frame && r != ClipDecoder::Result::endOfFile) {
             if (std::optional<Piece> piece = breakOff(end)) return piece;
             if (black_) continue;
         }

@@ -1,17 +1,12 @@
 #include "media/Encoder.h"
 
-#include "platform/CheckedFile.h"
+#include "platform/WriteFolder.h"
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include <QFile>
-#include <QRandomGenerator>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 Encoder::Encoder(const Settings& settings) : settings_(settings) {
     av::quietLogs();
@@ -58,28 +53,21 @@ std::optional<ErrorValue> Encoder::failed(const QString& what, int code) {
 
 void Encoder::abandon() {
     output_.reset();
-    if (!temp_.isEmpty()) ::unlink(QFile::encodeName(temp_).constData());
-    temp_.clear();
+    file_.reset();
 }
 
-std::optional<ErrorValue> Encoder::open(const QString& path) {
+std::optional<ErrorValue> Encoder::open(std::shared_ptr<const WriteFolder> folder, const QString& stem) {
     if (!ok()) return ErrorValue{QStringLiteral("media"), AVERROR(EINVAL), error_};
-    path_ = path;
-    // The temporary name is taken exclusively, so no other writer shares it.
-    for (int attempt = 0; attempt < 16 && temp_.isEmpty(); ++attempt) {
-        const QString name = CheckedFile::tempPrefix(path) + QString::number(QRandomGenerator::global()->generate64(), 36);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            temp_ = name;
-        } else if (errno != EEXIST) {
-            return failed(QStringLiteral("Could not write the video"), AVERROR(errno));
-        }
-    }
-    if (temp_.isEmpty()) return failed(QStringLiteral("Could not write the video"), AVERROR(EEXIST));
+    abandon();
+    folder_ = std::move(folder);
+    stem_ = stem;
+    path_.clear();
+    file_ = folder_->createFile(stem + QStringLiteral(".mp4"));
+    if (!file_) return failed(QStringLiteral("Could not write the video"), AVERROR(errno));
 
-    // Written through the file protocol only, whatever the name holds.
-    const QByteArray url = "file:" + QFile::encodeName(temp_);
+    // Written through the file protocol only, to the temporary file itself: its name under
+    // /proc/self/fd never leads through the folder's path again.
+    const QByteArray url = "file:" + file_->openName();
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", url.constData());
     if (rc < 0 || !raw) return failed(QStringLiteral("Could not write the video"), rc < 0 ? rc : AVERROR(ENOMEM));
@@ -139,8 +127,9 @@ std::optional<ErrorValue> Encoder::finish() {
     rc = avio_closep(&output_->pb);
     if (rc < 0) return failed(QStringLiteral("Could not write the video"), rc);
     output_.reset();
-    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
-        return failed(QStringLiteral("Could not write the video"), AVERROR(errno));
-    temp_.clear();
+    const std::optional<QString> name = file_->placeFree(stem_, QStringLiteral(".mp4"));
+    if (!name) return failed(QStringLiteral("Could not write the video"), AVERROR(errno));
+    file_.reset();
+    path_ = folder_->currentPath() + u'/' + *name;
     return std::nullopt;
 }

@@ -1,42 +1,21 @@
 #include "platform/CheckedFile.h"
 
 #include "platform/LongPath.h"
+#include "platform/TestFault.h"
+#include "platform/WriteFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace CheckedFile {
 namespace {
-const QString tempMark = QStringLiteral(".zt-tmp-");
-
-// The test fault, if any. Read on every step; set only by tests.
-std::mutex faultLock;
-std::shared_ptr<const std::function<int(const char*)>> faultHook;
-
-// Zero, or the error number a test wants `step` to fail with (errno is set to it).
-int injected(const char* step) {
-    std::shared_ptr<const std::function<int(const char*)>> hook;
-    {
-        std::lock_guard guard(faultLock);
-        hook = faultHook;
-    }
-    const int err = hook ? (*hook)(step) : 0;
-    if (err) errno = err;
-    return err;
-}
-
 QString describe(const char* step, int err) { return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(err))); }
 
 bool fail(QString* error, const QString& text) {
@@ -46,7 +25,7 @@ bool fail(QString* error, const QString& text) {
 
 // Writes all of `bytes`, resuming after interrupted and short writes.
 bool writeAll(int fd, const QByteArray& bytes) {
-    if (injected("write")) return false;
+    if (TestFault::at("write")) return false;
     const char* at = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -70,86 +49,58 @@ ReadResult readOpened(int fd, qint64 limit);
 
 }  // namespace
 
-QString tempPrefix(const QString& path) {
-    const QFileInfo info(path);
-    return info.dir().filePath(QStringLiteral(".") + info.fileName() + tempMark);
-}
-
-bool isTempName(const QString& name) { return name.startsWith(u'.') && name.indexOf(tempMark, 1) > 1; }
-
 int removeLeftovers(const QString& folder, double minAgeSeconds) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isTempName(QFile::decodeName(entry->d_name))) continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        const double age = double(now.tv_sec - st.st_mtim.tv_sec) + double(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
-        if (age >= minAgeSeconds && ::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+    const auto held = WriteFolder::open(folder, nullptr, {.make = false, .followLink = true});
+    return held ? held->sweep(minAgeSeconds) : 0;
 }
 
-void setFaultForTesting(std::function<int(const char* step)> fault) {
-    std::lock_guard guard(faultLock);
-    faultHook = fault ? std::make_shared<const std::function<int(const char*)>>(std::move(fault)) : nullptr;
+void setFaultForTesting(std::function<int(const char* step)> fault) { TestFault::set(std::move(fault)); }
+
+namespace {
+// The parent folder of `path`, made when missing, held open; a link at its name followed or not.
+std::shared_ptr<const WriteFolder> parentOf(const QString& path, bool followLink, QString* error) {
+    return WriteFolder::open(QFileInfo(path).absolutePath(), error, {.make = true, .followLink = followLink});
 }
+
+// `bytes` written whole into a new temporary file in `folder`; null with `error` on failure.
+std::unique_ptr<PendingEntry> written(const WriteFolder& folder, const QString& name, const QByteArray& bytes, QString* error) {
+    std::unique_ptr<PendingEntry> file = folder.createFile(name, error);
+    if (file && !writeAll(file->fd(), bytes)) {
+        fail(error, describe("write", errno));
+        return nullptr;
+    }
+    return file;
+}
+}  // namespace
 
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) return fail(error, QStringLiteral("cannot create ") + info.absolutePath());
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return fail(error, describe("create", errno));
-    const bool written = writeIn(folder, info.fileName(), bytes, error);
-    ::close(folder);
-    return written;
+    const auto folder = parentOf(path, false, error);
+    return folder && writeIn(*folder, QFileInfo(path).fileName(), bytes, error);
 }
 
-bool writeIn(int folder, const QString& name, const QByteArray& bytes, QString* error) {
-    const QString prefix = QStringLiteral(".") + name + tempMark;
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(prefix + QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = injected("create") ? -1
-                                : ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return fail(error, describe("create", errno));
-    }
-    if (fd < 0) return fail(error, describe("create", EEXIST));
+bool writeFollowing(const QString& path, const QByteArray& bytes, QString* error) {
+    const auto folder = parentOf(path, true, error);
+    return folder && writeIn(*folder, QFileInfo(path).fileName(), bytes, error);
+}
 
-    const auto abandon = [&](const char* step) {
-        const int err = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlinkat(folder, temp.constData(), 0);
-        return fail(error, describe(step, err));
-    };
-    if (!writeAll(fd, bytes)) return abandon("write");
-    if (injected("flush") || ::fsync(fd) != 0) return abandon("flush");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 || injected("close")) return abandon("close");
-    if (injected("rename") || ::renameat(folder, temp.constData(), folder, QFile::encodeName(name).constData()) != 0)
-        return abandon("rename");
-    // Makes the rename itself durable; a folder that cannot be synced is not an error.
-    ::fsync(folder);
-    return true;
+bool writeIn(const WriteFolder& folder, const QString& name, const QByteArray& bytes, QString* error) {
+    const std::unique_ptr<PendingEntry> file = written(folder, name, bytes, error);
+    return file && file->replace(name, error);
+}
+
+std::optional<QString> writeNew(const WriteFolder& folder, const QString& stem, const QString& extension,
+                                const QByteArray& bytes, QString* error) {
+    const std::unique_ptr<PendingEntry> file = written(folder, stem + extension, bytes, error);
+    if (!file) return std::nullopt;
+    return file->placeFree(stem, extension, error);
 }
 
 ReadResult read(const QString& path, qint64 limit) {
-    return readOpened(injected("open") ? -1 : LongPath::open(QFile::encodeName(path), readFlags), limit);
+    return readOpened(TestFault::at("open") ? -1 : LongPath::open(QFile::encodeName(path), readFlags), limit);
 }
 
 ReadResult readIn(int folder, const QString& name, qint64 limit) {
-    return readOpened(injected("open") ? -1 : ::openat(folder, QFile::encodeName(name).constData(), readFlags | O_NOFOLLOW),
+    return readOpened(TestFault::at("open") ? -1 : ::openat(folder, QFile::encodeName(name).constData(), readFlags | O_NOFOLLOW),
                       limit);
 }
 
@@ -207,18 +158,10 @@ std::optional<QString> keepAside(const QString& path, QString* error) {
     const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 100; ++n) {
         const QString name = path + (n == 1 ? QStringLiteral(".broken") : QStringLiteral(".broken-%1").arg(n));
-        const QByteArray to = QFile::encodeName(name);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return name;
-        if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) {
-            fail(error, describe("keeping the unreadable file aside", errno));
-            return std::nullopt;
-        }
-        // A file system without the no-replace rename: a dangling link counts as taken too.
-        struct stat st {};
-        if (::lstat(to.constData(), &st) == 0) continue;
-        if (::rename(from.constData(), to.constData()) == 0) return name;
-        fail(error, describe("keeping the unreadable file aside", errno));
+        const int err = WriteFolder::renameNoReplace(AT_FDCWD, from.constData(), QFile::encodeName(name).constData());
+        if (err == 0) return name;
+        if (err == EEXIST) continue;
+        fail(error, describe("keeping the unreadable file aside", err));
         return std::nullopt;
     }
     fail(error, QStringLiteral("no free name to keep the unreadable ") + QFileInfo(path).fileName() + " aside");

@@ -4,28 +4,36 @@
 #include <functional>
 #include <optional>
 
+class WriteFolder;
+
 // The one way this program writes a file, and the bounded way it reads one it did not write.
 namespace CheckedFile {
 
 // Writes `bytes` to a temporary file beside `path` (created exclusively, never through a link),
 // checks every write, flushes it to the disk and only then renames it over `path`. On any
 // failure the temporary file is removed, the old file at `path` stays as it was, `error` (when
-// given) says what failed, and the answer is false. Creates the parent folder. Any thread.
+// given) says what failed, and the answer is false. Creates the parent folder, which is opened
+// once and never followed when it is a link itself. Any thread.
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// As write(), for the file `name` in the folder open as `folder` (a descriptor): the temporary
-// file and the rename stay inside that folder whatever its path now leads to. Any thread.
-bool writeIn(int folder, const QString& name, const QByteArray& bytes, QString* error = nullptr);
+// As write(), for a file in a folder the user may have put elsewhere with a link (the settings):
+// the parent folder is followed when it is one, and then held open as write() holds it.
+bool writeFollowing(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The name prefix of `path`'s temporary files: a write interrupted by a crash leaves one behind.
-QString tempPrefix(const QString& path);
+// As write(), for the file `name` in the folder held open as `folder`: the temporary file and
+// the rename stay inside that folder whatever its path now leads to. Any thread.
+bool writeIn(const WriteFolder& folder, const QString& name, const QByteArray& bytes, QString* error = nullptr);
 
-// Whether a bare file name is one of write()'s temporary names.
-bool isTempName(const QString& name);
+// As writeIn(), but never over anything: the complete file takes the first free name of `stem` +
+// `extension`, `stem` + " 2" + `extension`, ... (WriteFolder's PendingEntry::placeFree). The name
+// it took, or none with `error` saying why. Any thread.
+std::optional<QString> writeNew(const WriteFolder& folder, const QString& stem, const QString& extension,
+                                const QByteArray& bytes, QString* error = nullptr);
 
-// Removes the temporary files that interrupted writes left in `folder` (not below it), each a
-// regular file last changed at least `minAgeSeconds` ago; younger ones may belong to a write
-// still under way in another copy of the program. Gives the number removed. Any thread.
+// Removes the temporary files and folders that interrupted work left in `folder` (not below),
+// each last changed at least `minAgeSeconds` ago (WriteFolder::sweep); younger ones may belong
+// to work still under way in another copy of the program. A missing folder has none. Gives the
+// number removed. Any thread.
 int removeLeftovers(const QString& folder, double minAgeSeconds);
 
 // What a bounded read found.

@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
+#include <pthread.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,6 +94,16 @@ Defaults& Defaults::standard() {
 
 Defaults::Defaults(QString path) : path_(std::move(path)) {}
 
+Defaults::~Defaults() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    flush();
+}
+
 void Defaults::goInMemoryLocked(const char* why) const {
     if (!inMemory_)
         qWarning("settings file %s is left as it is (%s); settings changed in this run are not saved",
@@ -109,47 +122,118 @@ void Defaults::loadLocked() const {
     if (read.status == CheckedFile::ReadStatus::missing) return;
     if (read.status != CheckedFile::ReadStatus::ok) return goInMemoryLocked(whyUnreadable(read.status));
     const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
-    if (doc.isObject()) values_ = doc.object();
-    else keepAside(path_);
+    if (!doc.isObject()) return keepAside(path_);
+    base_ = doc.object();
+    baseBytes_ = std::move(read.bytes);
+    for (auto it = base_.constBegin(); it != base_.constEnd(); ++it) values_.insert(it.key(), *it);
 }
 
-std::optional<QJsonObject> Defaults::rereadLocked() {
-    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
-    switch (read.status) {
-    case CheckedFile::ReadStatus::ok: {
-        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
-        if (doc.isObject()) return doc.object();
-        keepAside(path_);
-        return values_;
-    }
-    case CheckedFile::ReadStatus::missing:
-        return values_;  // nothing to merge with: our whole view is all there is
-    default:
-        goInMemoryLocked(whyUnreadable(read.status));
-        return std::nullopt;
+void Defaults::wakeWriterLocked() {
+    dirty_ = true;
+    if (!writer_.joinable())
+        writer_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "zt-defaults");
+            writerLoop();
+        });
+    wake_.notify_all();
+}
+
+void Defaults::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || dirty_; });
+        // The destructor writes what is left.
+        if (stopping_) return;
+        wake_.wait_for(lock, std::chrono::duration<double>(writeDelay), [this] { return stopping_; });
+        if (stopping_) return;
+        dirty_ = false;
+        lock.unlock();
+        {
+            std::lock_guard write(writeMutex_);
+            writePending();
+        }
+        lock.lock();
     }
 }
 
-bool Defaults::saveLocked() {
-    if (inMemory_) return false;
+Defaults::Pending Defaults::takePending() {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    Pending pending;
+    if (inMemory_) return pending;
+    pending.cleared = std::exchange(cleared_, false);
+    for (const QString& key : std::as_const(changed_)) {
+        const auto it = values_.constFind(key);
+        pending.values.insert(key, it != values_.constEnd() ? *it : QJsonValue(QJsonValue::Undefined));
+    }
+    changed_.clear();
+    return pending;
+}
+
+void Defaults::restorePending(const Pending& pending) {
+    std::lock_guard lock(mutex_);
+    cleared_ = cleared_ || pending.cleared;
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) changed_.insert(it.key());
+}
+
+bool Defaults::writePending() {
+    const Pending pending = takePending();
+    if (!pending.any()) return !inMemoryOnly();
     QDir().mkpath(QFileInfo(path_).absolutePath());
     const FileLock lock(path_);
-    std::optional<QJsonObject> merged = rereadLocked();
-    if (!merged) return false;
-    if (cleared_) *merged = {};
-    for (const QString& key : changed_) {
-        if (const auto it = values_.constFind(key); it != values_.constEnd()) merged->insert(key, *it);
-        else merged->remove(key);
-    }
-    QString error;
-    if (!CheckedFile::write(path_, QJsonDocument(*merged).toJson(QJsonDocument::Indented), &error)) {
-        qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
+    // The file as it is now: what this store last saw, unless another copy has written since.
+    QJsonObject file = base_;
+    bool othersWrote = false;
+    CheckedFile::ReadResult read = CheckedFile::read(path_, maxFileBytes);
+    if (read.status == CheckedFile::ReadStatus::ok && read.bytes != baseBytes_) {
+        const QJsonDocument doc = QJsonDocument::fromJson(read.bytes);
+        othersWrote = doc.isObject();
+        if (othersWrote) file = doc.object();
+        else keepAside(path_);
+    } else if (read.status != CheckedFile::ReadStatus::ok && read.status != CheckedFile::ReadStatus::missing) {
+        {
+            std::lock_guard guard(mutex_);
+            goInMemoryLocked(whyUnreadable(read.status));
+        }
+        restorePending(pending);
         return false;
     }
-    values_ = std::move(*merged);
-    changed_.clear();
-    cleared_ = false;
+    QJsonObject merged = pending.cleared ? QJsonObject() : file;
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) {
+        if (it->isUndefined()) merged.remove(it.key());
+        else merged.insert(it.key(), *it);
+    }
+    const QByteArray bytes = QJsonDocument(merged).toJson(QJsonDocument::Indented);
+    QString error;
+    // A settings folder the user moved away behind a link is followed.
+    if (!CheckedFile::writeFollowing(path_, bytes, &error)) {
+        qWarning("settings not saved to %s: %s", qPrintable(path_), qPrintable(error));
+        restorePending(pending);
+        return false;
+    }
+    // Another copy's changes since this store last looked, for the keys this store has not
+    // changed again meanwhile.
+    QSet<QString> others;
+    if (othersWrote && !pending.cleared) {
+        for (auto it = file.constBegin(); it != file.constEnd(); ++it)
+            if (base_.value(it.key()) != *it) others.insert(it.key());
+        for (auto it = base_.constBegin(); it != base_.constEnd(); ++it)
+            if (!file.contains(it.key())) others.insert(it.key());
+    }
+    base_ = merged;
+    baseBytes_ = bytes;
+    std::lock_guard guard(mutex_);
+    for (const QString& key : std::as_const(others)) {
+        if (changed_.contains(key) || cleared_ || pending.values.contains(key)) continue;
+        if (const auto it = merged.constFind(key); it != merged.constEnd()) values_.insert(key, *it);
+        else values_.remove(key);
+    }
     return true;
+}
+
+bool Defaults::flush() {
+    std::lock_guard write(writeMutex_);
+    return writePending();
 }
 
 bool Defaults::inMemoryOnly() const {
@@ -167,9 +251,9 @@ bool Defaults::has(const QString& key) const {
 QJsonValue Defaults::value(const QString& key) const {
     std::lock_guard lock(mutex_);
     loadLocked();
-    return values_.value(key);
+    const auto it = values_.constFind(key);
+    return it != values_.constEnd() ? *it : QJsonValue(QJsonValue::Undefined);
 }
-
 std::optional<QString> Defaults::string(const QString& key) const {
     const QJsonValue v = value(key);
     if (!v.isString()) return std::nullopt;
@@ -215,26 +299,26 @@ std::optional<QByteArray> Defaults::data(const QString& key) const {
     return QByteArray::fromBase64(v.toObject().value(kDataKey).toString().toLatin1());
 }
 
-bool Defaults::set(const QString& key, const QJsonValue& value) {
+void Defaults::set(const QString& key, const QJsonValue& value) {
     std::lock_guard lock(mutex_);
     loadLocked();
     if (value.isUndefined()) values_.remove(key);
     else values_.insert(key, value);
     changed_.insert(key);
-    return saveLocked();
+    wakeWriterLocked();
 }
 
-bool Defaults::setData(const QString& key, const QByteArray& bytes) {
-    return set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
+void Defaults::setData(const QString& key, const QByteArray& bytes) {
+    set(key, QJsonObject{{kDataKey, QString::fromLatin1(bytes.toBase64())}});
 }
 
-bool Defaults::remove(const QString& key) { return set(key, QJsonValue(QJsonValue::Undefined)); }
+void Defaults::remove(const QString& key) { set(key, QJsonValue(QJsonValue::Undefined)); }
 
-bool Defaults::clear() {
+void Defaults::clear() {
     std::lock_guard lock(mutex_);
     loadLocked();
-    values_ = {};
+    values_.clear();
     changed_.clear();
     cleared_ = true;
-    return saveLocked();
+    wakeWriterLocked();
 }

@@ -1,6 +1,7 @@
 #include "platform/PrivateFolder.h"
 
 #include "platform/CheckedFile.h"
+#include "platform/WriteFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,13 +40,13 @@ std::unique_ptr<PrivateFolder> PrivateFolder::open(const QString& path, QString*
         ::close(fd);
         return refuse(error, path + QStringLiteral(" cannot be made private"));
     }
-    return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, fd));
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(WriteFolder::adopt(path, fd)));
 }
 
-PrivateFolder::~PrivateFolder() { ::close(fd_); }
+PrivateFolder::PrivateFolder(std::shared_ptr<const WriteFolder> folder) : path_(folder->path()), folder_(std::move(folder)) {}
 
 bool PrivateFolder::write(const QString& name, const QByteArray& bytes) const {
-    return CheckedFile::writeIn(fd_, name, bytes);
+    return CheckedFile::writeIn(*folder_, name, bytes);
 }
 
 bool PrivateFolder::append(const QString& name, const QByteArray& bytes) const {
@@ -53,7 +54,7 @@ bool PrivateFolder::append(const QString& name, const QByteArray& bytes) const {
 }
 
 std::optional<QByteArray> PrivateFolder::read(const QString& name, qint64 limit) const {
-    CheckedFile::ReadResult result = CheckedFile::readIn(fd_, name, limit);
+    CheckedFile::ReadResult result = CheckedFile::readIn(folder_->fd(), name, limit);
     if (result.status != CheckedFile::ReadStatus::ok) return std::nullopt;
     return std::move(result.bytes);
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+class WriteFolder;
+
 // A folder only this user may enter (mode 0700, owned by the user), held open from the moment it
 // was checked: files in it are read and replaced through that handle, so a link put in the
 // folder's place, or in a file's place inside it, is never followed. For the reports the
@@ -13,7 +15,6 @@ public:
     // Creates the folder (and its parents) when missing and narrows its mode to 0700; none when
     // the path is a link, not a folder, or belongs to another user, with `error` saying why.
     static std::unique_ptr<PrivateFolder> open(const QString& path, QString* error = nullptr);
-    ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
@@ -27,7 +28,7 @@ public:
     std::optional<QByteArray> read(const QString& name, qint64 limit) const;
 
 private:
-    PrivateFolder(QString path, int fd) : path_(std::move(path)), fd_(fd) {}
+    explicit PrivateFolder(std::shared_ptr<const WriteFolder> folder);
     QString path_;
-    int fd_;
+    std::shared_ptr<const WriteFolder> folder_;
 };

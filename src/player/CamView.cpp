@@ -19,6 +19,7 @@
 namespace {
 constexpr qreal kTileMask = 10;
 constexpr int kTipDelayMs = 600;
+const QString noFootageText = QStringLiteral(" - no footage");
 }  // namespace
 
 CamView::CamView(AbstractPlayer* player, Camera camera, QWidget* parent)
@@ -113,16 +114,21 @@ QSize CamView::pictureSize() const {
 void CamView::restyle() {
     const QString n = QString::number(shownNumber());
     if (big_) {
-        const QString text = QStringLiteral(" ") + n + QStringLiteral("  ") + Cameras::label(camera).toUpper() +
-                             QStringLiteral("  ");
-        chip->setRuns({{text, Paint::kerned(Theme::head(24), 1.8), Qt::white}});
+        const QFont font = Paint::kerned(Theme::head(24), 1.8);
+        QList<ChipLabel::Run> runs{{QStringLiteral(" ") + n + QStringLiteral("  ") + Cameras::label(camera).toUpper(),
+                                    font, Qt::white}};
+        // The big picture says it too, in the chip's own light on the camera's colour.
+        if (showsNoFootage())
+            runs.append({noFootageText, Theme::bodyW(18, 500), QColor::fromRgbF(1, 1, 1, 0.8f)});
+        runs.append({QStringLiteral("  "), font, Qt::white});
+        chip->setRuns(runs);
         chip->setFill(Theme::cam(camera));
         chip->setCut(8);
     } else {
         const QFont font = Theme::bodyMedium(11);
         QList<ChipLabel::Run> runs{{QStringLiteral(" ") + n + QStringLiteral("  ") + Cameras::label(camera), font,
                                     dimmed_ ? Theme::dim : QColor(Qt::white)}};
-        if (showsNoFootage()) runs.append({QStringLiteral(" - no footage"), Theme::bodyW(11, 500), Theme::dim});
+        if (showsNoFootage()) runs.append({noFootageText, Theme::bodyW(11, 500), Theme::dim});
         runs.append({QStringLiteral(" "), font, Qt::white});
         chip->setRuns(runs);
         chip->setFill(QColor::fromRgbF(0.07f, 0.07f, 0.07f, 0.7f));

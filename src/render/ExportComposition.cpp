@@ -2,6 +2,7 @@
 
 #include "media/Asset.h"
 #include "media/Av.h"
+#include "player/Balance.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -58,9 +59,10 @@ ExportComposition::Built ExportComposition::build(const std::vector<Core::Piece>
     MediaTime cursor = MediaTime::zero();
     for (const Core::Piece& piece : pieces) {
         const Asset& clip = clips[piece.file];
-        const MediaTime ss = MediaTime::fromSeconds(piece.ss, 600), dur = MediaTime::fromSeconds(piece.dur, 600);
-        if (!ss.isNumeric() || !dur.isNumeric() || ss < MediaTime::zero() || dur < MediaTime::zero() ||
-            !(ss < clip.duration)) {
+        const MediaTime from = MediaTime::fromSeconds(piece.ss, kTimescale), dur = MediaTime::fromSeconds(piece.dur, kTimescale);
+        const MediaTime ss = clip.start + from;
+        if (!from.isNumeric() || !dur.isNumeric() || from < MediaTime::zero() || dur < MediaTime::zero() ||
+            !(from < clip.duration)) {
             return {std::nullopt, ErrorValue{QStringLiteral("media"), AVERROR(EINVAL),
                                              QStringLiteral("The piece from %1 s lies outside %2.")
                                                  .arg(piece.ss).arg(QFileInfo(piece.file).fileName())}};
@@ -73,4 +75,16 @@ ExportComposition::Built ExportComposition::build(const std::vector<Core::Piece>
         cursor += dur;
     }
     return {std::move(c), std::nullopt};
+}
+
+std::vector<ExportSession::Piece> ExportComposition::sessionPieces() const {
+    std::vector<ExportSession::Piece> pieces;
+    for (size_t i = 0; i < track.size(); ++i) {
+        const BalanceInstruction& instruction = instructions[i];
+        std::optional<ColorCurve::Tables> curve;
+        if (instruction.curve) curve = Balance::filter(*instruction.curve);
+        if (curve && ColorCurve::isIdentity(*curve)) curve.reset();
+        pieces.push_back({track[i].file, track[i].ss, track[i].duration, {instruction.transform, std::move(curve)}});
+    }
+    return pieces;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Core.h"
+#include "media/ExportSession.h"
 #include "media/MediaTime.h"
 #include "player/BalanceCompositor.h"
 #include "platform/ErrorValue.h"
@@ -15,10 +16,14 @@
 // measured once, the common output frame, one instruction per piece placing its picture in that
 // frame (with the file's colour curve when colour balance is on) and the output frame rate.
 struct ExportComposition {
+    // Piece times are taken at 1/90000 s, which every usual frame rate divides: a cut or a
+    // switch on a picture's own time stays on that picture.
+    static constexpr int32_t kTimescale = 90000;
+
     struct Segment {
         QString file;
-        MediaTime ss;        // in the file, timescale 600
-        MediaTime duration;  // timescale 600
+        MediaTime ss;        // in the file: from its first picture, as the player counts
+        MediaTime duration;
     };
 
     QSize frame;                                  // W x H, even
@@ -29,6 +34,11 @@ struct ExportComposition {
     std::vector<Segment> track;                   // one per piece, in order
     std::vector<BalanceInstruction> instructions; // one per piece: its stretch, placement, curve
     bool balanced = false;                        // colour balance on: every piece has its curve asked
+
+    // The pieces as the export session reads them: each with its placement and its curve's
+    // tables, none where the curve maps every value to itself, so those pictures are not taken
+    // through RGB for nothing.
+    std::vector<ExportSession::Piece> sessionPieces() const;
 
     struct Built;
     // Measures each distinct file once (its natural size as stored, the first non-zero nominal

@@ -1,10 +1,12 @@
 #pragma once
 #include "layers/Layer.h"
 
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct ReadoutTracks;
@@ -42,8 +44,9 @@ public:
     static QString place(double lat, double lon);
     // The product mark for a picture of `size`: the hexagonal logo and "Zentrel" in bold white
     // with a soft shadow, 28 x s from the bottom-right corner, at 36 % opacity, with s the larger
-    // of height / 1080 and 0.7. The same in every picture.
-    static std::shared_ptr<const Layer> watermark(QSizeF size);
+    // of height / 1080 and 0.7. The same in every picture, but where it would cover `card` (the
+    // portrait readout's frame, in the picture's y-up pixels): then it stands 10 x s above it.
+    static std::shared_ptr<const Layer> watermark(QSizeF size, std::optional<QRectF> card = std::nullopt);
     // The front camera's file beside a clip of another camera; any other path as it is.
     static QString frontPath(const QString& path);
 };

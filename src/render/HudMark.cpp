@@ -87,14 +87,17 @@ QImage nameBitmap(QSize pixels, double size) {
 }
 }  // namespace
 
-std::shared_ptr<const Layer> Hud::watermark(QSizeF size) {
+std::shared_ptr<const Layer> Hud::watermark(QSizeF size, std::optional<QRectF> card) {
     const double s = std::max(size.height() / 1080, 0.7);
     const double b = std::ceil(ExportFont::metrics(ExportFont::helveticaNeue(true, 22 * s)).horizontalAdvance("Zentrel")) + 4;
     const double logoSide = 34 * s;
 
     auto root = std::make_shared<Layer>();
     root->opacity = 0.36;
-    root->setFrame(QRectF(size.width() - 28 * s - (44 * s + b), 28 * s, 44 * s + b, logoSide));
+    QRectF frame(size.width() - 28 * s - (44 * s + b), 28 * s, 44 * s + b, logoSide);
+    // A narrow portrait picture leaves the card no room beside the mark: the mark goes above it.
+    if (card && frame.intersects(*card)) frame.moveTo(frame.x(), card->y() + card->height() + 10 * s);  // y upward
+    root->setFrame(frame);
     for (const Facet& facet : logo()) {
         auto shape = std::make_shared<Layer>();
         shape->setFrame(QRectF(0, 0, logoSide, logoSide));

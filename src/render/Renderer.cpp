@@ -2,22 +2,25 @@
 
 #include "layers/LayerFrames.h"
 #include "platform/Env.h"
+#include "platform/WriteFolder.h"
 #include "player/Balance.h"
 #include "render/ExportComposition.h"
 #include "render/Hud.h"
 #include "render/OutputName.h"
 
-#include <QFile>
-
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 Renderer::Renderer(Settings settings) : settings_(std::move(settings)) {
-    if (!settings_.wait)
-        settings_.wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    if (!settings_.wait) {
+        settings_.wait = [](double seconds, const std::atomic<bool>& cancel) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!cancel && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+    }
     if (!settings_.log) {
         settings_.log = [](const QString& line) {
             std::fputs(line.toUtf8().append('\n').constData(), stderr);
@@ -44,13 +47,7 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
     ExportSession::Plan plan;
     plan.size = composition.frame;
     plan.rate = composition.rate;
-    for (size_t i = 0; i < composition.track.size(); ++i) {
-        const ExportComposition::Segment& segment = composition.track[i];
-        const BalanceInstruction& instruction = composition.instructions[i];
-        std::optional<ColorCurve::Tables> curve;
-        if (instruction.curve) curve = Balance::filter(*instruction.curve);
-        plan.pieces.push_back({segment.file, segment.ss, segment.duration, {instruction.transform, std::move(curve)}});
-    }
+    plan.pieces = composition.sessionPieces();
     if (!layers.empty()) {
         auto frames = std::make_shared<LayerFrames>(layers, composition.frame);
         plan.overlay = [frames](double t) { return frames->at(t); };
@@ -61,14 +58,14 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
         plan.size = composition.firstClip;
     }
 
-    const QString folder = options.into ? *options.into : Core::shared().outDir();
-    const OutputName::Reserved reserved = OutputName::reserve(folder, OutputName::base(options.name));
-    if (reserved.error) return {{}, reserved.error};
-    if (std::optional<ErrorValue> error = exportInto(reserved.path, plan, job)) {
-        ::unlink(QFile::encodeName(reserved.path).constData());
-        return {{}, error};
+    std::shared_ptr<const WriteFolder> folder;
+    if (!options.still) {
+        QString why;
+        folder = WriteFolder::open(options.into ? *options.into : Core::shared().outDir(), &why);
+        if (!folder) return {{}, ErrorValue{QStringLiteral("file"), errno, why}};
     }
-    return {reserved.path, std::nullopt};
+    const PictureSink::Written written = exportInto(plan, options, folder, job);
+    return {written.path, written.error};
 }
 
 std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposition& composition,
@@ -85,10 +82,11 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             hudPieces.push_back({piece.file, piece.dur, piece.ss, start});
             start += piece.dur;
         }
-        // A video of its own fades the readout in; a GIF's or photo's temporary one does not.
+        // A video into the export folder fades the readout in; a still, or a video into a folder
+        // given, does not.
+        const bool ease = !options.into && !options.still;
         readout = std::async(std::launch::async, [=, total = composition.total] {
-            return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, !options.into.has_value(),
-                              !options.vertical);
+            return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, ease, !options.vertical);
         });
     }
 
@@ -106,26 +104,47 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
             if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
         }
     }
+    std::optional<QRectF> card;
     if (readout.valid())
-        if (auto layer = readout.get()) added.push_back(layer);
-    if (options.wm) added.push_back(Hud::watermark(size));
+        if (auto layer = readout.get()) {
+            if (options.vertical) card = layer->frame();
+            added.push_back(layer);
+        }
+    if (options.wm) added.push_back(Hud::watermark(size, card));
     return added;
 }
 
-std::optional<ErrorValue> Renderer::exportInto(const QString& path, const ExportSession::Plan& plan, Core::Job& job) const {
+PictureSink::Written Renderer::exportInto(const ExportSession::Plan& plan, const Core::RenderOptions& options,
+                                         const std::shared_ptr<const WriteFolder>& folder, Core::Job& job) const {
+    const QString stem = OutputName::base(options.name);
+    const auto progress = [&job](double share) { job.pct = std::min(share, 0.99); };
     for (int session = 1;; ++session) {
-        ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
-        if (!exporting.ok()) return Core::renderError(3);
         job.pct = 0;
-        const std::optional<ErrorValue> error =
-            exporting.run(path, [&job](double progress) { job.pct = std::min(progress, 0.99); });
-        if (!error) return std::nullopt;
-        settings_.log(QStringLiteral("[export] attempt %1: %2").arg(session).arg(error->text()));
-        // A decode failure of the first session gets one more; the reserved name stays ours.
-        if (session == 1 && error->code == SegmentReader::kDecodeFailed) {
-            settings_.wait(2);
+        PictureSink::Written written;
+        if (options.still) {
+            // The pictures go to the still as they are composited: no video is made for it.
+            const std::unique_ptr<PictureSink> sink = options.still(stem);
+            const ExportPictures pictures(plan, settings_.open, settings_.compositors);
+            const auto add = [&sink](const AVFrame* picture) { return sink->add(picture); };
+            if (auto error = pictures.run(sink->sampling(pictures.length()), add, progress, &job.cancel))
+                written.error = error;
+            else
+                written = sink->finish();
+        } else {
+            ExportSession exporting(plan, {settings_.preset, settings_.crf, settings_.threads, settings_.compositors, settings_.open});
+            if (!exporting.ok()) return {{}, Core::renderError(3)};
+            written = exporting.run(folder, stem, progress, &job.cancel);
+        }
+        if (!written.error) return written;
+        const ErrorValue& error = *written.error;
+        if (error.code == ExportSession::kStopped) return written;
+        settings_.log(QStringLiteral("[export] attempt %1: %2").arg(session).arg(error.text()));
+        // A decode failure of the first session gets one more.
+        if (session == 1 && error.code == SegmentReader::kDecodeFailed) {
+            settings_.wait(2, job.cancel);
+            if (job.cancel) return {{}, ExportSession::stoppedError()};
             continue;
         }
-        return error;
+        return written;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Core.h"
 #include "media/ExportSession.h"
+#include "media/PictureSink.h"
 #include "render/Burn.h"
 
 #include <QStringList>
@@ -10,9 +11,10 @@
 
 // One render attempt of an export (Core::renderOnce): the composition of the pieces
 // (ExportComposition), the overlays laid over it (burned-in annotation overlay in landscape,
-// readout, product mark), the output folder and a free name reserved there, and the export
-// session, run once more after 2 s when its pictures cannot be decoded. Holds no state between
-// attempts; any thread but the main one.
+// readout, product mark), the output folder, opened once and never through a link, and the
+// export session writing into it (or the pictures handed to the still the options ask for), run
+// once more after 2 s when its pictures cannot be decoded. The file takes its free name only
+// when complete. Holds no state between attempts; any thread but the main one.
 class Renderer {
 public:
     // The x264 preset and quality of every export.
@@ -25,7 +27,8 @@ public:
         int threads = 0;       // encoder threads; 0 lets x264 choose for the machine
         int compositors = 3;
         ExportSession::Opener open;                      // empty: the segment reader
-        std::function<void(double seconds)> wait;        // before a second session; empty: sleeps
+        // Before a second session, ending early once `cancel` is set; empty: sleeps.
+        std::function<void(double seconds, const std::atomic<bool>& cancel)> wait;
         std::function<void(const QString& line)> log;    // empty: standard error
         // What the burned-in overlay needs from above this layer; empty, no pitch is measured and
         // nothing is burned in. Both run on the render's thread. `preparePitch` gets the front
@@ -51,7 +54,10 @@ private:
     std::vector<std::shared_ptr<const Layer>> overlays(const class ExportComposition& composition,
                                                        const std::vector<Core::Piece>& pieces,
                                                        const Core::RenderOptions& options) const;
-    std::optional<ErrorValue> exportInto(const QString& path, const ExportSession::Plan& plan, Core::Job& job) const;
+    // The export sessions of one attempt: into an MP4 file in `folder`, or into the still the
+    // options ask for.
+    PictureSink::Written exportInto(const ExportSession::Plan& plan, const Core::RenderOptions& options,
+                                    const std::shared_ptr<const WriteFolder>& folder, Core::Job& job) const;
 
     Settings settings_;
 };

@@ -46,8 +46,10 @@ AboutSheet::AboutSheet(QWidget* host, QObject* parent) : Sheet(host, parent) {
         if (page.isValid()) Desktop::open(page);
     }), 0, Qt::AlignHCenter);
     const QPointer<AboutSheet> self(this);
-    stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
+    auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
-    }), 0, Qt::AlignHCenter);
+    });
+    stack->addWidget(done, 0, Qt::AlignHCenter);
+    setEscapeButton(done);
     content->setFixedSize(400, stack->heightForWidth(400));
 }

@@ -1,13 +1,13 @@
 #include "screens/LoadingView.h"
 
 #include "kit/Btn.h"
+#include "kit/MarkView.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
-#include "platform/HostClock.h"
 #include "platform/Desktop.h"
+#include "platform/HostClock.h"
 #include "platform/Queue.h"
 #include "platform/Text.h"
-#include "screens/MarkView.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "screens/ReleaseNotesSheet.h"
 
-#include "browser/LineLabel.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
 #include "kit/ThinScroller.h"
@@ -79,6 +79,7 @@ ReleaseNotesSheet::ReleaseNotesSheet(QWidget* host, const QString& path, QObject
     auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
     }, content);
+    setEscapeButton(done);
     const QSize doneSize = done->sizeHint();
     done->setGeometry(panelWidth - 28 - doneSize.width(), panelHeight - 22 - doneSize.height(), doneSize.width(),
                       doneSize.height());

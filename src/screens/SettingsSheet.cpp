@@ -1,16 +1,17 @@
 #include "screens/SettingsSheet.h"
 
 #include "browser/FolderPicker.h"
-#include "browser/LineLabel.h"
 #include "core/Core.h"
 #include "core/SettingsFile.h"
 #include "kit/Btn.h"
 #include "kit/CutField.h"
 #include "kit/Label.h"
+#include "kit/LineLabel.h"
 #include "kit/Sheet.h"
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 #include "platform/Notify.h"
+#include "platform/WriteFolder.h"
 #include "screens/SheetParts.h"
 
 #include <QDir>
@@ -81,9 +82,11 @@ SettingsSheet::SettingsSheet(QWidget* host, QObject* parent)
     msg_->setPreferredMaxWidth(panelWidth - 44);
     column_->addWidget(msg_);
     auto* doneRow = new QHBoxLayout;
-    doneRow->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
+    auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
-    }), 0, Qt::AlignVCenter);
+    });
+    doneRow->addWidget(done, 0, Qt::AlignVCenter);
+    setEscapeButton(done);
     doneRow->addStretch(1);
     column_->addLayout(doneRow);
     refit();
@@ -206,7 +209,8 @@ void SettingsSheet::selectTab(int tab) {
     general_->setVisible(tab == 0);
     appearance_->setVisible(tab == 1);
     for (int i = 0; i < 2; ++i) tabs_[i]->setSelected(i == tab);
-    refit();
+    // A message is about a row of the tab it came from.
+    say(QString());
 }
 
 void SettingsSheet::refit() {
@@ -260,12 +264,10 @@ void SettingsSheet::clearCache() {
         say(QStringLiteral("Nothing was cleared: the support folder is not an absolute path."));
         return;
     }
-    const QString motion = Core::shared().motionDir();
-    const QFileInfo info(motion);
-    bool removed = true;
-    // A link is removed itself, never what it points at.
-    if (info.isSymLink() || (info.exists() && !info.isDir())) removed = QFile::remove(motion);
-    else if (info.isDir()) removed = QDir(motion).removeRecursively();
+    // Removed through the support folder's handle: a link in the cache's place goes itself, and
+    // nothing it leads to is ever reached.
+    const auto support = WriteFolder::open(Core::shared().supportDir(), nullptr, {.make = false, .followLink = true});
+    const bool removed = !support || support->remove(QFileInfo(Core::shared().motionDir()).fileName());
     say(removed ? QStringLiteral("Cleared. Movement is re-checked the next time you open an event.")
                 : QStringLiteral("Some of the movement cache could not be removed."));
 }

@@ -29,7 +29,7 @@ public:
     std::function<void()> onAbout;
     std::function<void()> onGlass;
 
-    // 0 General, 1 Appearance.
+    // 0 General, 1 Appearance; the message line is cleared.
     void selectTab(int tab);
     // Opens the folder chooser on the export folder, as a sheet over this one.
     void chooseOut();

@@ -32,8 +32,10 @@ ShortcutsSheet::ShortcutsSheet(QWidget* host, QObject* parent) : Sheet(host, par
     footer->setPreferredMaxWidth(470);
     stack->addWidget(footer);
     const QPointer<ShortcutsSheet> self(this);
-    stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
+    auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
-    }), 0, Qt::AlignLeft);
+    });
+    stack->addWidget(done, 0, Qt::AlignLeft);
+    setEscapeButton(done);
     content->setFixedSize(520, stack->heightForWidth(520));
 }

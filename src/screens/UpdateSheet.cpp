@@ -18,8 +18,13 @@ UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObje
     stack->setContentsMargins(40, 36, 40, 40);
     stack->setSpacing(16);
     const QPointer<UpdateSheet> self(this);
-    auto done = [self] {
-        if (self) self->close();
+    // "Done" and "Later" close the sheet; so does Escape.
+    auto doneButton = [this, self](const QString& title, Btn::Style style) {
+        auto* button = new Btn(title, style, [self] {
+            if (self) self->close();
+        });
+        setEscapeButton(button);
+        return button;
     };
     using Kind = UpdateCheck::Result::Kind;
     switch (result.kind) {
@@ -27,12 +32,12 @@ UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObje
         stack->addWidget(centred(QStringLiteral("Zentrel is up to date."), Theme::head(20), Theme::fg), 0, Qt::AlignHCenter);
         stack->addWidget(centred(QStringLiteral("Version ") + UpdateCheck::myVersion(), Theme::body(12), Theme::dim), 0,
                          Qt::AlignHCenter);
-        stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
+        stack->addWidget(doneButton(QStringLiteral("Done"), Btn::Style::primary), 0, Qt::AlignHCenter);
         break;
     case Kind::failed:
         stack->addWidget(centred(QStringLiteral("Couldn't check for updates. Try again later."), Theme::head(18), Theme::fg),
                          0, Qt::AlignHCenter);
-        stack->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, done), 0, Qt::AlignHCenter);
+        stack->addWidget(doneButton(QStringLiteral("Done"), Btn::Style::primary), 0, Qt::AlignHCenter);
         break;
     case Kind::newer: {
         stack->addWidget(centred(QStringLiteral("Zentrel ") + result.version + QStringLiteral(" is ready"), Theme::head(20),
@@ -42,7 +47,7 @@ UpdateSheet::UpdateSheet(QWidget* host, const UpdateCheck::Result& result, QObje
         stack->addWidget(centred(notes, Theme::body(13), Theme::dim), 0, Qt::AlignHCenter);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
-        buttons->addWidget(new Btn(QStringLiteral("Later"), Btn::Style::normal, done));
+        buttons->addWidget(doneButton(QStringLiteral("Later"), Btn::Style::normal));
         const QUrl download = result.download;
         buttons->addWidget(new Btn(QStringLiteral("Download"), Btn::Style::primary, [self, download] {
             if (!self) return;

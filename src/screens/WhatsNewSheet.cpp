@@ -36,9 +36,11 @@ WhatsNewSheet::WhatsNewSheet(QWidget* host, const QString& version, const QStrin
         self->close();
         if (self->onNotes) self->onNotes();
     }));
-    buttons->addWidget(new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
+    auto* done = new Btn(QStringLiteral("Done"), Btn::Style::primary, [self] {
         if (self) self->close();
-    }));
+    });
+    buttons->addWidget(done);
+    setEscapeButton(done);
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
     content->setFixedSize(420, stack->heightForWidth(420));

@@ -1,7 +1,8 @@
 // Whole exports through the app core with the workspace's burn source installed as start-up
-// installs it: a recording with an arrow in its first clip and a zoom inset in its second, both
-// on the front camera, and frames taken back out with the ffmpeg tool. The arrow shows in its
-// span only; the inset shows the front picture of its moment magnified. Another recording's
+// installs it: a recording with an arrow and a spotlight after it in its first clip and a zoom
+// inset in its second, all on the front camera, and frames taken back out with the ffmpeg tool.
+// The arrow shows in its span only, above the spotlight's darkening as the workspace draws it;
+// the inset shows the front picture of its moment magnified. Another recording's
 // export, with that one on screen or this one, carries none of them.
 #include "OverlayRecording.h"
 
@@ -45,24 +46,15 @@ TestRecording::Plan frontAndBack() {
     return plan;
 }
 
-// An arrow across the upper picture in the first clip, and in the second an inset magnifying
-// the camera's label in the top-left corner.
+// An arrow across the picture in the first clip with a spotlight on the upper right listed after
+// it, and in the second clip an inset magnifying the camera's label in the top-left corner.
 VellDoc annotated() {
-    VellItem arrow;
-    arrow.id = 1;
-    arrow.kind = VellKind::arrow;
-    arrow.x = 300, arrow.y = 500, arrow.x2 = 700, arrow.y2 = 500;
-    arrow.from = 0.8;
-    arrow.to = 2.2;
-    VellItem zoom;
-    zoom.id = 2;
-    zoom.kind = VellKind::zoom;
-    zoom.x = 10, zoom.y = 60, zoom.x2 = 230, zoom.y2 = 105;
-    zoom.bx = 900, zoom.by = 400;
-    zoom.from = 3.6;
-    zoom.to = 5.2;
     VellDoc doc;
-    doc.items = {arrow, zoom};
+    doc.items = {
+        {.id = 1, .kind = VellKind::arrow, .x = 300, .y = 500, .x2 = 700, .y2 = 500, .from = 0.8, .to = 2.2},
+        {.id = 2, .kind = VellKind::zoom, .x = 10, .y = 60, .x2 = 230, .y2 = 105, .bx = 900, .by = 400, .from = 3.6, .to = 5.2},
+        {.id = 3, .kind = VellKind::spot, .x = 1000, .y = 150, .x2 = 1200, .y2 = 300, .from = 0.8, .to = 2.2},
+    };
     return doc;
 }
 
@@ -168,11 +160,16 @@ TEST_F(BurnInExport, ItemsShowAtTheirTimesInTheirOwnRecordingsExportOnly) {
     const QString path = exported(first, kFirst, "annotated");
     ASSERT_FALSE(path.isEmpty());
 
-    // The arrow within its span, over the picture of that moment, and not outside it.
+    // The arrow within its span, over the picture of that moment, and not outside it; the
+    // spotlight listed after it darkens the picture beneath it but for its hole, not the arrow.
     const QImage arrow = exportedAt(path, 1.5, testOutputDir() + "/burn-export-arrow.png");
     ASSERT_EQ(arrow.size(), QSize(1448, 938));
     EXPECT_TRUE(pixelIs(arrow, 550, 500, VellRender::color(0), 24));
-    EXPECT_GT(difference(arrow, source(first, 1.5), arrowShaft), 40);
+    const QImage under = source(first, 1.5);
+    EXPECT_GT(difference(arrow, under, arrowShaft), 40);
+    const QRect hole(1070, 205, 60, 40), dimmed(100, 700, 200, 100);
+    EXPECT_LT(difference(arrow, under, hole), 4);
+    EXPECT_LT(meanGray(arrow, dimmed), 0.5 * meanGray(under, dimmed));
     for (const double t : {0.5, 2.5}) EXPECT_LT(difference(exportedAt(path, t, out.filePath("a.png")), source(first, t), arrowShaft), 3) << t;
 
     // The inset in the second clip shows its source box of the front picture 1.8 times as large,

@@ -8,8 +8,11 @@
 #include "annotate/VellRender.h"
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
+#include "player/CamView.h"
+#include "player/ChevronView.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
+#include "support/OutputDir.h"
 #include "support/Pictures.h"
 
 #include <QTest>
@@ -131,4 +134,67 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     vell.update();
     picture = shot(canvas);
     EXPECT_FALSE(pixelIs(picture, at({200, 300}).x(), at({200, 300}).y(), Qt::white, 8));
+}
+
+TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
+    VellController& vell = VellController::shared();
+    VellDoc doc;
+    doc.items = {item(VellKind::frame, 1, 0, 5)};
+    open(doc);
+    grid->setQuad(true);
+    spinFor(0.05);
+    VellCanvas* canvas = vell.canvas();
+    const auto cell = [&](Camera camera) { return grid->bigViews[size_t(Cameras::raw(camera))]->geometry(); };
+    EXPECT_EQ(canvas->geometry(), cell(Camera::front));
+    EXPECT_LT(canvas->width(), grid->chevrons->width() / 2 + 1);
+    EXPECT_TRUE(canvas->isVisible());
+
+    // The share strip's shade darkens the front camera's cell and none of the others.
+    const QImage bare = shot(grid->bigBox);
+    vell.setSharing(true);
+    vell.update();
+    const QImage sharing = shot(grid->bigBox);
+    sharing.save(testOutputDir() + "/workspace-four-up-share.png");
+    for (const Camera other : {Camera::back, Camera::leftRepeater, Camera::rightRepeater}) {
+        const QRect inside = cell(other).adjusted(10, 10, -10, -10);
+        EXPECT_LT(difference(sharing, bare, inside), 1) << Cameras::key(other).toStdString();
+    }
+    const QRect shaded(canvas->geometry().topLeft() + canvas->onScreen({40, 300}).toPoint(), QSize(20, 20));
+    EXPECT_LT(meanGray(sharing, shaded), 0.5 * meanGray(bare, shaded));
+
+    // With the camera shown big not among the four there is no canvas; one camera big again,
+    // the canvas lies over its picture.
+    grid->setMainCamera(Camera::leftPillar);
+    spinFor(0.05);
+    EXPECT_FALSE(canvas->isVisible());
+    grid->setQuad(false);
+    spinFor(0.05);
+    EXPECT_TRUE(canvas->isVisible());
+    EXPECT_EQ(canvas->geometry(), grid->chevrons->geometry());
+    grid->setMainCamera(Camera::front);
+    spinFor(0.05);
+}
+
+TEST_F(Workspace, TheSpotlightsHoleIsOverItsItemInTheWindow) {
+    VellController& vell = VellController::shared();
+    grid->setGeometry(316, 80, 884, 620);  // as the main window places the wall
+    open(VellDoc{});
+    spinFor(0.1);
+    const QImage bare = shot(window.get());
+    VellItem spot = item(VellKind::spot, 1, 0, 5);
+    spot.x = spot.x2 = 724, spot.y = spot.y2 = 469;  // the smallest hole: 13.8 x 11.5 units
+    VellDoc doc;
+    doc.items = {spot};
+    open(doc);
+    spinFor(0.1);
+    const QImage lit = shot(window.get());
+    VellCanvas* canvas = vell.canvas();
+    const auto at = [&](QPointF editor) { return canvas->mapTo(window.get(), canvas->onScreen(editor).toPoint()); };
+    ASSERT_GT(canvas->mapTo(window.get(), QPoint()).manhattanLength(), 20);  // the canvas lies inside the window
+    const QRect hole(at({724, 469}) - QPoint(2, 2), QSize(5, 5));
+    EXPECT_LT(difference(lit, bare, hole), 3);
+    for (const QPointF beside : {QPointF(724 + 40, 469), QPointF(724, 469 + 40), QPointF(724 - 40, 469 - 40)}) {
+        const QRect dimmed(at(beside) - QPoint(3, 3), QSize(7, 7));
+        EXPECT_LT(meanGray(lit, dimmed), 0.5 * meanGray(bare, dimmed));
+    }
 }

@@ -20,6 +20,7 @@
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
+#include "support/TestRecording.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -77,6 +78,34 @@ TEST_F(Workspace, FindsTheTurnsAndFeedsTheWall) {
     ASSERT_TRUE(spinUntil([&] { return std::abs(engine->currentTime() - turns[1].from - 0.02) < 0.01; }, kWait));
     vell.nextTurn();
     ASSERT_TRUE(spinUntil([&] { return engine->currentTime() == 0; }, kWait));
+}
+
+TEST_F(Workspace, TheEditorHeightIsMeasuredFromTheFileOfTheClipUnderThePlayhead) {
+    // The back camera only in the second clip, at 1280 x 960 (1086 units high).
+    static const TestRecording shapes({.slots = 2, .seconds = 1, .width = 494, .height = 320,
+                                       .missing = {{0, Camera::back}},
+                                       .vary = [](int, Camera camera, ClipPlan& clip) {
+                                           if (camera == Camera::back) clip.width = 1280, clip.height = 960;
+                                       }});
+    engine->pause();
+    engine = readyEngine(shapes);
+    ASSERT_TRUE(engine);
+    delete grid;
+    grid = new CamGrid(engine->players(), window.get());
+    grid->setGeometry(0, 0, 1200, 700);
+    grid->show();
+    grid->setMainCamera(Camera::back);
+    spinFor(0.05);
+    VellController& vell = VellController::shared();
+    reopen();
+    EXPECT_EQ(VellRender::H, 938);  // no back file under the playhead: nothing measured yet
+    seek(shapes.timeline.slots[1].startSec() + 0.2);
+    vell.tick();
+    EXPECT_EQ(VellRender::H, 1086);
+    grid->setMainCamera(Camera::front);
+    spinFor(0.05);
+    vell.tick();
+    EXPECT_EQ(VellRender::H, 938);
 }
 
 TEST_F(Workspace, AHeldSearchStopsAndResumeOpensTheRecordingAgain) {
@@ -296,6 +325,17 @@ TEST_F(Workspace, PlayingDropsTheSelectionRedrawsAndEndsAReplay) {
     ASSERT_TRUE(spinUntil([&] { return vell.selected() == 5; }, kWait));
     ASSERT_TRUE(spinUntil([&] { return std::abs(engine->currentTime() - 1.02) < 0.03; }, kWait));
     ASSERT_TRUE(spinUntil([&] { return !vell.smoothing(); }, kWait));  // the redraw stops with playback
+    // Its end builds the item strip afresh, also when no tick ran while it played.
+    vell.update();
+    const QPointer<VellStrip> before = vell.strip();
+    ASSERT_TRUE(before);
+    play();
+    vell.setReplaying(VellController::Replay{5, engine->currentTime() + 0.2, true});
+    ASSERT_TRUE(spinUntil([&] {
+        vell.watchReplay();
+        return !vell.replaying();
+    }, kWait));
+    ASSERT_TRUE(spinUntil([&] { return vell.strip() && vell.strip() != before; }, kWait));
     // Pausing during a replay cancels it.
     vell.setReplaying(VellController::Replay{5, 100, true});
     vell.tick();

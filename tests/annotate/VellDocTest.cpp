@@ -1,8 +1,12 @@
-// The annotation document: its strict JSON, the derived values and the document key.
+// The annotation document: its strict JSON, the derived values, the document key, and a save
+// killed part way.
 #include "annotate/VellController.h"
 #include "annotate/VellDoc.h"
 #include "annotate/VellFile.h"
 #include "annotate/VellJson.h"
+#include "core/Core.h"
+#include "platform/CheckedFile.h"
+#include "support/ChildRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +15,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace {
 VellItem item(VellKind kind, std::int64_t id) {
@@ -264,4 +272,36 @@ TEST(VellDoc, KeysKeepLettersMarksAndDigitsAndStayInTheDocumentsFolder) {
         EXPECT_FALSE(QFileInfo(path).fileName().startsWith('.')) << id.toStdString();
     }
     qunsetenv("ZENTREL_SUPPORT");
+}
+
+// The child saves over a document and is killed while the new one is flushed: the document
+// stays as it was, and a start once the temporary was left long enough sweeps it.
+TEST(VellDoc, AKilledSaveKeepsTheDocumentAndTheNextStartSweepsWhatItLeft) {
+    const QString key = "killedsave";
+    if (ChildRun::childRole() == "save") {
+        CheckedFile::setFaultForTesting([](const char* step) {
+            if (std::string_view(step) == "flush") {
+                ChildRun::reach("saving");
+                ChildRun::waitToBeKilled();
+            }
+            return 0;
+        });
+        VellDoc after;
+        after.items = {item(VellKind::arrow, 2)};
+        VellFile::write(key, after, false);
+        return;
+    }
+    VellDoc before;
+    before.items = {item(VellKind::frame, 1)};
+    ASSERT_TRUE(VellFile::write(key, before, false));
+    const ChildRun::Ended child = ChildRun::untilPoint("save", "saving", SIGKILL);
+    ASSERT_TRUE(child.reached) << child.out.toStdString();
+    EXPECT_EQ(VellFile::read(key).doc, before);
+    const QString folder = Core::shared().documentsDir();
+    const QStringList left = QDir(folder).entryList({"." + key + ".json.zt-tmp-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + u'/' + left.first()).constData(), hourAgo, 0), 0);
+    Core::shared().sweepLeftovers();
+    EXPECT_EQ(QDir(folder).entryList({"*" + key + "*"}, QDir::Files | QDir::Hidden), QStringList{key + ".json"});
 }

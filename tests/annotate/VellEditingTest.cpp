@@ -4,6 +4,7 @@
 #include "WorkspaceFixture.h"
 
 #include "annotate/VellJson.h"
+#include "kit/Sheet.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
@@ -122,6 +123,40 @@ TEST_F(Workspace, HowLongAnItemStaysIsRoundedKeptInsideAndRemembered) {
     ASSERT_TRUE(spinUntil([&] { return std::abs(engine->currentTime() - 1.02) < 0.01; }, kWait));
     vell.stay(99, 3);  // no such item
     EXPECT_NEAR(*Defaults::standard().number("vellLasts"), 0.5, 1e-9);
+}
+
+namespace {
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+}  // namespace
+
+// A drag of the duration dial changes the item's end at every step. While the playhead stays
+// inside the span the canvas shows the same picture and is not repainted for it; a step that
+// ends the item before the playhead is.
+TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
+    VellController& vell = VellController::shared();
+    VellDoc doc;
+    doc.items.push_back(item(VellKind::frame, 1, 1, 4));
+    open(doc);
+    seek(2.5);
+    vell.setSelected(1);
+    spinFor(0.2);
+    PaintCount counted;
+    vell.canvas()->installEventFilter(&counted);
+    for (int step = 1; step <= 20; ++step) {
+        vell.stay(1, 2 + step / 10.0);
+        spinFor(0.02);
+    }
+    EXPECT_LT(counted.paints, 5);
+    counted.paints = 0;
+    vell.stay(1, 1);  // ends at 2 s, before the playhead
+    ASSERT_TRUE(spinUntil([&] { return counted.paints > 0; }, kWait));
+    vell.canvas()->removeEventFilter(&counted);
 }
 
 TEST_F(Workspace, EveryCommittedChangeIsOneStepOfUndoAndRedo) {
@@ -293,4 +328,29 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     EXPECT_NE(field->text(), "ab");
     EXPECT_EQ(vell.doc().items.size(), 2u);
     EXPECT_EQ(menuUndos, 2);
+
+    // Behind a sheet, wherever the focus is, the keys are the sheet's or the menu's: the
+    // document and its file stay as they are.
+    vell.change(2, [](VellItem& i) { i.hidden = true; });
+    vell.commit();
+    vell.undo();
+    vell.setSelected(1);
+    const VellDoc before = vell.doc();
+    const QByteArray stored = fileBytes(docPath());
+    Sheet sheet(window.get());
+    sheet.panel()->resize(300, 200);
+    sheet.show();
+    for (QWidget* focus : {sheet.panel(), static_cast<QWidget*>(vell.canvas())}) {
+        focus->setFocus();
+        key(Qt::Key_Z);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_D);
+    }
+    EXPECT_EQ(vell.doc(), before);
+    EXPECT_EQ(fileBytes(docPath()), stored);
+    EXPECT_EQ(menuUndos, 4);
+    EXPECT_EQ(menuRedos, 3);
+    sheet.close();
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // the sheet gone, the workspace's again
+    EXPECT_TRUE(vell.doc().items[1].hidden);
 }

@@ -9,11 +9,14 @@
 #include "kit/PopMenu.h"
 #include "media/FrameGrabber.h"
 #include "support/EventLoop.h"
+#include "support/Pictures.h"
 #include "support/TestRecording.h"
 #include "support/VideoProbe.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
@@ -28,24 +31,23 @@ using Range = VellController::Range;
 double brightness(const QString& file, double t) {
     const std::optional<QImage> picture = FrameGrabber::grab(file, t, {4096, 4096});
     if (!picture) return -1;
-    const QRect middle(picture->width() / 4, picture->height() / 4, picture->width() / 2, picture->height() / 2);
-    double sum = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) sum += qGray(picture->pixel(x, y));
-    return sum / (middle.width() * middle.height());
+    return meanGray(*picture, QRect(picture->width() / 4, picture->height() / 4, picture->width() / 2, picture->height() / 2));
 }
 
 struct Exported {
+    QString path;
     std::optional<ErrorValue> error;
     bool done = false;
 };
 
-Exported exportNow(const std::vector<Slot>& slots, Camera camera, Range range, const VellDoc& doc, const QString& to) {
+Exported exportNow(const std::vector<Slot>& slots, Camera camera, Range range, const VellDoc& doc, const QString& folder,
+                   const QString& stem) {
     Exported result;
     std::vector<double> progress;
-    VellExport::run(slots, camera, range, doc, {}, to, [&](double p) { progress.push_back(p); },
-                    [&](std::optional<ErrorValue> error) {
-                        result.error = error;
+    VellExport::run(slots, camera, range, doc, {}, folder, stem, [&](double p) { progress.push_back(p); },
+                    [&](const Core::Rendered& outcome) {
+                        result.path = outcome.path;
+                        result.error = outcome.error;
                         result.done = true;
                     });
     EXPECT_TRUE(spinUntil([&] { return result.done; }, kWait));
@@ -132,8 +134,9 @@ TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
     QTemporaryDir out;
     const QString file = out.path() + "/timing.mp4";
 
-    const Exported done = exportNow(slots, Camera::back, {0, gap.timeline.totalSec()}, doc, file);
+    const Exported done = exportNow(slots, Camera::back, {0, gap.timeline.totalSec()}, doc, out.path(), "timing");
     ASSERT_FALSE(done.error) << done.error->text().toStdString();
+    EXPECT_EQ(done.path, file);
     const VideoProbe probe = VideoProbe::of(file);
     EXPECT_NEAR(probe.duration, first + slots[2].lengthSec(), 0.05);  // the middle clip left out
 
@@ -146,7 +149,7 @@ TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
 
     // A stretch where the camera has no video.
     const Exported none = exportNow(slots, Camera::back, {slots[1].startSec() + 0.2, slots[1].startSec() + 1.5}, doc,
-                                    out.path() + "/none.mp4");
+                                    out.path(), "none");
     ASSERT_TRUE(none.error);
     EXPECT_EQ(none.error->domain, "vell");
     EXPECT_EQ(none.error->code, 1);
@@ -155,6 +158,18 @@ TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
 }
 
 TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
+    // The desktop's videos folder is another one than ~/Videos.
+    const QString dirs = QDir::homePath() + "/.config/user-dirs.dirs";
+    QDir().mkpath(QFileInfo(dirs).path());
+    {
+        QFile f(dirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("XDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    }
+    struct Restore {
+        QString file;
+        ~Restore() { QFile::remove(file); }
+    } restore{dirs};
     VellController& vell = VellController::shared();
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
@@ -181,10 +196,11 @@ TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
     EXPECT_TRUE(bar);
     ASSERT_TRUE(spinUntil([&] { return !vell.exporting(); }, kWait));
 
-    EXPECT_EQ(vell.message(), "Saved to Videos/Zentrel/Test Exports");
+    // The folder written to, in the same words.
+    EXPECT_EQ(vell.message(), "Saved to Filme/Zentrel/Test Exports");
     ASSERT_TRUE(vell.exported());
     const QString file = *vell.exported();
-    EXPECT_EQ(QFileInfo(file).dir().path(), QDir::homePath() + "/Videos/Zentrel/Test Exports");
+    EXPECT_EQ(QFileInfo(file).dir().path(), QDir::homePath() + "/Filme/Zentrel/Test Exports");
     EXPECT_TRUE(QRegularExpression(R"(^Zentrel 9x16 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.mp4$)").match(QFileInfo(file).fileName()).hasMatch())
         << file.toStdString();
     const VideoProbe probe = VideoProbe::of(file);

@@ -70,7 +70,7 @@ TEST_F(WindowTest, CarsWithFourOrThreeCamerasNumberThemAlikeOnChipsStripAndKeys)
                                         [&](const EventRecord& e) { return e.time == car.time; });
         ASSERT_NE(event, app->panel().allEvents().end());
         app->load(*event);
-        ASSERT_TRUE(waitPlaying(*app, event->id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, event->id)) << app->chrome().status().text().toStdString();
         ASSERT_TRUE(waitUncovered(*app));
         const CamGrid& wall = *app->screen().grid();
         ASSERT_EQ(wall.order(), car.cameras);

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 1; }, 20));
         const EventRecord recording = app->panel().allEvents().front();
         app->load(recording);
-        ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, recording.id)) << app->chrome().status().text().toStdString();
     }
 };
 
@@ -69,10 +69,10 @@ TEST_F(DamagedFootage, FootagePulledWhilePlayingIsSaidOnTheStatusLine) {
     for (const Slot& slot : app->screen().engine()->timeline().slots)
         for (const auto& [camera, url] : slot.urls) ASSERT_TRUE(QFile::remove(url));
     // Each camera finds its files gone when it next opens one; the note names them until all are.
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text().contains("can no longer be read"); }, 30))
-        << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text().contains("can no longer be read"); }, 30))
+        << app->chrome().status().text().toStdString();
     EXPECT_TRUE(spinUntil([&] {
-        return app->chrome().status()->text() ==
+        return app->chrome().status().text() ==
                "The footage of every camera can no longer be read: its drive or files are gone.";
-    }, 30)) << app->chrome().status()->text().toStdString();
+    }, 30)) << app->chrome().status().text().toStdString();
 }

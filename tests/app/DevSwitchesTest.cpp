@@ -12,7 +12,6 @@
 
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -43,11 +42,12 @@ TEST_F(WindowTest, DemoPlacementSizesTheWindowAndWritesItsContentRectangle) {
 
     KeyWindow* window = app->chrome().window();
     EXPECT_EQ(window->frameGeometry(), QRect(60, 70, 1600, 900));
-    const QString text = QString::fromUtf8(readFile(file));
-    ASSERT_TRUE(QRegularExpression("^\\d+,\\d+,\\d+,\\d+$").match(text).hasMatch()) << text.toStdString();
-    const QWidget* content = app->chrome().contentView();
-    const QRect shown(content->mapToGlobal(QPoint()), content->size());
-    EXPECT_EQ(text, QString("%1,%2,%3,%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height()));
+    // The window's whole area inside the decoration, its menu bar too: with no decoration, the
+    // frame itself (60,70,1600,900).
+    const QRect inside = window->geometry();
+    EXPECT_EQ(QString::fromUtf8(readFile(file)),
+              QString("%1,%2,%3,%4").arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height()));
+    EXPECT_EQ(window->menuBar()->mapToGlobal(QPoint()), inside.topLeft());
 }
 
 // ZENTREL_DEMO_FRAME and ZENTREL_SNAP act at once, and only in a developer build: the placement

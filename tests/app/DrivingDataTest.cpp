@@ -116,7 +116,7 @@ protected:
         setenv("ZENTREL_FOLDER", root.toLocal8Bit().constData(), 1);
         launch();
         ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
-        ASSERT_TRUE(waitPlaying(*app, record("Clips").id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, record("Clips").id)) << app->chrome().status().text().toStdString();
         ASSERT_TRUE(waitUncovered(*app));
     }
 
@@ -128,7 +128,7 @@ protected:
 
     void open(const QString& kind) {
         app->load(record(kind));
-        ASSERT_TRUE(waitPlaying(*app, record(kind).id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, record(kind).id)) << app->chrome().status().text().toStdString();
     }
 
     // Pauses there; answers the playhead.
@@ -311,6 +311,7 @@ TEST_F(DrivingDataTest, ChevronsAndPathShowOverTheFrontCameraAndTheDisplayChoice
 
     // Stored on disk, and read again by the next controller.
     app.reset();
+    ASSERT_TRUE(Defaults::standard().flush());  // as the program does when it ends
     const Defaults stored(Defaults::standard().path());
     const std::map<QString, QString> choices{{"chevrons", "off"}, {"fsdpath", "off"}, {"heading", "on"},
                                              {"trend", "off"},    {"loc", "all"},     {"balance", "on"}};

@@ -7,11 +7,11 @@
 
 #include "app/Alpha.h"
 #include "edit/KeptBar.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/PopMenu.h"
 #include "kit/Theme.h"
+#include "kit/TimeText.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
 #include "player/IncChip.h"
@@ -211,6 +211,30 @@ TEST_F(EditMode, CutUndoRedoKeepRemoveRestoreAndReset) {
     // The Edit menu's Undo acts in edit mode only.
     QTest::keyClick(chrome.window(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(timeline().cuts().size(), 2u);
+}
+
+// Selections made in code (the screenshot tour's, the developer switches') may reach past a
+// short recording: the edit takes only what lies on it, and nothing of a range beyond it.
+TEST_F(EditMode, SelectionsPastTheEndTakeOnlyTheRecording) {
+    launchOnFootage();
+    open(saved());
+    const double total = engine().totalSec();
+    enter();
+    cut({total - 2, total + 60});
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{total - 2, total}}));
+    EXPECT_EQ(edit().keptBar()->kept, TimeText::clock(total - 2));
+
+    edit().setSel(TimeRange{total + 60, total + 160});
+    EXPECT_FALSE(edit().selRange());
+    EXPECT_TRUE(edit().keepBtn()->isHidden());
+    edit().keepOnly({total + 60, total + 160});
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{total - 2, total}}));
+    QTest::mouseClick(edit().undoBtn(), Qt::LeftButton);  // the one step there was: the cut
+    EXPECT_TRUE(timeline().cuts().empty());
+
+    edit().setSel(TimeRange{-5, 3});
+    QTest::mouseClick(edit().keepBtn(), Qt::LeftButton);
+    EXPECT_EQ(timeline().cuts(), (std::vector<TimeRange>{{3, total}}));
 }
 
 TEST_F(EditMode, NumberKeysCutBetweenCamerasWhilePlaying) {
@@ -527,7 +551,7 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     EXPECT_EQ(angles[1].cam, Camera::leftRepeater);
     EXPECT_EQ(EditModel::dominant(angles, incident.a, incident.b), Camera::leftRepeater);
     EXPECT_DOUBLE_EQ(timeline().viewA(), std::max(incident.a - 2, 0.0));
-    EXPECT_EQ(app->chrome().status()->text(),
+    EXPECT_EQ(app->chrome().status().text(),
               QStringLiteral("Story built from incident 1: %1 following the action. Press Play to watch it. Change any "
                              "shot by clicking a camera at the playhead, then Export.")
                   .arg(TimeText::clock(incident.b - incident.a)));
@@ -544,7 +568,7 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     EXPECT_EQ(timeline().switches(), std::vector<Switch>{Switch{}});
     ASSERT_EQ(edit().model().liveEnd, incident.b);
     EXPECT_FALSE(app->screen().grid()->live->isHidden());
-    EXPECT_EQ(app->chrome().status()->text(),
+    EXPECT_EQ(app->chrome().status().text(),
               "Incident 1 is playing. Click a camera, or press 1-6, the moment you want to cut to it.");
     ASSERT_TRUE(spinUntil([&] { return engine().isPlaying(); }, 10));
     picture("edit-live.png");
@@ -567,8 +591,8 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     EXPECT_GE(now(), incident.b - 0.1);
     EXPECT_LT(now(), incident.b + 1.5);
     EXPECT_TRUE(app->screen().grid()->live->isHidden());
-    EXPECT_EQ(app->chrome().status()->text(), "That's your cut. Press Play to watch it, fix any shot, then Export.");
-    app->chrome().status()->setText(QString());
+    EXPECT_EQ(app->chrome().status().text(), "That's your cut. Press Play to watch it, fix any shot, then Export.");
+    app->chrome().status().clear();
     spinFor(0.3);
-    EXPECT_TRUE(app->chrome().status()->text().isEmpty());  // said once
+    EXPECT_TRUE(app->chrome().status().text().isEmpty());  // said once
 }

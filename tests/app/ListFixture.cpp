@@ -73,7 +73,7 @@ void ListTest::launchOnList() {
     setenv("ZENTREL_FOLDER", root.toLocal8Bit().constData(), 1);
     launch();
     ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
-    ASSERT_TRUE(waitPlaying(*app, app->panel().allEvents().front().id)) << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, app->panel().allEvents().front().id)) << app->chrome().status().text().toStdString();
     ASSERT_TRUE(waitUncovered(*app));
 }
 

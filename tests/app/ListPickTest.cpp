@@ -9,6 +9,7 @@
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "platform/Defaults.h"
+#include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 
@@ -19,10 +20,15 @@
 TEST_F(PlaybackTest, PickingRowsOpensOrSeeksByTheClipsStart) {
     launchOnFootage();
     // The newest recording is picked and opened by itself.
-    ASSERT_TRUE(waitPlaying(*app, late().id)) << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, late().id)) << app->chrome().status().text().toStdString();
     ASSERT_TRUE(waitUncovered(*app));
     const int lateRow = rowOf(*app, late().id);
     EXPECT_EQ(app->panel().table()->selectedRow(), lateRow);
+    // Its row counts and measures the clips that play, as the player shows them.
+    ASSERT_TRUE(spinUntil([&] { return app->panel().rows()[size_t(lateRow)].detail.endsWith("of footage"); }, 20));
+    EXPECT_EQ(app->panel().rows()[size_t(lateRow)].detail, "Saved \u00B7 3 clips \u00B7 0:12 of footage");
+    EXPECT_TRUE(spinUntil([&] { return app->screen().grid()->clipInfo->text().contains(" of 3 "); }))
+        << app->screen().grid()->clipInfo->text().toStdString();
 
     // A day header selects nothing; a disclosure keeps the row without opening it again.
     const int opens = app->screen().loadToken();
@@ -106,7 +112,7 @@ TEST_F(PlaybackTest, AMountedDriveIsOfferedWhileARecordingPlays) {
     EXPECT_FALSE(app->folders().noteBar());
     EXPECT_EQ(Defaults::standard().string("nativeFolder", ""), car + "/TeslaCam");
     // That folder holds nothing: the list empties, the recording on screen stays.
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "No clips found in that folder."; }));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "No clips found in that folder."; }));
     EXPECT_TRUE(app->panel().rows().empty());
     EXPECT_EQ(app->screen().loadedID(), shown);
 }
@@ -118,5 +124,5 @@ TEST_F(WindowTest, AMountedDriveOpensAtOnceWhileNothingIsShown) {
     app->folders().driveMounted(media.filePath("CAR"));
     EXPECT_FALSE(app->folders().noteBar());
     EXPECT_EQ(Defaults::standard().string("nativeFolder", ""), media.filePath("CAR/TeslaCam"));
-    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status().text().isEmpty(); });
 }

@@ -157,7 +157,7 @@ TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecord
     EXPECT_FALSE(app->screen().loadingView());
     EXPECT_TRUE(spinUntil([&] { return !view; }, 2));
     EXPECT_EQ(app->screen().loadToken(), token + 1);
-    EXPECT_EQ(app->chrome().status()->text(), "Download cancelled. Pick a recording to try again.");
+    EXPECT_EQ(app->chrome().status().text(), "Download cancelled. Pick a recording to try again.");
     EXPECT_FALSE(app->screen().cloudWaiting());
     // The recording on screen is the current one again, and it ticks and plays.
     EXPECT_EQ(app->screen().engine().get(), shown);

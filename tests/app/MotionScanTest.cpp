@@ -162,7 +162,7 @@ protected:
 
     void open(const EventRecord& event) {
         app->load(event);
-        ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status()->text().toStdString();
+        ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status().text().toStdString();
     }
     // The last clip's readings are in the model: the scan of the recording on screen is done.
     bool scanned() const {
@@ -173,7 +173,7 @@ protected:
     }
     bool waitScanned() { return spinUntil([&] { return scanned(); }, 60); }
     double clipStart(int clip) const { return app->screen().engine()->timeline().slots[size_t(clip)].startSec(); }
-    QString status() const { return app->chrome().status()->text(); }
+    QString status() const { return app->chrome().status().text(); }
     bool buttonsShown() const {
         QWidget* bar = app->chrome().barStack();
         return app->motion().pmBtn()->isVisibleTo(bar) && app->motion().nmBtn()->isVisibleTo(bar);
@@ -287,7 +287,7 @@ TEST_F(MotionScanTest, ProgressNamesEachClipAndTheEndSaysWhatWasFoundInEditModeT
 
     // In edit mode the edit's own message stays while clips are read...
     app->edit().model().editMode = true;
-    app->chrome().status()->setText("Drag on the timeline to select a part.");
+    app->chrome().status().show("Drag on the timeline to select a part.");
     gate->allow(2);
     ASSERT_TRUE(spinUntil([&] { return gate->asked() == 3; }, 30));
     spinFor(0.1);  // the third clip's progress was sent before it was asked for
@@ -299,6 +299,23 @@ TEST_F(MotionScanTest, ProgressNamesEachClipAndTheEndSaysWhatWasFoundInEditModeT
     EXPECT_EQ(status(), "No unusual movement found.");
     EXPECT_TRUE(app->screen().timeline()->pins().empty());
     EXPECT_FALSE(buttonsShown());
+}
+
+// The first clip's progress is written while the cameras get ready (held back here by a second);
+// the start of playback has nothing of its own to say for a recording without a trigger, and
+// leaves it on the line.
+TEST_F(MotionScanTest, TheFirstClipsProgressOutlastsTheStartOfPlayback) {
+    launchWith("all", true);
+    struct SlowStart {
+        SlowStart() { setenv("ZENTREL_SLOW", "1", 1); }
+        ~SlowStart() { unsetenv("ZENTREL_SLOW"); }
+    } slow;
+    app->load(moving());
+    ASSERT_TRUE(spinUntil([&] { return status() == "Looking for motion 1 / 3..."; }, 30)) << status().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, moving().id));
+    EXPECT_EQ(status(), "Looking for motion 1 / 3...");
+    gate->allow(1);
+    ASSERT_TRUE(spinUntil([&] { return status() == "Looking for motion 2 / 3..."; }, 30)) << status().toStdString();
 }
 
 // A failed open leaves its error on the status line while the scan of the recording still on

@@ -119,8 +119,8 @@ TEST_F(WindowTest, AFolderWithoutFootageShowsTheDropCardAndSaysWhatItFound) {
         QTemporaryDir dir;
         c.write(dir.path());
         app->folders().openFolder(dir.path());
-        ASSERT_TRUE(spinUntil([&] { return !app->chrome().status()->text().isEmpty(); }));
-        EXPECT_EQ(app->chrome().status()->text(), c.said);
+        ASSERT_TRUE(spinUntil([&] { return !app->chrome().status().text().isEmpty(); }));
+        EXPECT_EQ(app->chrome().status().text(), c.said);
         EXPECT_TRUE(app->panel().allEvents().empty());
         EXPECT_TRUE(app->folders().emptyCard()->isVisible());
         EXPECT_EQ(app->folders().emptyCard()->title->text(), "Drop clips here");
@@ -161,7 +161,7 @@ TEST_F(WindowTest, ALongScanShowsTheBusySheetAfterItsDelayAndCancelStopsIt) {
     held.release();
     ASSERT_TRUE(spinUntil([&] { return app->folders().emptyCard()->title->text() == "Drop clips here"; }));
     EXPECT_TRUE(app->panel().allEvents().empty());
-    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().status().text(), "");
 }
 
 TEST_F(WindowTest, ACancelledScanLeavesTheListAsItWas) {
@@ -201,7 +201,7 @@ TEST_F(WindowTest, ADropOpensItsFirstItemOrTheFolderOfAFile) {
     // A path that is gone counts as a file: its folder opens.
     app->folders().dropped({QUrl::fromLocalFile(a + "/gone.txt")});
     EXPECT_EQ(stored(), a);
-    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status().text().isEmpty(); });
 }
 
 namespace {
@@ -255,7 +255,7 @@ TEST_F(WindowTest, DropsListAFolderAZipArchiveAndTheFolderOfAClip) {
 
     // A clip opens the folder that holds it.
     const QString clip = app->panel().allEvents()[0].clips[0].files.at("front");
-    spinUntil([&] { return !app->chrome().status()->text().startsWith("Opening"); });
+    spinUntil([&] { return !app->chrome().status().text().startsWith("Opening"); });
     app->folders().dropped({QUrl::fromLocalFile(clip)});
     EXPECT_EQ(stored(), QFileInfo(clip).path());
     ASSERT_TRUE(spinUntil([&] {
@@ -272,8 +272,8 @@ TEST_F(WindowTest, DropsListAFolderAZipArchiveAndTheFolderOfAClip) {
     const QString why = Core::shared().importZip(broken).error;
     ASSERT_FALSE(why.isEmpty());
     app->folders().dropped({QUrl::fromLocalFile(broken)});
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == why; }, 10))
-        << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == why; }, 10))
+        << app->chrome().status().text().toStdString();
     EXPECT_EQ(app->panel().allEvents().size(), 1u);
     EXPECT_EQ(stored(), QFileInfo(clip).path());
 }
@@ -381,7 +381,7 @@ TEST_F(WindowTest, ThePickerOpensItsPickAndRemembersFiveFolders) {
     EXPECT_FALSE(app->folders().picker()->sheet()->shown());
     EXPECT_EQ(stored(), folders[2]);
     EXPECT_EQ(Defaults::standard().stringList("recentFolders").value_or(QStringList()).size(), 5);
-    spinUntil([&] { return !app->chrome().status()->text().isEmpty(); });
+    spinUntil([&] { return !app->chrome().status().text().isEmpty(); });
 }
 
 TEST_F(WindowTest, CarFoldersStillInTheCloudAreNamedOnABanner) {

@@ -5,13 +5,14 @@
 #include "annotate/VellController.h"
 #include "app/Alpha.h"
 #include "app/StartPoint.h"
-#include "edit/TimeText.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
 #include "kit/Scrub.h"
-#include "player/CamGrid.h"
+#include "kit/TimeText.h"
 #include "platform/HostClock.h"
 #include "platform/TimeOfDay.h"
+#include "player/CamGrid.h"
 #include "player/PlaybackEngine.h"
 #include "screens/LoadingView.h"
 #include "support/EventLoop.h"
@@ -31,7 +32,7 @@ TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFoo
     EXPECT_NEAR(app->screen().engine()->totalSec(), 5 * 3.95, 0.01);
     ASSERT_TRUE(app->screen().trigT());
     EXPECT_NEAR(*app->screen().trigT(), 3.95 + 1, 0.01);
-    EXPECT_EQ(app->chrome().status()->text().toStdString(),
+    EXPECT_EQ(app->chrome().status().text().toStdString(),
               (app->screen().timeline()->trigLabel +
                ". Starting 8 seconds before it. Then 2 more clips of footage that carries on "
                "from it.")
@@ -74,8 +75,8 @@ TEST_F(PlaybackTest, ATriggerNearTheEndStartsNearTheEndAndAClipRowStartsAtItsCli
     ASSERT_TRUE(app->screen().trigT());
     EXPECT_NEAR(*app->screen().trigT(), 2 * 3.95 + 3, 0.01);
     EXPECT_TRUE(
-        app->chrome().status()->text().endsWith(". The footage ends right after it, so this starts near the end."))
-        << app->chrome().status()->text().toStdString();
+        app->chrome().status().text().endsWith(". The footage ends right after it, so this starts near the end."))
+        << app->chrome().status().text().toStdString();
     EXPECT_LT(startedAt, 1.5);
 
     // The third clip of the record is the second slot: the row seeks by the clip's start.
@@ -84,14 +85,14 @@ TEST_F(PlaybackTest, ATriggerNearTheEndStartsNearTheEndAndAClipRowStartsAtItsCli
     EXPECT_GE(startedAt, slot1 - 0.05);
     EXPECT_LT(startedAt, slot1 + 1);
     EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
-    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().status().text(), "");
     EXPECT_FALSE(app->screen().pendingClip());
     EXPECT_FALSE(app->screen().pendingCam());
 
     // A dropped clip names no slot: the trigger rule applies and the request stays.
     open(late(), 0);
-    EXPECT_TRUE(app->chrome().status()->text().endsWith("starts near the end."))
-        << app->chrome().status()->text().toStdString();
+    EXPECT_TRUE(app->chrome().status().text().endsWith("starts near the end."))
+        << app->chrome().status().text().toStdString();
     EXPECT_EQ(app->screen().pendingClip(), 0);
 }
 
@@ -99,7 +100,7 @@ TEST_F(PlaybackTest, ARecordingWithoutATriggerStartsAtItsBeginningWithoutTrigger
     launchOnFootage();
     open(following());
     EXPECT_FALSE(app->screen().trigT());
-    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().status().text(), "");
     EXPECT_EQ(app->chrome().tlInfo()->text(), "");
     EXPECT_FALSE(app->screen().scrub()->flag());
     EXPECT_FALSE(app->screen().momentBtn()->isVisibleTo(app->chrome().barStack()));
@@ -135,7 +136,7 @@ TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
 
     EXPECT_EQ(app->screen().engine().get(), shown);
     EXPECT_EQ(app->screen().loadedID(), saved().id);
@@ -159,7 +160,7 @@ TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScree
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
     EXPECT_TRUE(spinUntil([&] { return !VellController::shared().drive().empty(); }, 20));
 }
 
@@ -184,13 +185,13 @@ TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPla
     app->load(broken);
     const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status()->text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
     EXPECT_FALSE(app->screen().engine());
     EXPECT_FALSE(app->screen().loadedID());
     EXPECT_FALSE(app->screen().playBtn()->enabled());
     ASSERT_TRUE(spinUntil([&] { return !view; }, 10));  // its fade goes by ticks, slow on a loaded machine
     ASSERT_TRUE(spinUntil(
-        [&] { return Alpha::of(app->chrome().sideView()) == 1 && Alpha::of(app->chrome().status()) == 1; }, 5));
+        [&] { return Alpha::of(app->chrome().sideView()) == 1 && Alpha::of(app->chrome().status().view()) == 1; }, 5));
 
     // A good recording opened next covers the window again and plays.
     app->load(saved());

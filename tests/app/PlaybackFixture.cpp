@@ -66,7 +66,7 @@ const EventRecord& PlaybackTest::record(const QString& kind, const QString& time
 void PlaybackTest::open(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
     app->load(event, clip, camera);
     const QPointer<LoadingView> cover = app->screen().loadingView();
-    ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status()->text().toStdString();
+    ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status().text().toStdString();
     startedAt = app->screen().engine()->currentTime();
     // The loading view of the first open swallows clicks until it has gone.
     ASSERT_TRUE(spinUntil([&] { return !cover; }, 10));

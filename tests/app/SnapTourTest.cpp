@@ -153,7 +153,7 @@ TEST_F(OneRecordingTest, CarryOverOpensItsRecordingAndReportsCutsStatusAndPlayba
 
     carry[2].run();
     const QString first = QString::fromUtf8(readFile(env.report("carry.txt")));
-    EXPECT_EQ(first, "cuts=1 status=" + app->chrome().status()->text());
+    EXPECT_EQ(first, "cuts=1 status=" + app->chrome().status().text());
     ASSERT_TRUE(spinUntil([&] { return !app->screen().engine()->isPlaying(); }, 5));
     carry[3].run();
     const QString both = QString::fromUtf8(readFile(env.report("carry.txt")));

@@ -5,6 +5,7 @@
 
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
+#include "kit/LineLabel.h"
 #include "kit/PopMenu.h"
 #include "kit/Scrub.h"
 #include "kit/Theme.h"
@@ -300,19 +301,19 @@ TEST_F(Transport, EscapeClearsTheSelectionAndTheLoopKeepsPlaybackInIt) {
     // Paused inside it, the status line says so, and stops saying so outside it.
     pausedAt(2);
     EXPECT_TRUE(spinUntil(
-        [&] { return app->chrome().status()->text() == "Playing a part you cut out. It will not be in your export."; },
+        [&] { return app->chrome().status().text() == "Playing a part you cut out. It will not be in your export."; },
         5));
     pausedAt(4);
-    EXPECT_TRUE(spinUntil([&] { return app->chrome().status()->text().isEmpty(); }, 5));
+    EXPECT_TRUE(spinUntil([&] { return app->chrome().status().text().isEmpty(); }, 5));
 
     // The saved edit is there at the next open, and the start message says so until playing.
     QStringList said;
     app->load(saved());
     ASSERT_TRUE(spinUntil(
         [&] {
-            if (said.isEmpty() || said.back() != app->chrome().status()->text()) said << app->chrome().status()->text();
+            if (said.isEmpty() || said.back() != app->chrome().status().text()) said << app->chrome().status().text();
             return app->screen().loadedID() == saved().id && app->screen().engine()->isPlaying() &&
-                   app->chrome().status()->text().isEmpty();
+                   app->chrome().status().text().isEmpty();
         },
         20));
     EXPECT_EQ(app->screen().timeline()->cuts(), cut);
@@ -346,10 +347,21 @@ TEST_F(Transport, JumpsToTheEventAndToMotionMarks) {
     EXPECT_LT(now(), 4.5);
     EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
 
+    // Playback goes on from each jump's lead-in, past it: the previous mark is the one before
+    // the mark last jumped to, every time.
+    app->screen().timeline()->setPins({{3, Camera::back}, {6, Camera::leftPillar}, {9, Camera::rightRepeater}});
+    pausedAt(11);
+    for (double lead : {7.0, 4.0, 1.0}) {
+        key(Qt::Key_M, Qt::ShiftModifier);
+        ASSERT_TRUE(spinUntil([&] { return settled() && now() >= lead + 1; }, 10)) << lead;
+        EXPECT_LT(now(), lead + 2.5) << lead;
+    }
+    EXPECT_EQ(app->screen().engine()->mainCamera(), Camera::back);
+
     // A pin plays from 2 s before it; in edit mode its camera is only a preview.
     app->edit().setEdit(true);
     pausedAt(10);
-    app->screen().timeline()->onPin(1);
+    app->screen().timeline()->onPin(2);
     EXPECT_EQ(app->edit().model().viewOverride, Camera::rightRepeater);
     EXPECT_EQ(app->screen().timeline()->switches().size(), 1u);
     app->screen().timeline()->onPin(7);  // no such pin

@@ -14,6 +14,7 @@
 #include "support/EventLoop.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdlib>
@@ -153,10 +154,13 @@ TEST_F(Welcome, WhileARecordingPlaysTheKeyMapKeepsItsKeysAndOthersSkip) {
     ASSERT_TRUE(intro());
     const bool playing = app->screen().engine()->isPlaying();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_NE(app->screen().engine()->isPlaying(), playing);
+    // A start is under way once the players have prerolled.
+    EXPECT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying() != playing; }, 10));
     EXPECT_FALSE(intro()->ended());
     skipWithAKey();
     EXPECT_EQ(QApplication::focusWidget(), content());
+    // Space was the user's: the recording plays on as asked, not as it did before the intro.
+    EXPECT_NE(app->screen().engine()->isPlaying(), playing);
 }
 
 TEST_F(Welcome, TheIntroFadesOutOntoAnOpaqueLoadingScreen) {
@@ -184,4 +188,32 @@ TEST_F(Welcome, TheIntroFadesOutOntoAnOpaqueLoadingScreen) {
         app.reset();
     }
     Defaults::standard().remove("glass");
+}
+
+// Nothing plays unseen beneath the welcome: a recording whose cameras get ready under the intro
+// starts once it has gone, and one that plays pauses under "Replay intro" and plays on from
+// where it was.
+TEST_F(Welcome, TheRecordingWaitsForTheWelcomeToGo) {
+    {
+        const IntroSwitch env("1");
+        launchOnFootage();
+    }
+    ASSERT_TRUE(intro());
+    app->load(saved());
+    // The start of playback has come: it said where it starts.
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text().contains("Starting 8 seconds before it."); }, 30))
+        << app->chrome().status().text().toStdString();
+    EXPECT_FALSE(app->screen().engine()->isPlaying());
+    EXPECT_EQ(app->screen().playBtn()->title(), "Play");
+    skipWithAKey();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
+
+    ASSERT_TRUE(spinUntil([&] { return !app->screen().loadingView(); }, 10));
+    trigger("Replay intro");
+    ASSERT_TRUE(intro());
+    EXPECT_FALSE(app->screen().engine()->isPlaying());
+    const double at = app->screen().engine()->currentTime();
+    skipWithAKey();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
+    EXPECT_NEAR(app->screen().engine()->currentTime(), at, 1);
 }

@@ -8,16 +8,21 @@
 #include "kit/Sheet.h"
 #include "platform/Defaults.h"
 #include "screens/AboutSheet.h"
+#include "screens/CarPicker.h"
 #include "screens/GlassBar.h"
 #include "screens/IntroView.h"
 #include "screens/ReleaseNotesSheet.h"
 #include "screens/SettingsSheet.h"
 #include "screens/ShortcutsSheet.h"
 #include "screens/UpdateCheck.h"
+#include "screens/UpdateSheet.h"
 #include "screens/WhatsNewSheet.h"
 #include "support/EventLoop.h"
 #include "support/Files.h"
+#include "support/OutputDir.h"
+#include "support/Pictures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <cstdlib>
 
 namespace {
@@ -191,4 +197,103 @@ TEST_F(Sheets, WhatsNewWaitsForTheIntroToEnd) {
     ASSERT_NE(app->sheets().whatsNewSheet(), nullptr);
     EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
     EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
+}
+
+// The vehicle picker alone does not hold the decision back: the sheet comes over it and the
+// version is stored.
+TEST_F(Sheets, WhatsNewComesOverTheVehiclePicker) {
+    Defaults::standard().set("lastSeenVersion", "0.0.1");
+    Defaults::standard().remove("intro");  // a first run: no vehicle stored, the picker first
+    launch();
+    ASSERT_TRUE(qobject_cast<CarPicker*>(app->sheets().welcomeView()));
+    app->maybeShowWhatsNew();
+    ASSERT_NE(app->sheets().whatsNewSheet(), nullptr);
+    EXPECT_TRUE(app->sheets().whatsNewSheet()->shown());
+    EXPECT_EQ(Defaults::standard().string("lastSeenVersion"), UpdateCheck::myVersion());
+}
+
+// Every sheet over the window goes with Escape as with its Done, Cancel or Later, and the
+// window's keys are back; a sheet over the settings goes first, the settings after it.
+TEST_F(Sheets, EscapeEndsEverySheetAsItsButtonDoes) {
+    launch();
+    WindowSheets& sheets = app->sheets();
+    UpdateCheck::Result newer;
+    newer.kind = UpdateCheck::Result::Kind::newer;
+    newer.version = "99.0";
+    newer.download = QUrl("https://example.com/zentrel");
+    UpdateCheck::Result current;
+    current.kind = UpdateCheck::Result::Kind::current;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<Sheet*()> sheet;
+    };
+    const std::vector<Case> cases{
+        {"about", [&] { menuItem("About Zentrel")->trigger(); }, [&]() -> Sheet* { return sheets.aboutSheet(); }},
+        {"settings", [&] { menuItem("Settings...")->trigger(); }, [&]() -> Sheet* { return sheets.settings(); }},
+        {"release notes", [&] { menuItem("What's New...")->trigger(); }, [&]() -> Sheet* { return sheets.notesSheet(); }},
+        {"shortcuts", [&] { menuItem("Shortcuts")->trigger(); }, [&]() -> Sheet* { return sheets.shortcuts(); }},
+        {"what's new",
+         [&] {
+             Defaults::standard().set("lastSeenVersion", "0.0.1");
+             app->maybeShowWhatsNew();
+         },
+         [&]() -> Sheet* { return sheets.whatsNewSheet(); }},
+        {"update, newer", [&] { sheets.showUpdate(newer); }, [&]() -> Sheet* { return sheets.updateSheet(); }},
+        {"update, current", [&] { sheets.showUpdate(current); }, [&]() -> Sheet* { return sheets.updateSheet(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        Sheet* sheet = c.sheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->shown());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(sheet->shown());
+        EXPECT_EQ(QApplication::focusWidget(), content());
+    }
+
+    menuItem("Settings...")->trigger();
+    click(sheets.settings(), "Choose...");
+    FolderPicker* picker = sheets.settings()->picker();
+    ASSERT_TRUE(picker && picker->sheet()->shown());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->sheet()->shown());
+    EXPECT_TRUE(sheets.settings()->shown());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(sheets.settings()->shown());
+}
+
+// Sixty lines of notes from the update feed: the sheet stays inside the window and scrolls to
+// its buttons, and the window is usable again after Later.
+TEST_F(Sheets, LongUpdateNotesScrollInsideTheWindow) {
+    launch();
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << QString("Line %1 of the notes.").arg(i);
+    const QJsonObject feed{{"version", "99.0"}, {"download", "https://example.com/zentrel"}, {"notes", lines.join('\n')}};
+    const UpdateCheck::Result result = UpdateCheck::judge(QUrl::fromLocalFile("/feed.json"), 0,
+                                                          QJsonDocument(feed).toJson(), UpdateCheck::myVersion());
+    ASSERT_EQ(result.kind, UpdateCheck::Result::Kind::newer);
+    app->sheets().showUpdate(result);
+    UpdateSheet* sheet = app->sheets().updateSheet();
+    ASSERT_TRUE(sheet && sheet->shown());
+    QWidget* window = app->chrome().window();
+    ASSERT_GT(sheet->panel()->height(), window->height());
+    EXPECT_EQ(sheet->placed().bottom() + 1, window->height() - Sheet::bottomGap);
+    EXPECT_TRUE(shot(window).save(testOutputDir() + "/update-long-notes.png"));
+
+    Btn* later = button(sheet->panel(), "Later");
+    ASSERT_NE(later, nullptr);
+    const auto laterAt = [&] { return later->mapTo(window, later->rect().center()); };
+    EXPECT_GT(laterAt().y(), window->height());
+    for (int turns = 0; turns < 100 && laterAt().y() >= sheet->placed().bottom(); ++turns) {
+        const QPointF at(sheet->panel()->width() / 2.0, 100);
+        QWheelEvent wheel(at, sheet->panel()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(sheet->panel()->parentWidget(), &wheel);  // where a wheel over the panel climbs
+    }
+    EXPECT_TRUE(shot(window).save(testOutputDir() + "/update-long-notes-end.png"));
+    ASSERT_LT(laterAt().y(), sheet->placed().bottom());
+    QTest::mouseClick(window, Qt::LeftButton, {}, laterAt());
+    EXPECT_FALSE(sheet->shown());
 }

@@ -1,6 +1,6 @@
 // The main window after start-up: its size, its views and where they stand, the drop card and
 // the picture of the empty window.
-#include "WindowFixture.h"
+#include "PlaybackFixture.h"
 
 #include "app/MainLayout.h"
 #include "browser/EmptyCard.h"
@@ -12,6 +12,7 @@
 #include "platform/Defaults.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -38,7 +39,7 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_FALSE(app->chrome().tlBox()->isVisible());
     for (Btn* b : {app->edit().undoBtn(), app->edit().redoBtn(), app->edit().editBtn(), app->sheets().exportBtn()})
         EXPECT_FALSE(b->isVisible());
-    EXPECT_EQ(app->chrome().status()->text(), "");
+    EXPECT_EQ(app->chrome().status().text(), "");
     // The brand row starts with the application's icon, the product mark.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     const QList<QLabel*> icons = content()->findChildren<QLabel*>();
@@ -58,7 +59,7 @@ TEST_F(WindowTest, OpensOnTheEmptyCardAtItsContentSize) {
     EXPECT_EQ(app->chrome().sideView()->width(), 292);
     EXPECT_EQ(app->chrome().sideView()->geometry().bottom() + 1, 900 - 12);
     EXPECT_EQ(app->folders().emptyCard()->geometry(), QRect(QPoint(0, 0), holder.size()));
-    EXPECT_EQ(app->chrome().status()->geometry(), QRect(316, 900 - 28, 1152, 16));
+    EXPECT_EQ(app->chrome().status().view()->geometry(), QRect(316, 900 - 28, 1152, 16));
     EXPECT_EQ(app->folders().dropCard()->geometry(), content()->rect());
 
     app->chrome().window()->grab().save(testOutputDir() + "/window-empty.png");
@@ -80,7 +81,7 @@ TEST_F(WindowTest, ResizingLaysTheWindowOutAgainAndStopsAtTheMinimum) {
     ASSERT_TRUE(spinUntil([&] { return content()->size() == QSize(1200, 700); }));
     EXPECT_EQ(app->chrome().holder()->geometry(),
               QRect(316, app->chrome().sideView()->y(), 1200 - 328, 700 - 84 - app->chrome().sideView()->y()));
-    EXPECT_EQ(app->chrome().status()->geometry(), QRect(316, 700 - 28, 872, 16));
+    EXPECT_EQ(app->chrome().status().view()->geometry(), QRect(316, 700 - 28, 872, 16));
     // The box of the empty card stays centred in the holder.
     EXPECT_EQ(app->folders().emptyCard()->box->geometry().center().x(),
               app->folders().emptyCard()->rect().center().x());
@@ -113,7 +114,22 @@ TEST_F(WindowTest, TallerTimelineBoxPushesTheHolderUp) {
     EXPECT_EQ(app->screen().timeline()->geometry(), QRect(12, 10 + 8 + 8, 1152 - 24, 160 - 10 - 26));
 }
 
-TEST_F(WindowTest, AFileDragOverTheWindowShowsTheDropCard) {
+namespace {
+// Sends a file drag into the window's content view and answers whether the drop card shows on
+// top of everything at the middle of its panel, where its title starts.
+bool dragShowsTheDropCard(NativeApp& app, QMimeData& data) {
+    QWidget* content = app.chrome().contentView();
+    QDragEnterEvent enter(QPoint(700, 400), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(content, &enter);
+    EmptyCard* card = app.folders().dropCard();
+    if (!enter.isAccepted() || !card->isVisible()) return false;
+    const QWidget* top = content->childAt(card->title->mapTo(content, card->title->rect().center()));
+    return top == card->title;
+}
+}  // namespace
+
+// Over the empty card and over a playing recording alike, the drop card lies above all.
+TEST_F(PlaybackTest, AFileDragOverTheWindowShowsTheDropCardAboveAll) {
     launch();
     EXPECT_EQ(app->folders().dropCard()->title->text(), "Drop to import");
     EXPECT_TRUE(app->folders().dropCard()->body->text().startsWith("Clips, a TeslaCam folder, or the zip from "));
@@ -121,11 +137,17 @@ TEST_F(WindowTest, AFileDragOverTheWindowShowsTheDropCard) {
     QTemporaryDir dir;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dir.path())});
-    QDragEnterEvent enter(QPoint(700, 400), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(content(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    EXPECT_TRUE(app->folders().dropCard()->isVisible());
+    EXPECT_TRUE(dragShowsTheDropCard(*app, data));
+    EXPECT_TRUE(shot(app->chrome().window()).save(testOutputDir() + "/drop-card.png"));
     QDragLeaveEvent leave;
+    QApplication::sendEvent(content(), &leave);
+    EXPECT_FALSE(app->folders().dropCard()->isVisible());
+
+    app->folders().openFolder(root);
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
+    open(saved());
+    EXPECT_TRUE(dragShowsTheDropCard(*app, data));
+    EXPECT_TRUE(shot(app->chrome().window()).save(testOutputDir() + "/drop-card-recording.png"));
     QApplication::sendEvent(content(), &leave);
     EXPECT_FALSE(app->folders().dropCard()->isVisible());
 }

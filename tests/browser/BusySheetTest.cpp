@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <future>
 #include <memory>
@@ -33,7 +34,7 @@ TEST(BusySheet, ShowsOnItsHostAndPollsUntilClosed) {
     sheet.show();
     EXPECT_TRUE(sheet.panel()->isVisible());
     EXPECT_TRUE(Sheet::within(sheet.panel()));
-    EXPECT_EQ(sheet.panel()->geometry().center().x(), host.rect().center().x());
+    EXPECT_EQ(QRect(sheet.panel()->mapTo(&host, QPoint()), sheet.panel()->size()).center().x(), host.rect().center().x());
     EXPECT_TRUE(sheet.timer()->isActive());
     EXPECT_EQ(sheet.timer()->interval(), 200);
     sheet.close();
@@ -71,7 +72,7 @@ TEST(BusySheet, CancelStopsTheScanRunsOnCancelAndCloses) {
         EXPECT_TRUE(sheet.panel()->isVisible());  // the sheet closes after its owner was told
     };
     sheet.show();
-    sheet.cancelBtn()->onClick();
+    QTest::keyClick(sheet.panel(), Qt::Key_Escape);  // as Cancel
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(sheet.panel()->isVisible());
     EXPECT_FALSE(sheet.timer()->isActive());

@@ -2,8 +2,8 @@
 #include "ListSource.h"
 
 #include "browser/EventCell.h"
-#include "browser/LineLabel.h"
 #include "browser/RowControls.h"
+#include "kit/LineLabel.h"
 #include "kit/Theme.h"
 #include "kit/Tip.h"
 #include "support/EventLoop.h"

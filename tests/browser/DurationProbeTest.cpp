@@ -118,11 +118,9 @@ TEST(DurationProbe, PlaceholdersAndUnreadableClipsGiveNoLength) {
     EXPECT_EQ(measured->clips.size(), 2u);
     EXPECT_NEAR(measured->total, 1.0, 0.03);
 
-    // Without a front camera file the clip's other file is measured.
-    const auto back = DurationProbe::measure(backOnly, 5);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->index, 5u);
-    EXPECT_NEAR(back->clips[1], 0.5, 0.03);
+    // A clip without a front camera file is one the player leaves out: it measures 0, and a
+    // record of only such clips gets no length.
+    EXPECT_FALSE(DurationProbe::measure(backOnly, 5));
 
     // A file that is not a clip measures 0; a record of only such clips gets no length.
     QFile file(broken.clips[0].files.at("front"));
@@ -130,6 +128,13 @@ TEST(DurationProbe, PlaceholdersAndUnreadableClipsGiveNoLength) {
     file.write("not a movie at all");
     file.close();
     EXPECT_FALSE(DurationProbe::measure(broken, 1));
+    // A front file that cannot be read leaves the clip to its other cameras, as the player does.
+    EventRecord frontBroken = two;
+    frontBroken.clips[0].files["front"] = broken.clips[0].files.at("front");
+    const auto others = DurationProbe::measure(frontBroken, 5);
+    ASSERT_TRUE(others);
+    EXPECT_EQ(others->index, 5u);
+    EXPECT_NEAR(others->clips[0], 0.5, 0.03);
     EventRecord partly = two;
     partly.clips[0].files = {{"front", broken.clips[0].files.at("front")}};
     partly.clips[1].files.clear();

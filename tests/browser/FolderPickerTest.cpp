@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 void makeDir(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }
@@ -210,6 +212,24 @@ TEST_F(Picker, BrowsingListsSubFoldersInTheFileManagersOrder) {
     EXPECT_EQ(picker->dir(), QUrl::fromLocalFile(folder));
     doubleClick(*picker, "Cam");
     EXPECT_EQ(picked, QStringList{folder + "/Cam"});
+}
+
+// A folder entered from far down a long list shows its own list from the top.
+TEST_F(Picker, AnEnteredFolderStartsAtTheTopOfItsList) {
+    const QString folder = root + "/Long";
+    for (int i = 0; i < 60; ++i) {
+        makeDir(folder + QString("/f%1").arg(i, 2, 10, QChar('0')));
+        makeDir(folder + QString("/f59/g%1").arg(i, 2, 10, QChar('0')));
+    }
+    auto picker = open(folder);
+    QScrollBar* scroller = picker->panel()->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(scroller->maximum(), 0);
+    scroller->setValue(scroller->maximum());
+    const int last = rowNamed(*picker, "f59");
+    QTest::mouseDClick(picker->table(), Qt::LeftButton, {}, picker->table()->rectOfRow(last).center());
+    ASSERT_EQ(picker->dir(), QUrl::fromLocalFile(folder + "/f59"));
+    ASSERT_GT(scroller->maximum(), 0);  // as long a list: nothing clamps it to its top but the picker
+    EXPECT_EQ(scroller->value(), 0);
 }
 
 TEST_F(Picker, AFolderOfClipsOffersToOpenThem) {

@@ -270,6 +270,45 @@ TEST(RecordingListRows, CamerasInAClipOrAnyClip) {
     EXPECT_EQ(List::camerasIn(odd, 0), std::set<Camera>{Camera::front});
 }
 
+// The row says what opening the recording plays: a clip without a front camera file is left
+// out by the player, and so is one measured no longer than the player's skip into it.
+TEST(RecordingListText, OnlyTheClipsThatPlayAreCountedAndMeasured) {
+    auto clip = [](double ts, std::map<QString, QString> files) {
+        ClipRecord c;
+        c.ts = ts;
+        c.time = QDateTime::fromMSecsSinceEpoch(qint64(ts)).toString("HH:mm:ss");
+        c.files = std::move(files);
+        return c;
+    };
+    const double t0 = QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toMSecsSinceEpoch();
+    const std::map<QString, QString> all{{"front", "/f"}, {"back", "/b"}}, noFront{{"back", "/b"}};
+    struct Case {
+        std::vector<std::map<QString, QString>> files;
+        std::optional<std::vector<double>> lengths;
+        const char* title;
+        const char* detail;
+    };
+    for (const Case& c : {Case{{all, noFront}, std::nullopt, "10:00:00", "Saved \u00B7 ~1 min"},
+                          Case{{all, noFront}, std::vector<double>{10, 0}, "10:00:00", "Saved \u00B7 0:10"},
+                          Case{{all, all, noFront}, std::vector<double>{60, 30, 0}, "10:00:00 \u2013 10:01:30",
+                               "Saved \u00B7 2 clips \u00B7 1:30 of footage"},
+                          Case{{all, all, all}, std::vector<double>{60, 0.04, 60}, "10:00:00 \u2013 10:03:00",
+                               "Saved \u00B7 2 clips \u00B7 2:00 of footage"},
+                          Case{{noFront, noFront}, std::nullopt, "10:00:00", "Saved \u00B7 ~0 min"}}) {
+        EventRecord record;
+        record.kind = "Saved";
+        record.time = "10:00:00";
+        for (size_t i = 0; i < c.files.size(); ++i) record.clips.push_back(clip(t0 + 60000.0 * double(i), c.files[i]));
+        if (c.lengths) {
+            record.clipDurs = c.lengths;
+            record.dur = 0;
+            for (double d : *c.lengths) *record.dur += d > 0.05 ? d : 0;
+        }
+        EXPECT_EQ(List::title(record), QString::fromUtf8(c.title)) << c.detail;
+        EXPECT_EQ(List::detail(record), QString::fromUtf8(c.detail));
+    }
+}
+
 TEST(RecordingListRows, FirstSelectableRowAndTheRowOfARecording) {
     const auto& events = Footage::standard().events;
     const QString saved = id("2024-03-01 12:00:00");

@@ -72,6 +72,12 @@ TEST(Asset, MeasuresGeneratedClipsExactly) {
     EXPECT_DOUBLE_EQ(a.frameRate, 36.0);
     EXPECT_EQ(a.naturalSize, QSize(96, 64));
     EXPECT_EQ(a.rotation, 0);
+    // A clip whose container says it lasts a quarter second past its last picture, as some of
+    // the car's files do: its pictures are the same.
+    plan.padEnd = 0.25;
+    const QString padded = writeClip(dir.filePath("padded.mp4"), plan);
+    EXPECT_EQ(Asset::load(padded).duration.seconds(), 1.75);
+    EXPECT_EQ(Telemetry::read(padded)->frames, 54);
 
     // A FIFO is refused without waiting for a writer.
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.mp4")).constData(), 0644), 0);

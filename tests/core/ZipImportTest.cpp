@@ -4,6 +4,7 @@
 #include "core/ZipUnpack.h"
 #include "core/ScanResult.h"
 #include "platform/Queue.h"
+#include "support/ChildRun.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include <cstdio>
 #include <limits>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +114,76 @@ TEST_F(ZipImport, DamagedArchivesFailWithAMessage) {
         EXPECT_FALSE(QFileInfo::exists(library + u'/' + QFileInfo(c.name).baseName())) << c.name;
     }
     EXPECT_FALSE(Core::shared().importZip(drop.path() + "/missing.zip").folder);
+}
+
+// Whatever fails, nothing stays in the library: a name marked as UTF-8 that is not, after a good
+// entry; a file unpacked below a folder whose name is no UTF-8, and then a damaged entry.
+TEST_F(ZipImport, AnArchiveThatFailsPartWayLeavesNothingInTheLibrary) {
+    ZipBytes::Entry latin1("caf\xe9/a.txt", "a");
+    latin1.utf8 = true;
+    ZipBytes::Entry named = latin1;
+    named.utf8 = false;
+    QByteArray damagedLate = ZipBytes::build({named, {"TeslaCam/b.txt", QByteArray(64, 'b')}});
+    damagedLate[damagedLate.indexOf("TeslaCam/b.txt") + 20] = 'X';
+    struct Case { const char* name; QByteArray bytes; };
+    for (const Case& c : {Case{"latin1.zip", ZipBytes::build({{"ok.txt", "ok"}, latin1})},
+                          Case{"late.zip", damagedLate}}) {
+        SCOPED_TRACE(c.name);
+        const auto result = Core::shared().importZip(write(c.name, c.bytes));
+        EXPECT_FALSE(result.folder);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    }
+}
+
+// The library swapped for a link to another folder part way: the import ends where the library
+// went, and nothing reaches the other folder.
+TEST_F(ZipImport, TheLibrarySwappedForALinkIsWrittenWhereItWent) {
+    QTemporaryDir elsewhere;
+    const QString moved = library + " moved";
+    QDir(moved).removeRecursively();
+    ZipUnpack unpack(library);
+    bool swapped = false;
+    unpack.afterEachFile([&] {
+        if (std::exchange(swapped, true)) return;
+        ASSERT_TRUE(QDir().rename(library, moved));
+        ASSERT_TRUE(QFile::link(elsewhere.path(), library));
+    });
+    const auto result = unpack.run(write("clips.zip", ZipBytes::build({{"TeslaCam/a.txt", "a"}, {"TeslaCam/b.txt", "b"}})));
+    QFile::remove(library);
+    ASSERT_TRUE(result.folder) << result.error.toStdString();
+    EXPECT_EQ(*result.folder, moved + "/clips");
+    EXPECT_EQ(filesBelow(*result.folder), "TeslaCam/a.txt, TeslaCam/b.txt");
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QDir(moved).removeRecursively();
+}
+
+// The child unpacks into the library and is killed once its first file is written.
+TEST_F(ZipImport, AKilledImportLeavesNoFolderUnderItsNameAndTheNextStartSweepsIt) {
+    const QByteArray archive = ZipBytes::build({{"TeslaCam/a.mp4", QByteArray(4096, 'a')}, {"TeslaCam/b.mp4", "b"}});
+    if (ChildRun::childRole() == "zip") {
+        ZipUnpack unpack(library);
+        unpack.afterEachFile([] {
+            ChildRun::reach("unpacked");
+            ChildRun::waitToBeKilled();
+        });
+        unpack.run(write("clips.zip", archive));
+        return;
+    }
+    const ChildRun::Ended child = ChildRun::untilPoint("zip", "unpacked", SIGKILL);
+    ASSERT_TRUE(child.reached) << child.out.toStdString();
+    const QStringList left = QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(".clips.zt-tmp-")) << left.first().toStdString();
+
+    const QString temporary = library + u'/' + left.first();
+    Core::shared().sweepLeftovers();
+    EXPECT_TRUE(QFileInfo::exists(temporary));  // young: it could be another copy's import under way
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), hourAgo, 0), 0);
+    Core::shared().sweepLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_EQ(Core::shared().importZip(write("clips.zip", archive)).folder, library + "/clips");
 }
 
 TEST_F(ZipImport, EntriesThatWouldLeaveTheFolderRefuseTheArchive) {

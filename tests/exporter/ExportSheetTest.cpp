@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(ExportSheetTest, KindsGifPickerAndPhotoInstant) {
     EXPECT_TRUE(shown(sheet->preview()));
     EXPECT_EQ(sheet->goBtn()->title(), "Save video");
 
-    // A photo from the very end of the recording.
+    // A photo from the very end of the recording; the preview (of the last clip) stops on it.
     open(watching(total()));
     sheet->pick(SaveKind::photo);
     EXPECT_EQ(sheet->kindNote()->text(), "The picture at " + ExportSheet::fmt(total()) + ".");
@@ -199,6 +200,19 @@ TEST_F(ExportSheetTest, KindsGifPickerAndPhotoInstant) {
     auto [pieces, from] = sheet->chosen();
     EXPECT_NEAR(from, total() - 0.2, 1e-9);
     EXPECT_NEAR(lengthOf(pieces), 0.2, 1e-9);
+    const double inClip = from - recording().timeline.slots.back().startSec();
+    EXPECT_NEAR(sheet->playhead()->value(), inClip, 1e-9);
+    EXPECT_FALSE(sheet->player()->playing());
+    EXPECT_EQ(sheet->previewBtn()->title(), "Preview");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(sheet->player()->time() - inClip) < 0.05; }, 10));
+
+    // The GIF picker's preview takes the shape, as the dialog's does.
+    sheet->pickShape(true);
+    sheet->pick(SaveKind::gif);
+    ASSERT_TRUE(sheet->trim());
+    EXPECT_EQ(sheet->trim()->picture()->size(), QSize(152, 270));
+    sheet->pickShape(false);
+    EXPECT_EQ(sheet->trim()->picture()->size(), QSize(480, 270));
 
     // In an edit the GIF and the photo follow the preview's playhead on the edit's own time.
     open(editing({{0, Camera::front}}, {{0, 2}}));
@@ -258,6 +272,12 @@ TEST_F(ExportSheetTest, FailureIsShownAndGoTriesAgain) {
     EXPECT_FALSE(shown(sheet->progress()));
     EXPECT_FALSE(sheet->closed());
     EXPECT_EQ(stillFolders(), before);
+    // The message is the photo's: it stays while the kind does and goes with it.
+    const QString failed = sheet->msg()->text();
+    sheet->pick(SaveKind::photo);
+    EXPECT_EQ(sheet->msg()->text(), failed);
+    sheet->pick(SaveKind::video);
+    EXPECT_TRUE(sheet->msg()->text().isEmpty());
     const std::shared_ptr<Core::Job> first = sheet->job();
     sheet->go();
     EXPECT_NE(sheet->job(), first);
@@ -272,7 +292,8 @@ TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePr
     sheet->go();
     sheet->pickShape(false);  // after the press: not this run's
     const std::shared_ptr<Core::Job> job = sheet->job();
-    sheet->close();
+    QTest::keyClick(sheet->panel(), Qt::Key_Escape);  // as Close
+    EXPECT_TRUE(sheet->closed());
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
     spinFor(0.5);
     EXPECT_EQ(job->state(), "done");

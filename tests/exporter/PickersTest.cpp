@@ -1,5 +1,6 @@
 // The range bar's pointer rules, the GIF picker's first stretch, its text and its looping
-// preview, and where the preview view lays an overlay over the picture.
+// preview with the pictures it paints while playing and while an end is dragged, and where the
+// preview view lays an overlay over the picture.
 #include "exporter/GifTrim.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
@@ -9,10 +10,13 @@
 #include "support/HostWindow.h"
 #include "support/MediaClips.h"
 
+#include "FrameBarcode.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -139,6 +143,63 @@ TEST(GifTrim, LoopsTheStretchAndPausesWhileAnEndIsDragged) {
     trim->stop();
     spinFor(0.2);
     EXPECT_FALSE(trim->player()->playing());
+}
+
+// What the preview paints, by the pictures' frame numbers: one clip of 12 s at 30 fps in two
+// pieces, so that source time x shows the clip's picture at x + 0.05 s.
+TEST(GifTrim, PaintsTheStretchAndHoldsOnTheDraggedEnd) {
+    auto host = hostWindow({520, 400});
+    const QString clip = MediaClips::clip("trim-pictures.mp4", 30, 12);
+    auto* trim = new GifTrim({{clip, 0.05, 6}, {clip, 6.05, 5.9}}, 0, 5, host.get());
+    trim->show();
+    RangeBar* bar = trim->bar();
+    const auto frameAt = [](double x) { return int(std::floor((x + 0.05) * 30 + 1e-6)); };
+    const auto painted = [&] { return FrameBarcode::read(trim->picture()->surface()->shownPicture()); };
+    // A seek within 0.1 s of `x` may land on any of these.
+    const auto near = [&](int frame, double x) { return frame >= frameAt(x - 0.1) && frame <= frameAt(x + 0.1); };
+    const auto drag = [&](double from, double to) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(int(std::lround(bar->xOf(from))), 17));
+        const double step = to < from ? -0.5 : 0.5;
+        for (double x = from + step; step < 0 ? x >= to : x <= to; x += step)
+            QTest::mouseMove(bar, QPoint(int(std::lround(bar->xOf(x))), 17));
+    };
+
+    // The stretch 5 to 9 plays from its start, crossing into the second piece, never showing a
+    // picture outside it, and comes round again.
+    int first = -1, latest = -1;
+    bool wrapped = false;
+    ASSERT_TRUE(spinUntil([&] {
+        const int f = painted();
+        if (f < 0) return false;
+        if (first < 0) first = f;
+        EXPECT_GE(f, frameAt(5));
+        EXPECT_LE(f, frameAt(9));
+        if (latest >= frameAt(8.5) && f <= frameAt(5.5)) wrapped = true;
+        latest = f;
+        return wrapped;
+    }, 30));
+    EXPECT_LE(first, frameAt(5.5));
+
+    // A quick drag, all its changes in one go and then held still: the picture ends on the
+    // dragged handle, not where the first of its seeks went. The start first (the end follows
+    // it, 6 s at most), then the end back.
+    drag(5, 0.5);
+    ASSERT_NEAR(bar->a(), 0.5, 0.1);
+    ASSERT_NEAR(bar->b(), bar->a() + 6, 1e-9);
+    EXPECT_TRUE(spinUntil([&] { return near(painted(), bar->a()); }, 10)) << painted() << " for " << bar->a();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(int(std::lround(bar->xOf(bar->a()))), 17));
+    drag(bar->b(), 3);
+    ASSERT_NEAR(bar->b(), 3, 0.1);
+    EXPECT_TRUE(trim->held());
+    EXPECT_TRUE(spinUntil([&] { return near(painted(), bar->b()); }, 10)) << painted() << " for " << bar->b();
+
+    // The release plays the new stretch from its start.
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(int(std::lround(bar->xOf(3))), 17));
+    EXPECT_FALSE(trim->held());
+    EXPECT_TRUE(spinUntil([&] { return painted() >= frameAt(bar->a()) && painted() <= frameAt(bar->a() + 0.5); }, 10))
+        << painted() << " for " << bar->a();
+    EXPECT_TRUE(trim->player()->playing());
+    trim->stop();
 }
 
 TEST(PreviewView, OverlayLandsOnTheFittedPicture) {

@@ -5,7 +5,7 @@
 
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
-#include "screens/MarkView.h"
+#include "kit/MarkView.h"
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
 #include "support/UrlCatcher.h"

@@ -9,8 +9,8 @@
 #include "exporter/PreviewView.h"
 #include "exporter/SavedCard.h"
 #include "exporter/Sparks.h"
+#include "kit/MarkView.h"
 #include "kit/Scrub.h"
-#include "screens/MarkView.h"
 #include "support/EventLoop.h"
 
 class SheetPictures : public SheetTest {};

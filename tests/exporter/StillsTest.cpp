@@ -1,10 +1,14 @@
-// GIFs and photos made from a rendered video, on generated clips whose pictures carry their
-// frame numbers: the frames taken and their times, the GIF's size, rate and loop, free names per
-// extension, the folder made, and the failures that leave nothing behind; the GIF measures and
-// the stretch cut from pieces.
+// GIFs and photos made from an export's pictures through the app core, on generated clips whose
+// pictures carry their frame numbers: the frames taken and their times, the GIF's size, rate and
+// loop, free names per extension, the folder made, and the failures that leave nothing behind
+// and say why; the GIF measures and the stretch cut from pieces.
 #include "exporter/Stills.h"
 
+#include "platform/CheckedFile.h"
+#include "render/Renderer.h"
+
 #include "support/MediaClips.h"
+#include "support/Pictures.h"
 #include "support/ToolProbe.h"
 
 #include "FrameBarcode.h"
@@ -15,7 +19,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 using Piece = Core::Piece;
@@ -30,6 +36,18 @@ std::vector<int> framesIn(const QString& path) {
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// The still of the pieces, rendered as the export dialog's run renders it.
+Core::Rendered still(SaveKind kind, const std::vector<Piece>& pieces, const QString& name, const QString& folder,
+                     bool hud = false) {
+    Renderer::install();
+    Core::RenderOptions options;
+    options.name = name;
+    options.hud = hud;
+    options.still = [kind, folder](const QString& stem) { return Stills::sink(kind, stem, folder); };
+    Core::Job job;
+    return Core::shared().render(pieces, options, job);
+}
 }  // namespace
 
 TEST(Stills, Measures) {
@@ -67,11 +85,10 @@ TEST(Stills, SliceCutsTheJoinedTimeLine) {
 
 TEST(Stills, GifTakesTenPicturesASecondAndRepeatsForEver) {
     QTemporaryDir dir;
-    const QString video = MediaClips::clip("gif-960.mp4", 30, 4.0, {960, 540});
-    std::vector<double> progress;
-    const Stills::Made made =
-        Stills::make(SaveKind::gif, video, "clip", dir.filePath("new/deeper"), [&](double p) { progress.push_back(p); });
-    ASSERT_FALSE(made.error) << made.error->text().toStdString();
+    const QString clip = MediaClips::clip("gif-960.mp4", 30, 6.0, {960, 540});
+    // Two stretches end to end: 0 to 2 s and 3 to 5 s of the clip.
+    const Core::Rendered made = still(SaveKind::gif, {{clip, 0, 2}, {clip, 3, 2}}, "clip", dir.filePath("new/deeper"));
+    ASSERT_TRUE(made.ok()) << made.error->text().toStdString();
     EXPECT_EQ(made.path, dir.filePath("new/deeper/clip.gif"));
     EXPECT_EQ(filesIn(dir.filePath("new/deeper")), QStringList{"clip.gif"});  // no temporary file left
 
@@ -82,42 +99,55 @@ TEST(Stills, GifTakesTenPicturesASecondAndRepeatsForEver) {
     ASSERT_EQ(probe.frames(), 40);
     for (double d : probe.frameDurations) EXPECT_NEAR(d, 0.1, 1e-6);
     EXPECT_TRUE(loopsForEver(made.path));
-    // Picture i is the one on screen at i / 10 s.
+    // Picture i is the source's on screen at i / 10 s of the pieces, across their join.
     const std::vector<int> frames = framesIn(made.path);
     ASSERT_EQ(frames.size(), 40u);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(frames[i], i * 3) << i;
-    ASSERT_EQ(progress.size(), 40u);
-    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(frames[i], i < 20 ? i * 3 : 90 + (i - 20) * 3) << i;
 }
 
 TEST(Stills, PortraitAndVeryShortGifs) {
     QTemporaryDir dir;
-    const Stills::Made portrait =
-        Stills::make(SaveKind::gif, MediaClips::clip("gif-portrait.mp4", 30, 0.5, {270, 480}), "tall", dir.path(), {});
-    ASSERT_FALSE(portrait.error);
+    const Core::Rendered portrait =
+        still(SaveKind::gif, {{MediaClips::clip("gif-portrait.mp4", 30, 0.5, {270, 480}), 0, 0.5}}, "tall", dir.path());
+    ASSERT_TRUE(portrait.ok());
     EXPECT_EQ(ToolProbe::of(portrait.path).size, QSize(270, 480));
     EXPECT_EQ(ToolProbe::of(portrait.path).frames(), 5);
     // Under a tenth of a second still gives one picture, the first.
-    const Stills::Made brief =
-        Stills::make(SaveKind::gif, MediaClips::clip("gif-brief.mp4", 36, 0.05), "brief", dir.path(), {});
-    ASSERT_FALSE(brief.error);
+    const Core::Rendered brief = still(SaveKind::gif, {{MediaClips::clip("gif-brief.mp4", 36, 1), 0, 0.05}}, "brief", dir.path());
+    ASSERT_TRUE(brief.ok());
     EXPECT_EQ(framesIn(brief.path), std::vector<int>{0});
 }
 
-TEST(Stills, PhotoIsThePictureAtAFifthOfTheVideoAtFullSize) {
+TEST(Stills, PhotoIsThePictureOnScreenAtItsStartAtFullSize) {
     QTemporaryDir dir;
-    // 0.2 s: the picture at 0.05 s; 0.06 s: at 0.03 s (both frame 1 at 36 a second).
-    for (auto [seconds, frame] : std::vector<std::pair<double, int>>{{0.2, 1}, {0.06, 1}, {1.0, 1}}) {
-        const QString video = MediaClips::clip(QString("photo-%1.mp4").arg(seconds), 36, seconds, {640, 416});
-        const Stills::Made made = Stills::make(SaveKind::photo, video, "shot", dir.path(), {});
-        ASSERT_FALSE(made.error) << made.error->text().toStdString();
+    const QString at36 = MediaClips::clip("photo-36.mp4", 36, 1, {640, 416}), at60 = MediaClips::clip("photo-60.mp4", 60, 1);
+    struct Case {
+        QString clip;
+        double ss, dur;
+        int frame;
+    };
+    for (const Case& c : {Case{at36, 0.5, 0.2, 18}, Case{at36, 0.54, 0.06, 19}, Case{at60, 0.05, 0.2, 3}}) {
+        const Core::Rendered made = still(SaveKind::photo, {{c.clip, c.ss, c.dur}}, "shot", dir.path());
+        ASSERT_TRUE(made.ok()) << made.error->text().toStdString();
         const QImage picture(made.path);
-        EXPECT_EQ(picture.size(), QSize(640, 416));
-        EXPECT_EQ(FrameBarcode::read(picture), frame) << seconds;
+        EXPECT_EQ(picture.size(), c.clip == at36 ? QSize(640, 416) : QSize(320, 208));
+        EXPECT_EQ(FrameBarcode::read(picture), c.frame) << c.ss;
     }
-    const Stills::Made at60 = Stills::make(SaveKind::photo, MediaClips::clip("photo-60.mp4", 60, 0.2), "sixty", dir.path(), {});
-    ASSERT_FALSE(at60.error);
-    EXPECT_EQ(FrameBarcode::read(QImage(at60.path)), 3);  // 0.05 s at 60 a second
+}
+
+TEST(Stills, TheReadoutShowsFromTheFirstPicture) {
+    // A video of its own fades the readout in from nothing; a photo or GIF shows it at once.
+    QTemporaryDir dir;
+    const std::vector<Piece> pieces{{MediaClips::clip("readout-front.mp4", 36, 1, {640, 416}), 0.05, 0.2}};
+    const Core::Rendered plain = still(SaveKind::photo, pieces, "plain", dir.path());
+    const Core::Rendered readout = still(SaveKind::photo, pieces, "readout", dir.path(), true);
+    ASSERT_TRUE(plain.ok() && readout.ok());
+    const QImage a(plain.path), b(readout.path);
+    ASSERT_EQ(a.size(), b.size());
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) changed += !pixelIs(b, x, y, a.pixelColor(x, y), 24);
+    EXPECT_GT(changed, 2000);
 }
 
 TEST(Stills, FreeNamesLookOnlyAtTheExtensionWritten) {
@@ -126,39 +156,48 @@ TEST(Stills, FreeNamesLookOnlyAtTheExtensionWritten) {
         QFile file(dir.filePath(taken));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    const QString video = MediaClips::clip("names.mp4", 36, 0.3);
-    EXPECT_EQ(Stills::make(SaveKind::gif, video, "clip", dir.path(), {}).path, dir.filePath("clip 3.gif"));
-    EXPECT_EQ(Stills::make(SaveKind::photo, video, "clip", dir.path(), {}).path, dir.filePath("clip.png"));
-    EXPECT_EQ(Stills::make(SaveKind::photo, video, "clip", dir.path(), {}).path, dir.filePath("clip 2.png"));
+    const std::vector<Piece> pieces{{MediaClips::clip("names.mp4", 36, 0.3), 0, 0.3}};
+    EXPECT_EQ(still(SaveKind::gif, pieces, "clip", dir.path()).path, dir.filePath("clip 3.gif"));
+    EXPECT_EQ(still(SaveKind::photo, pieces, "clip", dir.path()).path, dir.filePath("clip.png"));
+    EXPECT_EQ(still(SaveKind::photo, pieces, "clip", dir.path()).path, dir.filePath("clip 2.png"));
+    EXPECT_EQ(still(SaveKind::photo, pieces, "a/b: c", dir.path()).path, dir.filePath("a_b_ c.png"));  // made safe
     EXPECT_EQ(QFileInfo(dir.filePath("clip.gif")).size(), 0);  // never overwritten
 }
 
 TEST(Stills, FailuresLeaveNothingUnderTheName) {
     QTemporaryDir dir;
     const QString out = dir.filePath("out");
-    // A video that cannot be read, for either kind.
+    const std::vector<Piece> pieces{{MediaClips::clip("names.mp4", 36, 0.3), 0, 0.3}};
+    // Pieces that cannot be read, for either kind.
     for (SaveKind kind : {SaveKind::gif, SaveKind::photo}) {
-        const Stills::Made missing = Stills::make(kind, dir.filePath("missing.mp4"), "x", out, {});
+        const Core::Rendered missing = still(kind, {{dir.filePath("missing.mp4"), 0, 1}}, "x", out);
         ASSERT_TRUE(missing.error);
         EXPECT_TRUE(missing.path.isEmpty());
-        const Stills::Made noVideo = Stills::make(kind, MediaClips::withoutVideo("text.mp4"), "x", out, {});
+        const Core::Rendered noVideo = still(kind, {{MediaClips::withoutVideo("text.mp4"), 0, 1}}, "x", out);
         ASSERT_TRUE(noVideo.error);
     }
     EXPECT_TRUE(filesIn(out).isEmpty());
     // A folder that cannot be made: a file stands where it would go.
     QFile blocker(dir.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    const Stills::Made blocked = Stills::make(SaveKind::gif, MediaClips::clip("names.mp4", 36, 0.3), "x",
-                                              dir.filePath("file/sub"), {});
+    const Core::Rendered blocked = still(SaveKind::gif, pieces, "x", dir.filePath("file/sub"));
     ASSERT_TRUE(blocked.error);
     EXPECT_EQ(blocked.error->domain, "file");
-    // A folder no file can be made in, even by root: "zt" 5.
+    // A folder no file can be made in, even by root, and a full disk: "zt" 5, saying why.
+    const auto fullDisk = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
     for (SaveKind kind : {SaveKind::gif, SaveKind::photo}) {
-        const Stills::Made refused = Stills::make(kind, MediaClips::clip("names.mp4", 36, 0.3), "x", "/proc", {});
+        const QString sentence = kind == SaveKind::gif ? "The GIF could not be written: " : "The Photo could not be written: ";
+        const Core::Rendered refused = still(kind, pieces, "x", "/proc");
         ASSERT_TRUE(refused.error);
         EXPECT_EQ(refused.error->domain, "zt");
         EXPECT_EQ(refused.error->code, 5);
-        EXPECT_EQ(refused.error->message,
-                  kind == SaveKind::gif ? "The GIF could not be written." : "The Photo could not be written.");
+        EXPECT_TRUE(refused.error->message.startsWith(sentence)) << refused.error->message.toStdString();
+        CheckedFile::setFaultForTesting(fullDisk);
+        const Core::Rendered full = still(kind, pieces, "full", out);
+        CheckedFile::setFaultForTesting(nullptr);
+        ASSERT_TRUE(full.error);
+        EXPECT_EQ(full.error->code, 5);
+        EXPECT_EQ(full.error->message, sentence + "write: No space left on device.");
     }
+    EXPECT_TRUE(filesIn(out).isEmpty());
 }

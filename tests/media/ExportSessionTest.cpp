@@ -1,8 +1,10 @@
 // The export session on generated clips: pieces end to end sampled at the output rate, the
 // written file's form (h264, yuv420p, BT.709, the moov box first, no audio), progress, failures
-// that leave no file, and the encoder's temporary file.
+// and a stop that leave no file, and the encoder's temporary file and free name.
+#include "support/Files.h"
 #include "support/MediaClips.h"
 #include "media/ExportSession.h"
+#include "platform/WriteFolder.h"
 #include "support/VideoProbe.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,8 @@ struct Failing : SegmentSource {
 };
 
 QStringList namesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+std::shared_ptr<const WriteFolder> held(const QTemporaryDir& dir) { return WriteFolder::open(dir.path()); }
 }  // namespace
 
 TEST(ExportSession, LaysPiecesEndToEndAtTheOutputRate) {
@@ -54,8 +58,9 @@ TEST(ExportSession, LaysPiecesEndToEndAtTheOutputRate) {
         EXPECT_EQ(session.pictures(), c.rate);
         std::vector<double> progress;
         const QString path = dir.filePath(QString("out-%1.mp4").arg(c.rate));
-        const auto error = session.run(path, [&](double p) { progress.push_back(p); });
-        ASSERT_FALSE(error) << error->text().toStdString();
+        const auto written = session.run(held(dir), QString("out-%1").arg(c.rate), [&](double p) { progress.push_back(p); });
+        ASSERT_FALSE(written.error) << written.error->text().toStdString();
+        EXPECT_EQ(written.path, path);
         const VideoProbe probe = VideoProbe::of(path);
         EXPECT_EQ(probe.frames, c.frames) << c.rate;
         EXPECT_DOUBLE_EQ(probe.rate, c.rate);
@@ -71,7 +76,7 @@ TEST(ExportSession, WritesH264Bt709WithTheMoovBoxFirstAndNoAudio) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.mp4");
     ExportSession session({{320, 208}, 36, {piece(MediaClips::clip("front.mp4"), 0.05, 1)}, true, {}}, quick());
-    ASSERT_FALSE(session.run(path, {}));
+    ASSERT_FALSE(session.run(held(dir), "out", {}).error);
     EXPECT_TRUE(isExport(VideoProbe::of(path), {320, 208}, 36, 1.0));
 }
 
@@ -85,35 +90,50 @@ TEST(ExportSession, AFailureLeavesNoFile) {
         return std::make_unique<SegmentReader>(file, start, 1);
     };
     ExportSession broken({{320, 208}, 36, {piece(clip, 0, 1), piece(clip, 2, 0.5)}, true, {}}, failing);
-    const QString path = dir.filePath("out.mp4");
-    EXPECT_EQ(broken.run(path, {}), SegmentReader::decodeFailed());
+    EXPECT_EQ(broken.run(held(dir), "out", {}).error, SegmentReader::decodeFailed());
     EXPECT_TRUE(namesIn(dir.path()).isEmpty());
 
-    // A folder that is not there; an empty export; odd sizes no encoder takes.
+    // Stopped part way: the stop is the answer, and nothing is left.
+    std::atomic<bool> cancel{false};
+    ExportSession stopped({{320, 208}, 36, {piece(clip, 0, 1)}, true, {}}, quick());
+    const auto halted = stopped.run(held(dir), "out", [&](double p) { cancel = p > 0.25; }, &cancel);
+    EXPECT_EQ(halted.error, ExportSession::stoppedError());
+    EXPECT_TRUE(halted.path.isEmpty());
+    EXPECT_TRUE(namesIn(dir.path()).isEmpty());
+
+    // A folder gone after it was opened; an empty export; odd sizes no encoder takes.
+    QTemporaryDir gone;
+    const auto removed = held(gone);
+    ASSERT_TRUE(gone.remove());
     ExportSession nowhere({{320, 208}, 36, {piece(clip, 0, 1)}, true, {}}, quick());
-    const auto missing = nowhere.run(dir.filePath("gone/out.mp4"), {});
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->domain, "media");
+    const auto missing = nowhere.run(removed, "out", {});
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->domain, "media");
     ExportSession empty({{320, 208}, 36, {piece(clip, 0, 0)}, true, {}}, quick());
-    EXPECT_TRUE(empty.run(path, {}));
+    EXPECT_TRUE(empty.run(held(dir), "out", {}).error);
     EXPECT_FALSE(ExportSession({{321, 208}, 36, {piece(clip, 0, 1)}, true, {}}, quick()).ok());
     EXPECT_FALSE(ExportSession({{0, 0}, 24, {}, true, {}}, quick()).ok());
     EXPECT_TRUE(namesIn(dir.path()).isEmpty());
 }
 
-TEST(Encoder, AnAbandonedFileNeverReachesItsName) {
+// A user's file of the name stays as it is: an abandoned file never reaches a name, and a
+// complete one takes the next free name.
+TEST(Encoder, TheFileTakesAFreeNameOnlyWhenComplete) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("kept.mp4");
-    QFile reserved(path);
-    ASSERT_TRUE(reserved.open(QIODevice::WriteOnly));
-    reserved.close();
+    writeFile(dir.filePath("kept.mp4"), "the user's");
+    const auto folder = held(dir);
     const av::Frame picture = MediaClips::yuvOf(QImage(64, 48, QImage::Format_RGB32));
-    {
+    for (const bool finished : {false, true}) {
         Encoder encoder({{64, 48}, 24, "ultrafast", 20, 1});
-        ASSERT_FALSE(encoder.open(path));
+        ASSERT_FALSE(encoder.open(folder, "kept"));
         for (int i = 0; i < 5; ++i) ASSERT_FALSE(encoder.write(picture.get()));
-        EXPECT_EQ(namesIn(dir.path()).size(), 2);  // the reserved name and the file being written
+        EXPECT_EQ(namesIn(dir.path()).size(), 2);  // the user's file and the hidden one being written
+        if (finished) {
+            ASSERT_FALSE(encoder.finish());
+            EXPECT_EQ(encoder.path(), dir.filePath("kept 2.mp4"));
+        }
     }
-    EXPECT_EQ(namesIn(dir.path()), QStringList{"kept.mp4"});
-    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{"kept 2.mp4", "kept.mp4"}));
+    EXPECT_EQ(readFile(dir.filePath("kept.mp4")), "the user's");
+    EXPECT_EQ(VideoProbe::of(dir.filePath("kept 2.mp4")).frames.size(), 5u);
 }

@@ -433,7 +433,8 @@ std::vector<int> range(int from, int to) {
 
 // A decoder told to skip pictures leaves them out at once and decodes them again from the next
 // key picture; key pictures only, or the reference pictures only where B-pictures nothing refers
-// to lie between them. An exact seek still lands on its own picture.
+// to lie between them. Pictures skipped up to the end still end the file as read to its end. An
+// exact seek still lands on its own picture.
 TEST(ClipDecoder, SkipsWhatItIsToldAndTakesTheRestBackAtAKeyPicture) {
     const QString plain = TestRecording::standard().timeline.slots[0].urls.at(Camera::front);  // 36 fps, 2 s
     const QString bPictures = reordered().timeline.slots[0].urls.at(Camera::front);             // 30 fps, 2 s
@@ -459,6 +460,8 @@ TEST(ClipDecoder, SkipsWhatItIsToldAndTakesTheRestBackAtAKeyPicture) {
         ClipDecoder decoder(c.path, 1);
         decoder.setDecoding(c.from);
         EXPECT_EQ(readAll(decoder, c.change), c.frames) << c.name;
+        av::Frame end;
+        EXPECT_EQ(decoder.read(end), ClipDecoder::Result::endOfFile) << c.name;
     }
 
     // References only: the B-pictures nothing refers to are skipped, every other picture is whole.

@@ -1,4 +1,5 @@
 #include "platform/CheckedFile.h"
+#include "platform/WriteFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ TEST(CheckedFile, EveryFailingStepKeepsTheOldFile) {
 
 TEST(CheckedFile, LeftoversOfInterruptedWritesGoOnceOldEnough) {
     QTemporaryDir dir;
-    const QString old = CheckedFile::tempPrefix(dir.path() + "/a.json") + "x1";
-    const QString young = CheckedFile::tempPrefix(dir.path() + "/b.json") + "x2";
+    const QString old = dir.path() + u'/' + WriteFolder::tempPrefix("a.json") + "x1";
+    const QString young = dir.path() + u'/' + WriteFolder::tempPrefix("b.json") + "x2";
     for (const QString& name : {old, young, dir.path() + "/c.json", dir.path() + "/.zt-tmp-lookalike"})
         ASSERT_TRUE(CheckedFile::write(name, "x"));
     const utimbuf hourAgo{::time(nullptr) - 3600, ::time(nullptr) - 3600};

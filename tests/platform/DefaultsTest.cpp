@@ -1,7 +1,10 @@
-// The settings store against unlucky files: a full disk, a file that cannot be read, a FIFO,
-// another copy of the program writing the same file, and writes a crash interrupted.
+// The settings store: changes written soon after on the store's own thread, and unlucky files:
+// a full disk, a file that cannot be read, a FIFO, another copy of the program writing the same
+// file, and writes a crash interrupted.
 #include "platform/CheckedFile.h"
+#include "platform/WriteFolder.h"
 #include "platform/Defaults.h"
+#include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,9 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -67,26 +73,61 @@ private:
 };
 }  // namespace
 
+// A drag changes a setting at every step: each change holds at once, and the file gets the last
+// one soon after, written by the store's thread in a few writes rather than one per step.
+TEST(DefaultsOnDisk, ChangesHoldAtOnceAndAreWrittenTogetherOffTheCallersThread) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/defaults.json";
+    std::mutex lock;
+    std::set<std::thread::id> writers;
+    int writes = 0;
+    CheckedFile::setFaultForTesting([&](const char* step) {
+        if (std::string_view(step) == "rename") {
+            std::lock_guard guard(lock);
+            writers.insert(std::this_thread::get_id());
+            ++writes;
+        }
+        return 0;
+    });
+    Defaults store(path);
+    store.setData("logo", QByteArray(1 << 20, 'L'));
+    for (int step = 1; step <= 200; ++step) {
+        store.set("vellLasts", step / 10.0);
+        ASSERT_EQ(store.number("vellLasts"), step / 10.0);
+    }
+    store.remove("logo");
+    EXPECT_FALSE(store.has("logo"));
+    const auto written = [&] { return QJsonDocument::fromJson(contents(path)).object(); };
+    EXPECT_TRUE(spinUntil([&] { return written() == QJsonObject{{"vellLasts", 20.0}}; }, 10)) << contents(path).constData();
+    CheckedFile::setFaultForTesting(nullptr);
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(writers.count(std::this_thread::get_id()));
+    EXPECT_LT(writes, 20);
+}
+
 TEST(DefaultsOnDisk, AFullDiskKeepsTheOldFileWholeAndSaysSo) {
     SmallDisk disk;
     const QString path = disk.path() + "/defaults.json";
     {
         Defaults store(path);
-        for (int i = 0; i < 300; ++i) ASSERT_TRUE(store.set(QString("fav:%1").arg(i), true));
+        for (int i = 0; i < 300; ++i) store.set(QString("fav:%1").arg(i), true);
+        ASSERT_TRUE(store.flush());
     }
     const QByteArray before = contents(path);
     ASSERT_EQ(QJsonDocument::fromJson(before).object().size(), 300);
 
     Defaults store(path);
     disk.fill();
-    EXPECT_FALSE(store.set("edit:new", QString(8000, u'e'))) << (disk.real() ? "tmpfs" : "injected");
+    store.set("edit:new", QString(8000, u'e'));
+    EXPECT_FALSE(store.flush()) << (disk.real() ? "tmpfs" : "injected");
     EXPECT_EQ(store.string("edit:new"), QString(8000, u'e'));  // still holds for this run
     EXPECT_EQ(contents(path), before);
     EXPECT_FALSE(entries(disk.path()).join(' ').contains(".zt-tmp-"));
 
     // With room again the next change saves the one that failed too.
     disk.free();
-    EXPECT_TRUE(store.set("fav:300", true));
+    store.set("fav:300", true);
+    EXPECT_TRUE(store.flush());
     const QJsonObject after = QJsonDocument::fromJson(contents(path)).object();
     EXPECT_EQ(after.size(), 302);
     EXPECT_EQ(after.value("edit:new").toString().size(), 8000);
@@ -119,9 +160,11 @@ TEST(DefaultsOnDisk, AFileThatCannotBeReadIsNeverReplaced) {
         EXPECT_FALSE(store.has("fav:a"));  // neither blocks nor reads without end
         CheckedFile::setFaultForTesting(nullptr);
         EXPECT_TRUE(store.inMemoryOnly());
-        EXPECT_FALSE(store.set("fav:c", true));
+        store.set("fav:c", true);
+        EXPECT_FALSE(store.flush());
         EXPECT_EQ(store.boolean("fav:c"), true);
-        EXPECT_FALSE(store.clear());
+        store.clear();
+        EXPECT_FALSE(store.flush());
         const QFileInfo now(path);
         EXPECT_EQ(now.isSymLink(), made.isSymLink());
         EXPECT_EQ(now.isDir(), made.isDir());
@@ -136,14 +179,16 @@ TEST(DefaultsOnDisk, AFileThatCannotBeReadIsNeverReplaced) {
 TEST(DefaultsOnDisk, TwoStoresOnOneFileKeepEachOthersChanges) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";
-    ASSERT_TRUE(Defaults(path).set("shared", 1.0));
+    Defaults(path).set("shared", 1.0);  // written as the store goes
     Defaults first(path), second(path);
     ASSERT_EQ(first.number("shared"), 1.0);
     ASSERT_EQ(second.number("shared"), 1.0);
 
-    EXPECT_TRUE(second.set("fromSecond", true));
-    EXPECT_TRUE(second.remove("shared"));
-    EXPECT_TRUE(first.set("fromFirst", true));  // this copy's view is older: it must not undo the other's
+    second.set("fromSecond", true);
+    second.remove("shared");
+    EXPECT_TRUE(second.flush());
+    first.set("fromFirst", true);  // this copy's view is older: it must not undo the other's
+    EXPECT_TRUE(first.flush());
     const QJsonObject file = QJsonDocument::fromJson(contents(path)).object();
     EXPECT_EQ(file, (QJsonObject{{"fromFirst", true}, {"fromSecond", true}}));
     EXPECT_EQ(first.boolean("fromSecond"), true);  // and it has picked them up
@@ -155,6 +200,8 @@ TEST(DefaultsOnDisk, TwoStoresOnOneFileKeepEachOthersChanges) {
             for (int i = 0; i < 25; ++i) store->set(QString("k%1-%2").arg(w).arg(i), i);
         });
     for (std::thread& writer : writers) writer.join();
+    EXPECT_TRUE(first.flush());
+    EXPECT_TRUE(second.flush());
     EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object().size(), 52);
 }
 
@@ -162,7 +209,7 @@ TEST(DefaultsOnDisk, InterruptedWritesAreCleanedUpAtStart) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";
     writeRaw(path, R"({"kept": true})");
-    const QString leftover = CheckedFile::tempPrefix(path) + "k1ll3d";
+    const QString leftover = dir.path() + u'/' + WriteFolder::tempPrefix("defaults.json") + "k1ll3d";
     writeRaw(leftover, "{\"half");
     writeRaw(dir.path() + "/notes.txt", "not ours");
     Defaults store(path);

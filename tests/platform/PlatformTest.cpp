@@ -43,6 +43,7 @@ TEST(Defaults, KeepsTypesAcrossReload) {
     EXPECT_FALSE(d.has("missing"));
     EXPECT_EQ(d.string("missing", "fb"), "fb");
     d.remove("flag");
+    ASSERT_TRUE(d.flush());
     EXPECT_FALSE(Defaults(path).has("flag"));
 }
 
@@ -58,6 +59,7 @@ TEST(Defaults, BrokenFileReadsEmptyAndIsKeptAside) {
         Defaults d(path);
         EXPECT_FALSE(d.has("x"));
         d.set("x", 1.0);
+        ASSERT_TRUE(d.flush());
         EXPECT_EQ(Defaults(path).number("x"), 1.0);
     }
     QStringList kept;
@@ -79,6 +81,7 @@ TEST(Defaults, ConcurrentWritersLoseNothing) {
             for (int i = 0; i < 25; ++i) d.set(QString("k%1-%2").arg(t).arg(i), i);
         });
     for (auto& th : threads) th.join();
+    ASSERT_TRUE(d.flush());
     Defaults reread(d.path());
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 25; ++i) EXPECT_EQ(reread.number(QString("k%1-%2").arg(t).arg(i)), double(i));

@@ -65,6 +65,10 @@ TEST_F(CamViewTest, BigViewAndTileChips) {
     EXPECT_NEAR(big.chip->runs().front().font.letterSpacing(), 1.8, 0.01);
     EXPECT_EQ(big.chip->pos(), QPoint(10, 10));
     EXPECT_EQ(big.chip->size(), big.chip->sizeHint());
+    big.setNoFootage(true);  // the big picture of a camera without footage says it as its tile does
+    EXPECT_EQ(big.chip->text(), " 1  FRONT - no footage  ");
+    big.setNoFootage(false);
+    EXPECT_EQ(big.chip->text(), " 1  FRONT  ");
 
     CamView tile(players[3].get(), Camera::leftRepeater);
     tile.resize(180, 117);

@@ -1,5 +1,6 @@
 // The engine on the real players and generated footage: what each camera shows, by frame number.
 #include "player/CamView.h"
+#include "player/ChipLabel.h"
 #include "player/PlaybackEngine.h"
 #include "player/VideoSurface.h"
 #include "support/EventLoop.h"
@@ -233,13 +234,19 @@ TEST(EngineOnFootage, ASeekToAClipsStartShowsItsFirstPicture) {
 }
 
 namespace {
-// A strip tile over each of the engine's players, as the wall makes them.
+// A strip tile and a big view over each of the engine's players, as the wall makes them.
 struct Tiles {
     explicit Tiles(const PlaybackEngine& engine) {
-        for (Camera c : Cameras::allCases) views.push_back(std::make_unique<CamView>(engine.player(c), c));
+        for (Camera c : Cameras::allCases) {
+            views.push_back(std::make_unique<CamView>(engine.player(c), c));
+            bigs.push_back(std::make_unique<CamView>(engine.player(c), c));
+            bigs.back()->setBig(true);
+        }
     }
     CamView& operator[](Camera c) { return *views[size_t(Cameras::raw(c))]; }
+    CamView& big(Camera c) { return *bigs[size_t(Cameras::raw(c))]; }
     std::vector<std::unique_ptr<CamView>> views;
+    std::vector<std::unique_ptr<CamView>> bigs;
 };
 
 void seekPaused(PlaybackEngine& engine, double t) {
@@ -314,6 +321,8 @@ TEST(EngineOnFootage, AFileThatCannotBePlayedShowsNoFootageFromWhereItFails) {
         for (Camera camera : Cameras::allCases) {
             const bool word = c.noFootage.count(camera) > 0;
             EXPECT_EQ(tiles[camera].showsNoFootage(), word) << c.t << " " << Cameras::key(camera).toStdString();
+            // The big picture says so as well as its tile.
+            EXPECT_EQ(tiles.big(camera).chip->text().endsWith(" - no footage  "), word) << c.t;
             EXPECT_FALSE(tiles[camera].noFootage());  // the owner's own word is untouched
             EXPECT_TRUE(tiles[camera].playerLayer->readyForDisplay()) << c.t;  // nothing left to wait for
             if (!word) EXPECT_EQ(frameNumber(engine->player(camera)->currentFrame()), r.expectedFrame(camera, c.t)) << c.t;
@@ -344,6 +353,50 @@ TEST(EngineOnFootage, FilesGoneWhilePlayingAreNamed) {
         return true;
     }, 10));
     EXPECT_EQ(engine->footageGone(), std::vector<Camera>(Cameras::allCases.begin(), Cameras::allCases.end()));
+}
+
+// Some of the car's files say they last a little longer than their pictures do, and a camera's
+// file may run a picture past the shortest of its clip: played to the end, every camera keeps
+// its last picture of the recording on screen and none says "no footage".
+TEST(EngineOnFootage, FilesThatEndBeforeTheirContainerSaysKeepTheirLastPicturesAtTheEnd) {
+    struct Case {
+        const char* name;
+        double pad;  // the container's length past the last picture's end
+        int bFrames;
+        bool longerFront;  // the front file one picture longer than the others
+    };
+    for (const Case& c : {Case{"half a picture", 0.5 / 36, 0, false}, Case{"a picture and a half", 1.5 / 36, 0, false},
+                          Case{"a quarter second, B-pictures", 0.25, 2, false}, Case{"front a picture longer", 0, 0, true},
+                          Case{"both", 1.5 / 36, 2, true}}) {
+        SCOPED_TRACE(c.name);
+        TestRecording::Plan plan;
+        plan.slots = 2;
+        plan.bFrames = c.bFrames;
+        plan.vary = [c](int, Camera camera, ClipPlan& clip) {
+            clip.padEnd = c.pad;
+            if (c.longerFront && camera == Camera::front) clip.seconds += 1.0 / clip.fps;
+        };
+        TestRecording r(plan);
+        auto engine = readyEngine(r);
+        Tiles tiles(*engine);
+        int ended = 0;
+        engine->onEnded = [&] { ++ended; };
+        const double total = r.timeline.totalSec();
+        seekPaused(*engine, total - 0.6);
+        engine->play();
+        ASSERT_TRUE(spinUntil([&] { return ended > 0; }, 20));
+        settle(*engine);
+        spinFor(0.1);  // the tiles follow their players on the main queue
+        // Each file's last picture that starts before the clip ends, where its shortest file's
+        // container says it does.
+        const double clipEnd = plan.seconds + c.pad;
+        for (Camera camera : Cameras::allCases) {
+            const int pictures = int(std::lround(plan.seconds * plan.fps)) + (c.longerFront && camera == Camera::front);
+            const int lastPicture = std::min(pictures, int(std::ceil(clipEnd * plan.fps))) - 1;
+            EXPECT_EQ(frameNumber(engine->player(camera)->currentFrame()), lastPicture) << Cameras::key(camera).toStdString();
+            EXPECT_FALSE(tiles[camera].showsNoFootage()) << Cameras::key(camera).toStdString();
+        }
+    }
 }
 
 // A camera whose clips differ in size shows each at its own shape.

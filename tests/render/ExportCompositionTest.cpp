@@ -64,6 +64,25 @@ TEST(ExportComposition, LaysEveryPieceOnTheTrackFromItsClip) {
     EXPECT_TRUE(balanced.composition->instructions[0].curve);
 }
 
+TEST(ExportComposition, OnlyACurveThatChangesColoursReachesTheSession) {
+    // The generated picture has too few near-grey pixels: its measured curve is the identity.
+    const QString front = MediaClips::clip("front.mp4");
+    auto built = ExportComposition::build({{front, 0.05, 1}, {front, 1.2, 0.5}}, false, true);
+    ASSERT_TRUE(built.composition);
+    ExportComposition& c = *built.composition;
+    ASSERT_EQ(c.instructions[0].curve, Balance::Curve::identity());
+    Balance::Curve warmer = Balance::Curve::identity();
+    warmer.c[0] = Balance::channel(1.2, 0.02);
+    c.instructions[1].curve = warmer;
+    const std::vector<ExportSession::Piece> pieces = c.sessionPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_FALSE(pieces[0].placement.curve);
+    ASSERT_TRUE(pieces[1].placement.curve);
+    EXPECT_EQ(*pieces[1].placement.curve, Balance::filter(warmer));
+    EXPECT_EQ(pieces[1].start, MediaTime(720, 600));
+    EXPECT_EQ(pieces[1].placement.transform, c.instructions[1].transform);
+}
+
 TEST(ExportComposition, ReportsWhatStopsAnAttempt) {
     QTemporaryDir dir;
     const QString front = MediaClips::clip("front.mp4");

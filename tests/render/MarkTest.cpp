@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 TEST(Mark, SitsInTheBottomRightCornerScaledByHeight) {
     struct Case {
@@ -32,6 +33,25 @@ TEST(Mark, SitsInTheBottomRightCornerScaledByHeight) {
         if (c.s == 2) {
             EXPECT_NEAR(name->frame().width() - 4, 2 * (nameWidth1080 - 4), 4);  // hinted glyphs
         }
+    }
+}
+
+// In a narrow portrait picture the readout card spans nearly the whole width: the mark stands
+// above the card instead of over its gear letter and bars; where there is room beside the card,
+// or without one, it keeps its corner.
+TEST(Mark, StandsAboveAPortraitCardItWouldCover) {
+    struct Case {
+        QSizeF size;
+        std::optional<QRectF> card;  // y upward, as the readout lays it out
+        double y;
+    };
+    const QRectF small(7, 12.8, 220.8, 100.8), tall(193, 12.8, 220.8, 100.8);
+    for (const Case& c : {Case{{234, 416}, small, 12.8 + 100.8 + 7}, Case{{234, 416}, std::nullopt, 28 * 0.7},
+                          Case{{606, 1080}, tall, 28}}) {
+        const QRectF mark = Hud::watermark(c.size, c.card)->frame();
+        EXPECT_NEAR(mark.y(), c.y, 1e-9) << c.size.width();
+        EXPECT_NEAR(c.size.width() - mark.right(), 28 * std::max(c.size.height() / 1080, 0.7), 1e-9);
+        if (c.card) EXPECT_FALSE(mark.intersects(*c.card));
     }
 }
 

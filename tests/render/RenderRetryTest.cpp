@@ -49,7 +49,7 @@ struct Installed {
         settings.preset = "ultrafast";
         settings.threads = 1;
         settings.open = readers.opener();
-        settings.wait = [this](double s) { waits.push_back(s); };
+        settings.wait = [this](double s, const std::atomic<bool>&) { waits.push_back(s); };
         settings.log = [this](const QString& line) { log << line; };
         Renderer::install(settings);
     }

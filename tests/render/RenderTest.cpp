@@ -1,10 +1,13 @@
 // Whole renders on generated footage through the app core: a piece from its start into the
-// export folder under a free name, clips of two shapes in one frame, and ZT_NO_VC.
+// export folder under a free name, every picture the source's of its time across clip joins,
+// cuts and switches, clips of two shapes in one frame, and ZT_NO_VC.
 #include "core/Core.h"
+#include "edit/EditModel.h"
 #include "media/SegmentReader.h"
 #include "render/Hud.h"
 #include "render/Renderer.h"
 #include "support/MediaClips.h"
+#include "support/TestRecording.h"
 #include "support/VideoProbe.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -49,9 +53,67 @@ TEST(Render, WritesThePieceFromItsStartUnderAFreeName) {
     std::vector<int> expected;
     for (int i = 360; i < 468; ++i) expected.push_back(i);  // the source's pictures from 10.0 s on
     EXPECT_EQ(probe.frames, expected);
+    // A file whose first picture comes late counts from that picture, as the player does.
+    const Core::Rendered late = renderNamed({{MediaClips::lateStart("front-late.mp4"), 0.05, 0.5}}, "late");
+    ASSERT_TRUE(late.ok()) << late.error->text().toStdString();
+    expected.clear();
+    for (int i = 1; i <= 18; ++i) expected.push_back(i);
+    EXPECT_EQ(VideoProbe::of(late.path).frames, expected);
 
     const Core::Rendered second = renderNamed({{clip, 10, 3}}, "exporttest");
     EXPECT_EQ(second.path, Core::shared().outDir() + "/exporttest 2.mp4");
+}
+
+TEST(Render, EveryPictureIsTheSourcesOfItsTimeAcrossJoinsCutsAndSwitches) {
+    struct Edit {
+        std::vector<TimeRange> kept;
+        std::vector<EditState::Switch> switches;
+    };
+    for (auto [fps, bFrames] : {std::pair{36, 0}, std::pair{30, 2}}) {
+        TestRecording::Plan plan;
+        plan.slots = 3;
+        plan.seconds = 2;
+        plan.fps = fps;
+        plan.bFrames = bFrames;
+        const TestRecording recording(plan);
+        const double total = recording.timeline.totalSec();
+        // The recording time at which the player shows picture `k` of clip `slot`: where a cut or
+        // a switch made at the paused playhead lies.
+        const auto shows = [&](int slot, int k) {
+            return recording.timeline.slots[size_t(slot)].startSec() + double(k) / fps - EventLoader::skip().seconds();
+        };
+        const std::vector<Edit> edits{
+            {{{0, total}}, {{0, Camera::front}}},  // the whole recording: two joins
+            // A cut over the first join, a switch to the back camera and back across the second.
+            {{{0, 1.2}, {2.3, total}}, {{0, Camera::front}, {3.31, Camera::back}, {4.42, Camera::front}}},
+            // Cuts and a switch on pictures' own times (38 and 44 of 36 a second fall between
+            // two 600ths of a second).
+            {{{shows(0, 38), shows(1, 20)}, {shows(2, 20), total}}, {{0, Camera::front}, {shows(2, 44), Camera::back}}},
+        };
+        for (const Edit& edit : edits) {
+            const std::vector<Core::Piece> pieces = EditModel::pieces(recording.timeline, edit.switches, edit.kept, {});
+            QTemporaryDir dir;
+            const Core::Rendered rendered = renderNamed(pieces, "joined", dir.path());
+            ASSERT_TRUE(rendered.ok()) << rendered.error->text().toStdString();
+            const VideoProbe probe = VideoProbe::of(rendered.path);
+            double kept = 0;
+            for (const TimeRange& range : edit.kept) kept += range.second - range.first;
+            ASSERT_EQ(probe.frames.size(), size_t(std::ceil(kept * fps - 1e-9))) << fps;
+            // Picture i shows what the player shows at the recording time of i / fps.
+            std::vector<int> expected;
+            for (size_t i = 0; i < probe.frames.size(); ++i) {
+                double t = double(i) / fps;
+                size_t range = 0;
+                while (range + 1 < edit.kept.size() && t >= edit.kept[range].second - edit.kept[range].first) {
+                    t -= edit.kept[range].second - edit.kept[range].first;
+                    ++range;
+                }
+                const double at = edit.kept[range].first + t + 1e-9;  // a picture on a join is the next clip's
+                expected.push_back(recording.expectedFrame(EditState::camAt(edit.switches, at), at));
+            }
+            EXPECT_EQ(probe.frames, expected) << fps << " fps, " << edit.kept.size() << " kept ranges";
+        }
+    }
 }
 
 TEST(Render, ClipsOfTwoShapesShareOneFrame) {

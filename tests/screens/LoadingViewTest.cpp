@@ -4,11 +4,11 @@
 #include "ScreenFixture.h"
 
 #include "kit/Btn.h"
+#include "kit/MarkView.h"
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "screens/LoadingView.h"
-#include "screens/MarkView.h"
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
 

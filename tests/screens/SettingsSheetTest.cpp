@@ -98,6 +98,14 @@ TEST_F(SettingsTest, TabsSwitchAndThePanelFollows) {
 
     s.tab(0)->onClick();
     EXPECT_EQ(s.panel()->height(), generalHeight);
+
+    // A message belongs to the tab it was said on.
+    s.clearCache();
+    ASSERT_FALSE(s.message().isEmpty());
+    s.tab(1)->onClick();
+    EXPECT_TRUE(s.message().isEmpty());
+    s.tab(0)->onClick();
+    EXPECT_EQ(s.panel()->height(), generalHeight);
 }
 
 TEST_F(SettingsTest, RowsShowTheStoredChoiceOrTheirFallback) {

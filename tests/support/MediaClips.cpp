@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 namespace MediaClips {
 namespace {
@@ -54,6 +55,17 @@ QString brokenStart(const QString& name) {
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
+    return path;
+}
+
+QString lateStart(const QString& name) {
+    const QString path = folder().filePath(name);
+    if (QFile::exists(path)) return path;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", clip(QStringLiteral("early-") + name), "-c", "copy",
+                            "-output_ts_offset", "0.1", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     return path;
 }
 

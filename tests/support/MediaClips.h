@@ -14,6 +14,9 @@ QString clip(const QString& name, int fps = 36, double seconds = 3, QSize size =
 // A copy of clip() whose pictures before its second key picture (1 s) cannot be decoded: their
 // slices are turned into filler units.
 QString brokenStart(const QString& name);
+// A copy of clip() whose first picture is shown 0.1 s into the file (remuxed by the ffmpeg tool
+// with its timestamps moved on), as an odd camera file may start.
+QString lateStart(const QString& name);
 // An MP4 file that opens but holds no video: one text track.
 QString withoutVideo(const QString& name);
 // A YUV 4:2:0 picture of `rgb`, BT.709, limited range.

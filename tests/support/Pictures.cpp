@@ -33,6 +33,13 @@ double difference(const QImage& a, const QImage& b, const QRect& area) {
     return sum / (3.0 * area.width() * area.height());
 }
 
+double meanGray(const QImage& image, const QRect& area) {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
+    return sum / (area.width() * area.height());
+}
+
 ::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance) {
     const QColor actual = image.pixelColor(x, y);
     if (near(actual, expected, tolerance)) return ::testing::AssertionSuccess();

@@ -14,4 +14,6 @@ bool near(QColor a, QColor b, int tolerance = 3);
 QRect paintedBox(const QImage& image, int alpha = 0);
 // How far the pixels of `area` in two pictures lie apart, on average per colour channel (0 to 255).
 double difference(const QImage& a, const QImage& b, const QRect& area);
+// The mean grey level (qGray, 0 to 255) of the pixels of `area`.
+double meanGray(const QImage& image, const QRect& area);
 ::testing::AssertionResult pixelIs(const QImage& image, int x, int y, QColor expected, int tolerance = 3);

@@ -21,10 +21,10 @@ struct TestRecording {
         int height = 208;
         int fps = 36;
         int bFrames = 0;           // B-pictures between references (x264's edit-listed output)
-        std::set<std::pair<int, Camera>> missing;  // (slot, camera) pairs without a file
-        std::vector<double> driveStarts;  // per slot, seconds into the drive; empty: a minute per slot
+        std::set<std::pair<int, Camera>> missing = {};  // (slot, camera) pairs without a file
+        std::vector<double> driveStarts = {};  // per slot, seconds into the drive; empty: a minute per slot
         // Changes one file's description before it is written (size, damage).
-        std::function<void(int slot, Camera camera, ClipPlan& clip)> vary;
+        std::function<void(int slot, Camera camera, ClipPlan& clip)> vary = {};
     };
 
     // Three 2 s clips, the back camera missing from the middle one. Made once per program.

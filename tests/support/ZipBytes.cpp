@@ -47,7 +47,7 @@ QByteArray ZipBytes::build(const std::vector<Entry>& entries, bool zip64End) {
         const quint32 method = e.deflated ? 8 : 0;
         const quint32 size = quint32(e.declaredSize >= 0 ? e.declaredSize : e.data.size());
         const quint32 packed = quint32(stored.size());
-        const quint32 flags = e.encrypted ? 1 : 0;
+        const quint32 flags = (e.encrypted ? 1 : 0) | (e.utf8 ? 0x800 : 0);
         file.u32(0x04034b50).u16(20).u16(flags).u16(method).u16(0).u16(0x21).u32(crc).u32(packed).u32(size)
             .u16(quint32(e.name.size())).u16(quint32(extra.size())).raw(e.name).raw(extra).raw(stored);
         directory.u32(0x02014b50).u16((3 << 8) | 20).u16(20).u16(flags).u16(method).u16(0).u16(0x21)

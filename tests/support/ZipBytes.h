@@ -13,6 +13,7 @@ struct ZipBytes {
         quint32 mode;          // 0120777 for a link, 040755 for a folder ("name/")
         QByteArray unicodePath;  // written as the Unicode path field when set
         bool encrypted = false;  // marked as password-protected; `data` stands for the cipher text
+        bool utf8 = false;       // its name marked as UTF-8, whatever its bytes are
         bool deflated = false;   // stored compressed (a bomb: much data, few bytes)
         qint64 declaredSize = -1;  // the uncompressed size the headers claim; -1: the true one
     };

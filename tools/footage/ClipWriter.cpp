@@ -108,6 +108,7 @@ QString checkPlan(const ClipPlan& s) {
     if (!(s.seconds > 0) || s.seconds > 3600) return QStringLiteral("the clip length must be above 0 and at most 3600 s");
     if (s.bFrames < 0 || s.bFrames > 3) return QStringLiteral("the B-picture count must be 0 to 3");
     if (s.truncateAt && *s.truncateAt < 0) return QStringLiteral("the truncation point must not be negative");
+    if (!(s.padEnd >= 0) || s.padEnd > 10) return QStringLiteral("the padding at the end must be 0 to 10 s");
     return {};
 }
 
@@ -135,6 +136,8 @@ public:
         }
         if (int r = avcodec_send_frame(enc_.get(), nullptr); r < 0) return avError("encoding", r);
         if (QString e = drain(); !e.isEmpty()) return e;
+        if (held_) held_->duration += std::llround(plan_.padEnd * av_q2d(av_inv_q(stream_->time_base)));
+        if (QString e = writeHeld(); !e.isEmpty()) return e;
         if (int r = av_write_trailer(out_.get()); r < 0) return avError("finishing the file", r);
         return {};
     }
@@ -242,8 +245,17 @@ private:
         out->flags = pkt_->flags;
         out->stream_index = stream_->index;
         av_packet_rescale_ts(out.get(), enc_->time_base, stream_->time_base);
-        if (int r = av_write_frame(out_.get(), out.get()); r < 0) return avError("writing a picture", r);
-        return {};
+        // Each packet waits for the next, so the last one can still be stretched.
+        QString e = writeHeld();
+        held_ = std::move(out);
+        return e;
+    }
+
+    QString writeHeld() {
+        if (!held_) return {};
+        const int r = av_write_frame(out_.get(), held_.get());
+        held_.reset();
+        return r < 0 ? avError("writing a picture", r) : QString();
     }
 
     QString path_;
@@ -256,6 +268,7 @@ private:
     av::Codec enc_;
     av::Frame frame_;
     av::Packet pkt_;
+    av::Packet held_;  // written when the next one comes, or last
 };
 
 QString writeStub(const QString& path) {

@@ -26,6 +26,10 @@ struct ClipPlan {
     double blockTo = 0;
     bool fullRange = false;    // the picture in full-range levels (0..255), tagged so: "yuvj" video
 
+    // The container says the clip lasts this much longer than its last picture (that picture's
+    // sample is stretched), as some of the car's files do.
+    double padEnd = 0;
+
     // Damage applied after a good clip has been written, to stand in for the car's odd files.
     std::optional<int64_t> truncateAt;  // cut the file to this many bytes
     bool breakFileType = false;         // bytes 4..7 no longer read "ftyp"

@@ -39,20 +39,22 @@ int main(int argc, char** argv) {
     const QCommandLineOption still(QStringLiteral("still"), QStringLiteral("Every picture shows the first one, as a parked car sees it."));
     const QCommandLineOption block(QStringLiteral("block"), QStringLiteral("A light square crosses the picture from FROM to TO seconds into the clip."), QStringLiteral("FROM,TO"));
     const QCommandLineOption fullRange(QStringLiteral("full-range"), QStringLiteral("Full-range (yuvj) picture levels."));
+    const QCommandLineOption padEnd(QStringLiteral("pad-end"), QStringLiteral("The container says each clip lasts S longer than its last picture."), QStringLiteral("S"), QStringLiteral("0"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Clips written at once (default: one per core)."), QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, bFrames, still, block, fullRange, jobs});
+    parser.addOptions({tree, clip, camera, size, fps, seconds, seed, start, noData, bFrames, still, block, fullRange, padEnd, jobs});
     parser.process(app);
 
     ClipPlan plan;
     const auto wh = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(size));
-    bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false, okB = false;
+    bool okFps = false, okSeconds = false, okSeed = false, okStart = false, okJobs = false, okB = false, okPad = false;
     plan.fps = parser.value(fps).toInt(&okFps);
     plan.seconds = parser.value(seconds).toDouble(&okSeconds);
     plan.seed = parser.value(seed).toUInt(&okSeed);
     plan.driveStart = parser.value(start).toDouble(&okStart);
     plan.bFrames = parser.value(bFrames).toInt(&okB);
+    plan.padEnd = parser.value(padEnd).toDouble(&okPad);
     const int jobCount = parser.value(jobs).toInt(&okJobs);
-    if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs || !okB)
+    if (!wh.hasMatch() || !okFps || !okSeconds || !okSeed || !okStart || !okJobs || !okB || !okPad)
         return fail(QStringLiteral("bad number in the options (see --help)"));
     plan.width = wh.captured(1).toInt();
     plan.height = wh.captured(2).toInt();

@@ -1,10 +1,9 @@
 // Writes build/test-output/mark-*.png: the mark at a few values of `lit`, twice its size.
-#include "ScreenFixture.h"
-
+#include "kit/MarkView.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
-#include "screens/MarkView.h"
 #include "support/OutputDir.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/MarkView.h"
+#include "kit/MarkView.h"
 
 #include "kit/Theme.h"
 

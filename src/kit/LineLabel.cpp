@@ -1,4 +1,4 @@
-#include "browser/LineLabel.h"
+#include "kit/LineLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -36,16 +36,16 @@ QString LineLabel::text() const {
     return all;
 }
 
-qreal LineLabel::naturalWidth() const {
+qreal LineLabel::widthOf(const std::vector<Run>& runs) {
     qreal width = 0;
-    for (const Run& run : runs_) width += QFontMetricsF(run.font).horizontalAdvance(run.text);
+    for (const Run& run : runs) width += QFontMetricsF(run.font).horizontalAdvance(run.text);
     return width;
 }
 
 QSize LineLabel::sizeHint() const {
     qreal height = QFontMetricsF(font_).height();
     for (const Run& run : runs_) height = std::max(height, QFontMetricsF(run.font).height());
-    return QSize(int(std::ceil(naturalWidth())), int(std::ceil(height)));
+    return QSize(int(std::ceil(widthOf(runs_))), int(std::ceil(height)));
 }
 
 qreal LineLabel::baseline() const {
@@ -58,7 +58,7 @@ void LineLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const qreal y = baseline() + (height() - sizeHint().height()) / 2.0;
-    const bool cut = naturalWidth() > width() + 0.5;
+    const bool cut = widthOf(runs_) > width() + 0.5;
     if (cut && elide_ == Qt::ElideLeft && !runs_.empty()) {
         // One style for the whole text: that of the first run.
         const Run& run = runs_.front();

@@ -1,4 +1,4 @@
-#include "edit/TimeText.h"
+#include "kit/TimeText.h"
 
 #include "platform/Text.h"
 

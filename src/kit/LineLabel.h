@@ -31,6 +31,8 @@ public:
     void setElideMode(Qt::TextElideMode mode);
 
     QSize sizeHint() const override;
+    // The width of `runs` set side by side.
+    static qreal widthOf(const std::vector<Run>& runs);
     // Ascent of the first run's font: where the text's baseline lies below the label's top.
     qreal baseline() const;
 
@@ -38,8 +40,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qreal naturalWidth() const;
-
     QFont font_;
     QColor colour_;
     std::vector<Run> runs_;
