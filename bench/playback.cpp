@@ -2,7 +2,7 @@
 // synchronized start to the end, and reports late and dropped pictures, how far apart the
 // cameras' pictures are at every 0.1 s tick, hard resynchronisations and the CPU time used; then
 // decodes the same six files with the ffmpeg tool, one thread, one after another, as the floor
-// to compare with. Runs, by name (all when none is given):
+// to compare with. Runs, by name (all when none is given; --seconds=N and --rounds=N shorten them):
 //   engine          six 1448 x 938 cameras, the players alone, rate 1
 //   wall            the same on the camera wall as the window lays it out at 1920 x 1080 (its
 //                   camera holder, quad mode with the strip and the four-camera tile), offscreen;
@@ -10,7 +10,11 @@
 //   newer-wall      the newer car's sizes (a 2896 x 1876 front, five 1448 x 938) on the wall
 //   newer-wall-2x   the same at rate 2, and newer-wall-4x at rate 4; each starts at rate 1
 //                   and changes rate after 3 s, timing the first new picture painted after it
-//   memory          ten recordings opened, played for 2 s and closed: what the process keeps
+//   window          the real window (NativeApp) at 1920 x 1080 on an X server of its own (Xvfb),
+//                   40 s in quad mode and 40 s with the front big, three rounds in turns with the
+//                   floor of the same 40 s; the X server's CPU counted (WindowRuns)
+//   window-car      the same on the recording at the car's bit rate (4.5 Mbit/s, deblocked)
+//   memory          ten opens of recordings in the window, each played 2.5 s: what it keeps
 //   overlays        a minute in the window, its wall shown with the front camera big, with every
 //                   live overlay on against the same pictures without driving data (OverlayRuns)
 #include "FrameBarcode.h"
@@ -26,25 +30,18 @@
 #include "support/BenchProcess.h"
 #include "support/BenchWindow.h"
 #include "support/OverlayRuns.h"
+#include "support/WindowRuns.h"
+#include "support/XServer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace {
-// Resident memory of the process in MB.
-double residentMB() {
-    QFile file("/proc/self/statm");
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    return file.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
-}
-
 struct Run {
     QString name;
     bool wall = false;
@@ -53,6 +50,7 @@ struct Run {
 };
 
 double playFor = 0;  // --seconds=N: stop after N seconds of playing (a quick look); 0: to the end
+int rounds = 0;      // --rounds=N: rounds of the window runs; 0: their default
 
 // How many ticks saw each value of a figure.
 struct Tally {
@@ -240,35 +238,43 @@ int play(QApplication& app, const Run& run) {
     return 0;
 }
 
-// Ten recordings opened on the wall, played for two seconds and closed, as the window does.
-int memory(QApplication& app) {
-    const auto clips = playbackFootage(QCoreApplication::applicationDirPath() + "/footage-playback");
-    if (!clips) return 1;
-    const double before = residentMB();
-    std::vector<double> after;
-    for (int i = 0; i < 10; ++i) {
-        {
-            auto engine = readyEngine(app, *clips);
-            if (!engine) return 1;
-            Wall wall(*engine);
-            bool started = false;
-            engine->startSynchronized(10.0 * i, 1, [&] { started = true; });
-            spin(app, 2.5);
-            if (!started) return 1;
-        }
-        spin(app, 0.2);
-        after.push_back(residentMB());
+// A run of the real window, in a child process of this program drawing on an X server of its
+// own when there is Xvfb (the same run offscreen when there is none), so that the X server's CPU
+// is counted and this process's platform stays offscreen.
+int inWindow(const QString& run) {
+    const std::unique_ptr<XServer> x = XServer::start(QSize(1920, 1080));
+    if (x) {
+        qputenv("DISPLAY", x->display().toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("ZT_BENCH_XSERVER", QByteArray::number(x->pid()));
+    } else {
+        std::printf("no Xvfb: the window runs offscreen, without an X server\n");
     }
-    std::printf("== memory: resident MB before %.0f, after each close:", before);
-    for (double mb : after) std::printf(" %.0f", mb);
-    std::printf("\n  after ten less after one  %.0f MB\n", after.back() - after.front());
-    return 0;
+    QStringList argv{QCoreApplication::applicationFilePath(), QStringLiteral("--in-window"), run};
+    if (playFor > 0) argv << QStringLiteral("--seconds=%1").arg(playFor);
+    if (rounds > 0) argv << QStringLiteral("--rounds=%1").arg(rounds);
+    std::fflush(stdout);
+    const bool ok = runTool(argv).cpu >= 0;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("ZT_BENCH_XSERVER");
+    return ok ? 0 : 1;
+}
+
+// The run named, in the child that `inWindow` starts.
+int windowRun(const QString& run) {
+    if (run == QLatin1String("memory")) return windowMemory();
+    WindowRunsOptions options;
+    options.carRate = run == QLatin1String("window-car");
+    if (playFor > 0) options.seconds = playFor;
+    if (rounds > 0) options.rounds = rounds;
+    options.xServer = qEnvironmentVariableIntValue("ZT_BENCH_XSERVER");
+    return windowRuns(options);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window of the overlay runs keeps its settings and caches apart from the user's.
+    // The window keeps its settings and caches apart from the user's.
     QTemporaryDir home;
     privateWindowEnvironment(home);
     QApplication app(argc, argv);
@@ -277,18 +283,25 @@ int main(int argc, char** argv) {
                                 {"newer-wall", true, true},
                                 {"newer-wall-2x", true, true, 2},
                                 {"newer-wall-4x", true, true, 4}};
+    const QStringList inWindowRuns{"window", "window-car", "memory"};
     QStringList wanted;
-    for (const QString& argument : app.arguments().mid(1)) {
+    QString child;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         if (argument.startsWith(QLatin1String("--seconds="))) playFor = argument.mid(10).toDouble();
+        else if (argument.startsWith(QLatin1String("--rounds="))) rounds = argument.mid(9).toInt();
+        else if (argument == QLatin1String("--in-window") && i + 1 < arguments.size()) child = arguments[++i];
         else wanted << argument;
     }
+    if (!child.isEmpty()) return windowRun(child);
     if (wanted.isEmpty()) {
         for (const Run& run : runs) wanted << run.name;
-        wanted << "memory" << "overlays";
+        wanted << inWindowRuns << "overlays";
     }
     for (const QString& name : wanted) {
-        if (name == QLatin1String("memory")) {
-            if (memory(app)) return 1;
+        if (inWindowRuns.contains(name)) {
+            if (inWindow(name)) return 1;
             continue;
         }
         if (name == QLatin1String("overlays")) {

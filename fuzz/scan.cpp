@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +19,13 @@ QByteArray below(const QByteArray& root, const QByteArray& line) {
     return path;
 }
 
+// A file of `bytes`; nothing where a FIFO an earlier line made lies (opening it to write would
+// wait for a reader).
 void put(const QByteArray& path, const QByteArray& bytes) {
     QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
-    QFile file(QFile::decodeName(path));
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    QFile file;
+    if (fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) file.write(bytes);
 }
 }  // namespace
 

@@ -1,5 +1,8 @@
-// The settings file as another copy or a damaged disk may leave it: read, changed, merged.
+// The settings files as another copy or a damaged disk may leave them: defaults.json read,
+// changed and merged by two stores; settings.json read for the export folder and written.
 #include "FuzzFiles.h"
+#include "core/Core.h"
+#include "core/SettingsFile.h"
 #include "platform/Defaults.h"
 
 #include <QFile>
@@ -19,5 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     second.set(QStringLiteral("fav:b"), true);
     first.set(QStringLiteral("edit:a"), QJsonObject{{QStringLiteral("cuts"), QJsonValue()}});
     first.remove(QStringLiteral("skim"));
+    first.merge(QStringLiteral("edit:a"), [](const QJsonValue& stored) { return stored; });
+
+    const QString settings = folder + QStringLiteral("/settings.json");
+    QFile same(settings);
+    if (!same.open(QIODevice::WriteOnly)) return 0;
+    same.write(bytesOf(data, size));
+    same.close();
+    Core::exportFolderIn(settings, QStringLiteral("/fallback"));
+    SettingsFile::setOutDir(settings, QStringLiteral("/media/CAR/Exports"));
     return 0;
 }

@@ -2,7 +2,10 @@
 
 #include "platform/HostClock.h"
 
+#include <QDir>
 #include <QFile>
+#include <optional>
+#include <unistd.h>
 
 #include <ctime>
 #include <sched.h>
@@ -30,29 +33,88 @@ int affinityCores() {
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-ToolRun runTool(const QStringList& argv) {
-    std::vector<QByteArray> bytes;
-    for (const QString& a : argv) bytes.push_back(QFile::encodeName(a));
-    std::vector<char*> args;
-    for (QByteArray& b : bytes) args.push_back(b.data());
-    args.push_back(nullptr);
+ToolRun runTool(const QStringList& argv) { return runTools({argv}); }
+
+ToolRun runTools(const std::vector<QStringList>& argvs) {
     const double start = HostClock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {};
-    int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return {HostClock::now() - start, seconds(u)};
+    std::vector<pid_t> children;
+    bool started = true;
+    for (const QStringList& argv : argvs) {
+        std::vector<QByteArray> bytes;
+        for (const QString& a : argv) bytes.push_back(QFile::encodeName(a));
+        std::vector<char*> args;
+        for (QByteArray& b : bytes) args.push_back(b.data());
+        args.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+            started = false;
+            break;
+        }
+        children.push_back(pid);
+    }
+    double cpu = 0;
+    bool ok = started;
+    for (const pid_t pid : children) {
+        int status = 0;
+        rusage u{};
+        ok = wait4(pid, &status, 0, &u) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        cpu += seconds(u);
+    }
+    if (!ok) return {};
+    return {HostClock::now() - start, cpu};
 }
 
-double ffmpegDecodeCpu(const QString& file) {
-    return runTool({"ffmpeg", "-nostdin", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-"}).cpu;
+namespace {
+QStringList ffmpegDecode(const QString& file, double seconds) {
+    QStringList argv{"ffmpeg", "-nostdin", "-v", "error", "-threads", "1"};
+    if (seconds > 0) argv << "-t" << QString::number(seconds);
+    return argv << "-i" << file << "-f" << "null" << "-";
+}
+}  // namespace
+
+double ffmpegDecodeCpu(const QString& file, double seconds) { return runTool(ffmpegDecode(file, seconds)).cpu; }
+
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds) {
+    std::vector<QStringList> argvs;
+    for (const QString& file : files) argvs.push_back(ffmpegDecode(file, seconds));
+    return runTools(argvs).cpu;
 }
 
 double processCpu() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return seconds(u);
+}
+
+namespace {
+// The name and CPU seconds in a /proc stat file: "pid (name) state ... utime stime ...".
+std::optional<std::pair<QString, double>> statOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open) return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13) return std::nullopt;  // utime and stime are the 12th and 13th after the name
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return std::make_pair(QString::fromUtf8(stat.mid(open + 1, close - open - 1)),
+                          (fields[11].toDouble() + fields[12].toDouble()) / ticks);
+}
+}  // namespace
+
+double processCpuOf(int pid) {
+    const auto stat = statOf(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat ? stat->second : -1;
+}
+
+std::map<QString, double> threadCpuByName() {
+    std::map<QString, double> byName;
+    const QString self = QString::number(getpid());
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto stat = statOf(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (stat) byName[tid == self ? QStringLiteral("main") : stat->first] += stat->second;
+    }
+    return byName;
 }
 
 double threadCpu() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <vector>
 
 // The one-minute load average: the machine is shared, and the figures move with it.
 QString loadAverage();
@@ -14,12 +16,21 @@ struct ToolRun {
     double cpu = -1;
 };
 ToolRun runTool(const QStringList& argv);
+// Runs the programs side by side and answers the wall time until the last ended and the CPU of
+// them all; negative seconds when one could not run or failed.
+ToolRun runTools(const std::vector<QStringList>& argvs);
 
-// CPU seconds of `ffmpeg -threads 1 -i file -f null -`, the decode floor of one file; negative
-// when the tool fails.
-double ffmpegDecodeCpu(const QString& file);
+// CPU seconds of `ffmpeg -threads 1 -i file -f null -`, the decode floor of one file (of its
+// first `seconds` when given); negative when the tool fails.
+double ffmpegDecodeCpu(const QString& file, double seconds = 0);
+// The same for `files` decoded at once, one process each, as the players decode side by side.
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds = 0);
 
 // The CPU seconds (user and system) this process has used so far, all its threads.
 double processCpu();
 // The CPU seconds the calling thread has used so far.
 double threadCpu();
+// The CPU seconds (user and system) process `pid` has used so far; negative when it cannot be read.
+double processCpuOf(int pid);
+// The CPU seconds each of this process's threads has used so far, summed by thread name.
+std::map<QString, double> threadCpuByName();

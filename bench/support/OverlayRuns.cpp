@@ -1,6 +1,7 @@
 #include "support/OverlayRuns.h"
 
 #include "FootageTree.h"
+#include "support/BenchApp.h"
 #include "support/BenchData.h"
 #include "support/BenchPlayback.h"
 #include "support/BenchProcess.h"
@@ -25,10 +26,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -98,26 +97,9 @@ struct Run {
     QString load;
 };
 
-// Runs the event loop, sleeping while it has nothing to do, until `done` or `seconds` pass.
-void runUntil(const std::function<bool()>& done, double seconds) {
-    const double limit = HostClock::now() + seconds;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || HostClock::now() > limit) loop.quit();
-    });
-    check.start(20);
-    if (!done()) loop.exec();
-}
-
 // Opens the recording and shows the front camera big once it plays.
 bool open(NativeApp& app, const EventRecord& event) {
-    app.load(event);
-    auto playing = [&] {
-        return app.screen().loadedID() == event.id && app.screen().engine() && app.screen().engine()->isPlaying();
-    };
-    runUntil(playing, 60);
-    if (!playing()) return false;
+    if (!openPlaying(app, event)) return false;
     app.screen().setFour(false);
     app.setMainCamera(Camera::front);
     return true;

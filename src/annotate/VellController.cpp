@@ -1,5 +1,6 @@
 #include "annotate/VellController.h"
 
+#include "annotate/VellBounds.h"
 #include "annotate/VellCanvas.h"
 #include "annotate/VellFile.h"
 #include "annotate/VellJson.h"
@@ -111,14 +112,17 @@ void VellController::open(const QString& id) {
     key_ = clean(id);
     const VellFile::Read read = VellFile::read(key_);
     doc_ = read.doc.value_or(VellDoc{});
-    foreign_ = read.foreign;
+    base_ = doc_;
     std::erase_if(doc_.items, [](const VellItem& item) { return item.kind == VellKind::chev; });
     shapes_.clear();
     Defaults& defaults = Defaults::standard();
     rememberedMark_.reset();
     if (const std::optional<QByteArray> remembered = defaults.data(kMarkKey))
         rememberedMark_ = VellJson::decodeMark(*remembered);
-    if (rememberedMark_) doc_.mark = *rememberedMark_;
+    if (rememberedMark_) {
+        VellBounds::fit(*rememberedMark_);
+        doc_.mark = *rememberedMark_;
+    }
     if (const std::optional<QString> shape = defaults.string(kShapeKey)) doc_.shape = *shape;
     saved_ = doc_;
     past_.clear();
@@ -139,7 +143,9 @@ void VellController::open(const QString& id) {
 
 void VellController::save() {
     if (key_.isEmpty()) return;
-    if (VellFile::write(key_, doc_, foreign_)) foreign_ = false;
+    const VellFile::Saved saved = VellFile::save(key_, base_, doc_);
+    for (const auto& [from, to] : saved.renumbered) renumber(from, to);
+    if (saved.written) base_ = doc_;
     Defaults& defaults = Defaults::standard();
     // The remembered watermark is encoded and written only when it changed: a logo makes it large.
     if (rememberedMark_ != doc_.mark) {
@@ -149,6 +155,19 @@ void VellController::save() {
         rememberedMark_ = mark ? std::optional<VellMark>(doc_.mark) : std::nullopt;
     }
     defaults.set(kShapeKey, doc_.shape);
+}
+
+void VellController::renumber(std::int64_t from, std::int64_t to) {
+    const auto change = [&](VellDoc& doc) {
+        for (VellItem& item : doc.items)
+            if (item.id == from) item.id = to;
+    };
+    change(doc_);
+    change(saved_);
+    for (std::vector<VellDoc>* steps : {&past_, &future_})
+        for (VellDoc& doc : *steps) change(doc);
+    if (selected_ == from) selected_ = to;
+    if (replaying_ && replaying_->id == from) replaying_->id = to;
 }
 
 // The turn search, some time after a document opens, from the clip under the playhead outward;

@@ -100,7 +100,10 @@ public:
     // shape ("vellShape"); then schedules the turn search when there is an engine.
     void open(const QString& id);
     // Writes the document (a file there that is not a readable document is moved aside first)
-    // and remembers its watermark and shape for every recording. Failures change nothing.
+    // and remembers its watermark and shape for every recording. Another copy of the program
+    // with the same document open loses nothing: the write carries this copy's changes since it
+    // last read or saved the file, made to what the file holds then (VellFile::save). Failures
+    // change nothing.
     void save();
     // Records the document as one undo step and saves it, when it changed since the last one.
     void commit();
@@ -277,6 +280,9 @@ private:
     // Undo and redo: the last document of `from` becomes the document, the one it replaces goes
     // onto `to`; false when `from` is empty.
     bool travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to);
+    // The item `from` is `to` from now on, in the document, its undo steps and the selection:
+    // another copy's new item took its id in the file.
+    void renumber(std::int64_t from, std::int64_t to);
     void search(const QString& key, std::int64_t generation);
     std::shared_ptr<PlaybackEngine> engine() const;
     const VellItem* item(std::optional<std::int64_t> id) const;
@@ -312,7 +318,7 @@ private:
     std::vector<VellDoc> past_;
     std::vector<VellDoc> future_;
     QString key_;            // the open document's key; empty: none
-    bool foreign_ = false;   // its file held something else, moved aside before the first save
+    VellDoc base_;           // the document as this copy last read or saved it
     std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
     bool held_ = false;
 

@@ -1,5 +1,6 @@
 #include "annotate/VellControls.h"
 
+#include "annotate/VellBounds.h"
 #include "kit/Paint.h"
 #include "kit/Theme.h"
 #include "kit/Tip.h"
@@ -170,6 +171,7 @@ void VellDial::mouseReleaseEvent(QMouseEvent*) {
 }
 
 VellField::VellField(const QString& text, const QString& hint, QWidget* parent) : QLineEdit(text, parent) {
+    setMaxLength(int(VellBounds::maxText));  // what a document holds
     setPlaceholderText(hint);
     setFrame(false);
     setFont(Theme::body(13));

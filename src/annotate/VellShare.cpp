@@ -102,7 +102,7 @@ VellStrip* VellController::shareStrip() {
         chooser->onClick = [this, at, current, table, pick] {
             std::vector<PopItem> items;
             for (const auto& [value, name] : table)
-                items.push_back({name, value == current, false, false, [this, pick, value] { chosen([&] { pick(value); }); }});
+                items.push_back({name, value == current, false, false, [this, pick, picked = value] { chosen([&] { pick(picked); }); }});
             PopMenu::show(std::move(items), at, std::nullopt, 0);
         };
         return chooser;

@@ -234,7 +234,7 @@ void EditSession::pushHistory() {
     updateEditChrome();
 }
 
-void EditSession::saveEdit() { EditModel::saveEdit(app_.screen().shownID(), app_.screen().timeline()->editState()); }
+void EditSession::saveEdit() { edit_.saveEdit(app_.screen().shownID(), app_.screen().timeline()->editState()); }
 
 void EditSession::loadEdit() {
     TimelineView& timeline = *app_.screen().timeline();

@@ -25,13 +25,16 @@ namespace {
 constexpr const char* dashcamHost = ZENTREL_DASHCAM_HOST;
 
 // What the status line says after a scan that lists nothing: clip files that were found but are
-// not footage (empty, damaged or encrypted) are counted.
+// not footage (empty, damaged or encrypted) are counted, and so are folders that would not open.
 QString nothingListed(const ScanResult& result) {
-    if (result.encrypted == 1) return QStringLiteral("1 clip file was found in that folder but could not be read.");
+    QString text = QStringLiteral("No clips found in that folder.");
+    if (result.encrypted == 1) text = QStringLiteral("1 clip file was found in that folder but could not be read.");
     if (result.encrypted > 1)
-        return QString::number(result.encrypted) +
-               QStringLiteral(" clip files were found in that folder but could not be read.");
-    return QStringLiteral("No clips found in that folder.");
+        text = QString::number(result.encrypted) + QStringLiteral(" clip files were found in that folder but could not be read.");
+    if (result.unopened == 1) text += QStringLiteral(" 1 folder in it could not be opened, so its clips are not listed.");
+    if (result.unopened > 1)
+        text += u' ' + QString::number(result.unopened) + QStringLiteral(" folders in it could not be opened, so their clips are not listed.");
+    return text;
 }
 
 // Off the window at once; deleted once the event loop comes round.

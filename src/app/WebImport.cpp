@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -25,6 +26,39 @@ struct CloseDb {
 struct Finalize {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
+
+// How often, in the database's own instructions, the work done so far is looked at.
+constexpr int budgetTick = 1000;
+
+// The work one import may do: the progress handler ends any statement once it has run
+// `steps` instructions or `seconds` have passed since the file was opened.
+class Budget {
+public:
+    explicit Budget(const WebImport::Limits& limits)
+        : ticks_(limits.steps / budgetTick),
+          deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(limits.seconds))) {}
+    void install(sqlite3* db) { sqlite3_progress_handler(db, budgetTick, &Budget::spent, this); }
+
+private:
+    static int spent(void* self) {
+        auto* budget = static_cast<Budget*>(self);
+        return --budget->ticks_ < 0 || std::chrono::steady_clock::now() > budget->deadline_;
+    }
+    qint64 ticks_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// Whether the database holds "ItemTable" as a table of its own pages: a view (a recursive one
+// never ends) or a virtual table is not the web engine's storage.
+bool hasItemTable(sqlite3* db) {
+    sqlite3_stmt* prepared = nullptr;
+    const char* sql = "select 1 from sqlite_master where type = 'table' and name = 'ItemTable' collate nocase"
+                      " and rootpage > 0";
+    const int result = sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, Finalize> query(prepared);
+    return result == SQLITE_OK && sqlite3_step(query.get()) == SQLITE_ROW;
+}
 
 QString targetKey(const QString& key) { return key == u"introMode" ? QStringLiteral("intro") : key; }
 
@@ -89,10 +123,13 @@ QString WebImport::webDataFolder() { return Paths::support() + QStringLiteral("/
 
 void WebImport::run() { run(Defaults::standard(), webDataFolder()); }
 
-void WebImport::run(Defaults& defaults, const QString& folder) {
+void WebImport::run(Defaults& defaults, const QString& folder) { run(defaults, folder, Limits{}); }
+
+void WebImport::run(Defaults& defaults, const QString& folder, const Limits& limits) {
     if (defaults.boolean(QStringLiteral("webImported")).value_or(false)) return;
     const std::optional<QString> file = storageFile(folder);
-    if (!file) return;
+    // Opening a FIFO would wait for a writer, before the window exists.
+    if (!file || !QFileInfo(*file).isFile()) return;
 
     // An absolute path never reads as a URI name; the file is only ever read.
     sqlite3* opened = nullptr;
@@ -100,6 +137,9 @@ void WebImport::run(Defaults& defaults, const QString& folder) {
                                            SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, CloseDb> db(opened);
     if (openResult != SQLITE_OK) return;
+    Budget budget(limits);
+    budget.install(db.get());
+    if (!hasItemTable(db.get())) return;
 
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v2(db.get(), "select key, value from ItemTable", -1, &prepared, nullptr) != SQLITE_OK) {
@@ -109,7 +149,7 @@ void WebImport::run(Defaults& defaults, const QString& folder) {
     const std::unique_ptr<sqlite3_stmt, Finalize> query(prepared);
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query.get())) == SQLITE_ROW) importRow(defaults, query.get());
-    // Only a walk to the table's end completes the import; a busy or damaged file is read
-    // again next launch, and what this walk took stays, since present settings are kept.
+    // Only a walk to the table's end completes the import; a busy, damaged or endless file is
+    // read again next launch, and what this walk took stays, since present settings are kept.
     if (step == SQLITE_DONE) defaults.set(QStringLiteral("webImported"), true);
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -234,101 +235,164 @@ QString FolderScan::join(const QString& name) const {
     return root_ == QLatin1String("/") ? root_ + name : root_ + u'/' + name;
 }
 
+namespace {
+// Folder handles the walk keeps open at most, however deep the tree: the deepest levels'.
+constexpr size_t maxOpenLevels = 32;
+
+// Whether an open that failed with `error` means the folder could not be opened, rather than
+// that it went or stopped being a folder since it was listed.
+bool unopenable(int error) { return error != ENOENT && error != ENOTDIR && error != ELOOP; }
+}  // namespace
+
 bool FolderScan::walk(Classifier& classifier) {
     // Each folder is read whole with readdir's own file types (a stat only where the file
-    // system gives none), then its sub-folders, each opened from its handle: one open handle
-    // per level of the tree. Links to folders are never followed (the root itself may be one),
-    // hidden names are skipped, and a folder reached twice (a bind mount) is walked once.
+    // system gives none), then its sub-folders, each opened from its handle. Only the deepest
+    // levels keep their handles; a level whose handle was closed is opened again from its
+    // child's ".." when the walk climbs back to it, and taken only when it is the same folder.
+    // Links to folders are never followed (the root itself may be one), hidden names are
+    // skipped, and a folder reached twice (a bind mount) is walked once.
     struct Level {
-        DIR* dir;
+        int fd;                          // -1 while closed
+        dev_t dev;
+        ino_t ino;
         QByteArray path;
         bool named;                      // the path is valid UTF-8
         int dirIndex = -1;               // in dirs_, once a clip is found here
-        bool read = false;               // its entries are done; `folders` remain
         std::vector<QByteArray> folders;  // sub-folders still to walk
     };
     std::vector<Level> levels;
+    size_t oldestOpen = 0;  // levels below it are closed, those from it open
     std::set<std::pair<dev_t, ino_t>> visited;
-    const auto enter = [&](int fd, QByteArray path, bool named) {
-        struct stat self {};
-        DIR* dir = nullptr;
-        if (::fstat(fd, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second || !(dir = ::fdopendir(fd))) {
-            ::close(fd);
-            return;
-        }
-        levels.push_back({dir, std::move(path), named, -1, false, {}});
-    };
-    const QByteArray root = QFile::encodeName(root_);
-    if (const int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) enter(fd, root, true);
-
     std::vector<Found> chunk;
     size_t found = 0, unnamed = 0;
-    while (!levels.empty()) {
-        if (levels.back().read) {
-            Level& level = levels.back();
-            if (level.folders.empty()) {
-                ::closedir(level.dir);
-                levels.pop_back();
+    int unopened = 0;
+    const auto closeAll = [&] {
+        for (Level& level : levels)
+            if (level.fd >= 0) ::close(level.fd);
+    };
+
+    // Reads the entries of the newest level: clip files go to the classifier, folders wait in
+    // `folders`. False when the scan was cancelled.
+    const auto read = [&]() -> bool {
+        Level& level = levels.back();
+        DIR* dir = ::fdopendir(::fcntl(level.fd, F_DUPFD_CLOEXEC, 0));
+        if (!dir) {
+            if (unopenable(errno)) ++unopened;
+            return true;
+        }
+        const int folder = level.fd;
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.') continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                level.folders.emplace_back(name);
                 continue;
             }
-            const QByteArray name = std::move(level.folders.back());
-            level.folders.pop_back();
-            const int fd = ::openat(::dirfd(level.dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) enter(fd, child(level.path, name.constData()), level.named && isText(name.constData()));
-            continue;
-        }
-        Level& level = levels.back();
-        const dirent* entry = ::readdir(level.dir);
-        if (!entry) {
-            level.read = true;
-            continue;
-        }
-        const char* name = entry->d_name;
-        if (name[0] == '.') continue;
-        const int folder = ::dirfd(level.dir);
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
-        }
-        if (type == DT_DIR) {
-            level.folders.emplace_back(name);
-            continue;
-        }
-        if ((type != DT_REG && type != DT_LNK) || !Core::isClipName(name)) continue;
-        // A link counts as the file it leads to, when that is a regular file.
-        struct stat target {};
-        if (type == DT_LNK && (::fstatat(folder, name, &target, 0) != 0 || !S_ISREG(target.st_mode))) continue;
-        if (found % cancelEveryFound == 0 && !current()) {
-            for (Level& open : levels) ::closedir(open.dir);
-            return false;
-        }
-        Found file{child(level.path, name), 0, -1, Kind::unknown, QString()};
-        file.nameAt = file.path.size() - qsizetype(std::strlen(name));
-        if (!level.named) {
-            file.kind = Kind::unnamed;
-            ++unnamed;
-        } else {
-            if (level.dirIndex < 0) {
-                level.dirIndex = int(dirs_.size());
-                dirs_.push_back(QFile::decodeName(level.path));
+            if ((type != DT_REG && type != DT_LNK) || !Core::isClipName(name)) continue;
+            // A link counts as the file it leads to, when that is a regular file.
+            struct stat target {};
+            if (type == DT_LNK && (::fstatat(folder, name, &target, 0) != 0 || !S_ISREG(target.st_mode))) continue;
+            if (found % cancelEveryFound == 0 && !current()) {
+                ::closedir(dir);
+                return false;
             }
-            file.dir = level.dirIndex;
-            // Past the path limit the file can only be opened from its folder's handle; such a
-            // path is no placeholder (the cloud service names none so long).
-            if (file.path.size() >= PATH_MAX) file.kind = startsWithFileTypeBox(folder, name) ? Kind::plain : Kind::encrypted;
+            Found file{child(level.path, name), 0, -1, Kind::unknown, QString()};
+            file.nameAt = file.path.size() - qsizetype(std::strlen(name));
+            if (!level.named) {
+                file.kind = Kind::unnamed;
+                ++unnamed;
+            } else {
+                if (level.dirIndex < 0) {
+                    level.dirIndex = int(dirs_.size());
+                    dirs_.push_back(QFile::decodeName(level.path));
+                }
+                file.dir = level.dirIndex;
+                // Past the path limit the file can only be opened from its folder's handle; such a
+                // path is no placeholder (the cloud service names none so long).
+                if (file.path.size() >= PATH_MAX) file.kind = startsWithFileTypeBox(folder, name) ? Kind::plain : Kind::encrypted;
+            }
+            chunk.push_back(std::move(file));
+            if (chunk.size() == chunkSize) classifier.push(std::exchange(chunk, {}));
+            if (++found % publishEveryFound == 0) {
+                std::lock_guard guard(core_.lock_);
+                core_.scanFound_ = int(found);
+            }
         }
-        chunk.push_back(std::move(file));
-        if (chunk.size() == chunkSize) classifier.push(std::exchange(chunk, {}));
-        if (++found % publishEveryFound == 0) {
-            std::lock_guard guard(core_.lock_);
-            core_.scanFound_ = int(found);
+        ::closedir(dir);
+        return true;
+    };
+    // Takes the folder open as `fd` as the newest level and reads it; false when cancelled.
+    const auto enter = [&](int fd, QByteArray path, bool named) -> bool {
+        struct stat self {};
+        if (::fstat(fd, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) {
+            ::close(fd);
+            return true;
+        }
+        levels.push_back({fd, self.st_dev, self.st_ino, std::move(path), named, -1, {}});
+        if (levels.size() - oldestOpen > maxOpenLevels) {
+            ::close(std::exchange(levels[oldestOpen].fd, -1));
+            ++oldestOpen;
+        }
+        return read();
+    };
+    // Opens the parent of the newest level again from that level's "..", when it is the
+    // folder it was; else it stays closed.
+    const auto reopenParent = [&] {
+        Level& parent = levels[levels.size() - 2];
+        const int fd = ::openat(levels.back().fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == parent.dev && st.st_ino == parent.ino) {
+            parent.fd = fd;
+            oldestOpen = levels.size() - 2;
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    };
+
+    const QByteArray root = QFile::encodeName(root_);
+    const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0 && unopenable(errno)) ++unopened;
+    if (rootFd >= 0 && !enter(rootFd, root, true)) {
+        closeAll();
+        return false;
+    }
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.fd < 0) {
+            // Its handle could not be had again: what it still held is not walked.
+            unopened += int(level.folders.size());
+            level.folders.clear();
+        }
+        if (level.folders.empty()) {
+            if (levels.size() >= 2 && levels[levels.size() - 2].fd < 0 && level.fd >= 0) reopenParent();
+            if (level.fd >= 0) ::close(level.fd);
+            levels.pop_back();
+            oldestOpen = std::min(oldestOpen, levels.size());
+            continue;
+        }
+        const QByteArray name = std::move(level.folders.back());
+        level.folders.pop_back();
+        const int fd = ::openat(level.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (unopenable(errno)) ++unopened;
+            continue;
+        }
+        if (!enter(fd, child(level.path, name.constData()), level.named && isText(name.constData()))) {
+            closeAll();
+            return false;
         }
     }
     if (!chunk.empty()) classifier.push(std::move(chunk));
     if (unnamed)
         qWarning("[scan] %zu clip files left out: the names of their folders are not valid UTF-8", unnamed);
+    if (unopened) qWarning("[scan] folders that could not be opened: %d; their clips are left out", unopened);
+    unopened_ = unopened;
     std::lock_guard guard(core_.lock_);
     core_.scanFound_ = int(found);
     return true;
@@ -402,6 +466,7 @@ ScanResult FolderScan::run() {
         if (file.kind == Kind::placeholder) ++result.cloud;
     }
     result.plain = int(found.size()) - result.encrypted;
+    result.unopened = unopened_;
 
     // By group, then start; the time in the names only settles ties so every run groups alike.
     std::vector<Clip> clips = clipsOf(found);

@@ -43,7 +43,8 @@ private:
     bool current() const;
     // Hands the clip-named regular files below the root, and links to such files, to the
     // classifier; false when cancelled. Folders are opened from their parent's handle, so a
-    // tree deeper than the system's path limit is walked whole; links to folders are not.
+    // tree deeper than the system's path limit is walked whole, with a few handles open at any
+    // depth; links to folders are not. Folders that cannot be opened are counted.
     bool walk(Classifier& classifier);
     // Merges the kept files of one minute and group into clips, in path order.
     std::vector<Clip> clipsOf(const std::vector<Found>& found) const;
@@ -54,4 +55,5 @@ private:
     const QString root_;         // absolute, as given: the records' paths start with it
     int generation_ = 0;
     std::vector<QString> dirs_;  // folders holding found files; the walk's thread only
+    int unopened_ = 0;           // folders the walk could not open
 };

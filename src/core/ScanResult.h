@@ -15,6 +15,7 @@ struct ScanResult {
     int plain = 0;                    // clip-named files less the encrypted ones
     int cloud = 0;                    // placeholders among them, kept in the events
     QStringList cloudDir;             // car folders whose footage is only in the cloud
+    int unopened = 0;                 // folders in the tree that could not be opened (not in json())
 
     QJsonObject json() const;
 };

@@ -62,7 +62,9 @@ std::optional<Clip> decode(const QByteArray& bytes) {
             else if (measured && row[i].isNull()) r[size_t(i)] = std::nan("");
             else return std::nullopt;
         }
-        if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return std::nullopt;
+        // A side and an FSD flag are what encode() writes; any other number is no cache of ours.
+        const bool side = r[1] == -1 || r[1] == 0 || r[1] == 1, fsd = r[2] == 0 || r[2] == 1;
+        if (!std::isfinite(r[0]) || !side || !fsd) return std::nullopt;
         clip.rows.push_back(r);
     }
     return clip;

@@ -9,6 +9,7 @@ void EditModel::reset() {
     redoStack_.clear();
     held.reset();
     selRange.reset();
+    stored_.reset();
 }
 
 void EditModel::pushHistory(const EditState& current) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct EventTimeline;
@@ -48,8 +49,11 @@ public:
     std::optional<EditState> menuRedo(const EditState& current);
 
     // The stored edit of recording `id` under "edit:" + id in the user defaults: written when
-    // `current` differs from the default, removed otherwise. Nothing happens without an id.
-    static void saveEdit(const std::optional<QString>& id, const EditState& current);
+    // it differs from the default, removed otherwise. Nothing happens without an id. What is
+    // written is the edit stored at the time (another copy of the program may have saved one)
+    // with this model's changes since it last read or saved that recording's edit: cuts made or
+    // restored, switches set or dropped.
+    void saveEdit(const std::optional<QString>& id, const EditState& current);
     // The stored edit read over `current`; nullopt, changing nothing, when there is no stored
     // dictionary (or no id). Bad pairs are skipped and badly shaped lists ignored; once a
     // dictionary was found `mainBase` becomes the first switch's camera.
@@ -93,4 +97,6 @@ private:
 
     std::vector<EditState> history_;
     std::vector<EditState> redoStack_;
+    // The recording's edit as this model last read or saved it, and whose it is.
+    std::optional<std::pair<QString, EditState>> stored_;
 };

@@ -95,8 +95,15 @@ QImage Paint::blurredSilhouette(const QImage& image, qreal blur, const QColor& c
 
 // The blurred, tinted silhouette of what `draw` paints inside `bounds`. A wide blur is worked at
 // a fraction of the resolution (its deviation stays at three pixels or more there) and scaled
-// back up smoothly: the result looks the same and costs the square of that less.
-Paint::Cast::Cast(const QPainter& p, const QRectF& bounds, const Shadow& s, const std::function<void(QPainter&)>& draw) {
+// back up smoothly: the result looks the same and costs the square of that less. Only the part
+// whose shadow can reach the device is worked, so a drawing far larger than the device (a label
+// of a hundred thousand letters) costs no more than the device.
+Paint::Cast::Cast(const QPainter& p, const QRectF& drawn, const Shadow& s, const std::function<void(QPainter&)>& draw) {
+    const QPaintDevice* device = p.device();
+    const qreal reach = 1.5 * s.blur + 2;
+    const QRectF onDevice = QRectF(0, 0, device->width() * device->devicePixelRatioF(),
+                                   device->height() * device->devicePixelRatioF()).adjusted(-reach, -reach, reach, reach);
+    const QRectF bounds = drawn & p.deviceTransform().inverted().mapRect(onDevice).translated(-s.offset);
     if (s.color.alpha() == 0 || bounds.isEmpty()) return;
     const int reduce = std::clamp(int(s.blur / 6), 1, 8);
     const qreal px = deviceScale(p) / reduce, blur = s.blur / reduce;

@@ -6,8 +6,12 @@
 #include <QMap>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 namespace {
 const QString kHeadFamily = QStringLiteral("Chakra Petch");
@@ -23,6 +27,37 @@ QFont systemFont(qreal size, QFont::Weight weight) {
     font.setWeight(weight);
     return sized(font, size);
 }
+
+// Fonts already made, by family, face and pixel size: finding a face asks fontconfig, which
+// costs more than a view's whole drawing. Forgotten whenever the application's fonts change.
+class FontCache {
+public:
+    static FontCache& shared() {
+        static FontCache cache;
+        return cache;
+    }
+    QFont get(const QString& key, const std::function<QFont()>& make) {
+        std::lock_guard guard(lock_);
+        follow();
+        if (const auto at = fonts_.constFind(key); at != fonts_.constEnd()) return *at;
+        return *fonts_.insert(key, make());
+    }
+
+private:
+    // Holds lock_. Once there is an application, its font database's changes clear the cache.
+    void follow() {
+        if (following_ || !qGuiApp) return;
+        following_ = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [this] {
+            std::lock_guard guard(lock_);
+            fonts_.clear();
+        }, Qt::DirectConnection);
+    }
+
+    std::mutex lock_;
+    QHash<QString, QFont> fonts_;  // lock_
+    bool following_ = false;       // lock_
+};
 }  // namespace
 
 QColor Theme::rgb(std::uint32_t hex, qreal alpha) {
@@ -69,20 +104,25 @@ QStringList Theme::registerFonts(const QString& folder) {
 }
 
 QFont Theme::head(qreal size, const QString& weight) {
-    if (!QFontDatabase::styles(kHeadFamily).contains(weight))
-        return systemFont(size, QFont::DemiBold);
-    return sized(QFontDatabase::font(kHeadFamily, weight, 12), size);
+    const int pixels = std::max(1, int(std::lround(size)));
+    return FontCache::shared().get(QStringLiteral("head %1 %2").arg(weight).arg(pixels), [&] {
+        if (!QFontDatabase::styles(kHeadFamily).contains(weight)) return systemFont(pixels, QFont::DemiBold);
+        return sized(QFontDatabase::font(kHeadFamily, weight, 12), pixels);
+    });
 }
 
 QFont Theme::bodyW(qreal size, qreal weight) {
-    if (!QFontDatabase::hasFamily(kBodyFamily))
-        return systemFont(size, weight >= 600 ? QFont::DemiBold : weight >= 500 ? QFont::Medium : QFont::Normal);
     // The registered faces are static, one per hundred; a weight between two takes the
     // nearer one, the heavier on a tie.
     const int nearest = std::clamp(int(std::floor(weight / 100 + 0.5)) * 100, 100, 900);
-    QFont font(kBodyFamily);
-    font.setWeight(QFont::Weight(nearest));
-    return sized(font, size);
+    const int pixels = std::max(1, int(std::lround(size)));
+    const QFont::Weight fallback = weight >= 600 ? QFont::DemiBold : weight >= 500 ? QFont::Medium : QFont::Normal;
+    return FontCache::shared().get(QStringLiteral("body %1 %2 %3").arg(nearest).arg(int(fallback)).arg(pixels), [&] {
+        if (!QFontDatabase::hasFamily(kBodyFamily)) return systemFont(pixels, fallback);
+        QFont font(kBodyFamily);
+        font.setWeight(QFont::Weight(nearest));
+        return sized(font, pixels);
+    });
 }
 
 bool Theme::edgesOn() { return Defaults::standard().string("edges") == QStringLiteral("on"); }

@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/CheckedFile.h"
+#include "platform/FileLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,20 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <chrono>
 #include <pthread.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
 const QString kDataKey = QStringLiteral("$data");
 constexpr qint64 maxFileBytes = 64ll << 20;  // thousands of saved edits fit many times over
-constexpr int lockWaitMs = 5000;
 
 bool isData(const QJsonValue& v) {
     return v.isObject() && v.toObject().size() == 1 && v.toObject().contains(kDataKey);
@@ -46,36 +40,11 @@ void keepAside(const QString& path) {
     else qWarning("settings file unreadable: %s", qPrintable(path));
 }
 
-// An exclusive lock on ".<name>.lock" beside the settings file, held by every copy of the
-// program while it reads and writes the file. It goes with the process, so a crashed copy
-// leaves no stale lock. A copy that keeps it past lockWaitMs is not waited for any longer.
-class FileLock {
-public:
-    explicit FileLock(const QString& settings) {
-        const QFileInfo info(settings);
-        const QByteArray name = QFile::encodeName(info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".lock")));
-        fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= lockWaitMs) {
-                qWarning("settings lock %s not taken; going on without it", name.constData());
-                return;
-            }
-            QThread::msleep(10);
-        }
-        held_ = true;
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
+// The lock every copy of the program holds while it reads and writes the settings file.
+QString lockPath(const QString& settings) {
+    const QFileInfo info(settings);
+    return info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".lock"));
+}
 
 const char* whyUnreadable(CheckedFile::ReadStatus status) {
     switch (status) {
@@ -114,7 +83,7 @@ void Defaults::goInMemoryLocked(const char* why) const {
 void Defaults::loadLocked() const {
     if (loaded_) return;
     loaded_ = true;
-    const FileLock lock(path_);
+    const FileLock lock(lockPath(path_));
     // The settings folder holds this file alone, and with the lock held no other copy is
     // half-way through writing it: any temporary file there is an interrupted write's.
     if (lock.held()) CheckedFile::removeLeftovers(QFileInfo(path_).absolutePath(), 0);
@@ -167,20 +136,31 @@ Defaults::Pending Defaults::takePending() {
         pending.values.insert(key, it != values_.constEnd() ? *it : QJsonValue(QJsonValue::Undefined));
     }
     changed_.clear();
+    pending.merges = std::exchange(merges_, {});
     return pending;
 }
 
 void Defaults::restorePending(const Pending& pending) {
     std::lock_guard lock(mutex_);
     cleared_ = cleared_ || pending.cleared;
-    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) changed_.insert(it.key());
+    for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) {
+        const auto merged = pending.merges.find(it.key());
+        const Change older = merged != pending.merges.end() ? merged->second
+                                                            : [value = *it](const QJsonValue&) { return value; };
+        // A merge made since builds on what was not written; a value set since replaces it.
+        if (const auto newer = merges_.find(it.key()); newer != merges_.end())
+            newer->second = [older, later = std::move(newer->second)](const QJsonValue& stored) { return later(older(stored)); };
+        else if (!changed_.contains(it.key()) && merged != pending.merges.end())
+            merges_.emplace(it.key(), older);
+        changed_.insert(it.key());
+    }
 }
 
 bool Defaults::writePending() {
     const Pending pending = takePending();
     if (!pending.any()) return !inMemoryOnly();
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    const FileLock lock(path_);
+    const FileLock lock(lockPath(path_));
     // The file as it is now: what this store last saw, unless another copy has written since.
     QJsonObject file = base_;
     bool othersWrote = false;
@@ -200,8 +180,10 @@ bool Defaults::writePending() {
     }
     QJsonObject merged = pending.cleared ? QJsonObject() : file;
     for (auto it = pending.values.constBegin(); it != pending.values.constEnd(); ++it) {
-        if (it->isUndefined()) merged.remove(it.key());
-        else merged.insert(it.key(), *it);
+        const auto change = pending.merges.find(it.key());
+        const QJsonValue value = change != pending.merges.end() ? change->second(merged.value(it.key())) : *it;
+        if (value.isUndefined()) merged.remove(it.key());
+        else merged.insert(it.key(), value);
     }
     const QByteArray bytes = QJsonDocument(merged).toJson(QJsonDocument::Indented);
     QString error;
@@ -223,8 +205,10 @@ bool Defaults::writePending() {
     base_ = merged;
     baseBytes_ = bytes;
     std::lock_guard guard(mutex_);
+    // And a merged key as it was written: built on the file, not on this store's older view.
+    for (const auto& [key, change] : pending.merges) others.insert(key);
     for (const QString& key : std::as_const(others)) {
-        if (changed_.contains(key) || cleared_ || pending.values.contains(key)) continue;
+        if (changed_.contains(key) || cleared_ || (pending.values.contains(key) && !pending.merges.count(key))) continue;
         if (const auto it = merged.constFind(key); it != merged.constEnd()) values_.insert(key, *it);
         else values_.remove(key);
     }
@@ -305,6 +289,7 @@ void Defaults::set(const QString& key, const QJsonValue& value) {
     if (value.isUndefined()) values_.remove(key);
     else values_.insert(key, value);
     changed_.insert(key);
+    merges_.erase(key);
     wakeWriterLocked();
 }
 
@@ -319,6 +304,25 @@ void Defaults::clear() {
     loadLocked();
     values_.clear();
     changed_.clear();
+    merges_.clear();
     cleared_ = true;
+    wakeWriterLocked();
+}
+
+void Defaults::merge(const QString& key, Change change) {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    const QJsonValue before = values_.value(key, QJsonValue(QJsonValue::Undefined));
+    // A change of the key not written yet comes first: a merge of its own, or a value set.
+    Change earlier;
+    if (const auto pending = merges_.find(key); pending != merges_.end()) earlier = std::move(pending->second);
+    else if (changed_.contains(key)) earlier = [before](const QJsonValue&) { return before; };
+    const QJsonValue value = change(before);
+    if (value.isUndefined()) values_.remove(key);
+    else values_.insert(key, value);
+    merges_[key] = earlier ? [earlier = std::move(earlier), change = std::move(change)](const QJsonValue& stored) {
+        return change(earlier(stored));
+    } : std::move(change);
+    changed_.insert(key);
     wakeWriterLocked();
 }

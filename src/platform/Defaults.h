@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -52,6 +54,13 @@ public:
     void setData(const QString& key, const QByteArray& bytes);
     void remove(const QString& key);
     void clear();
+    // A change that depends on what the file holds: `change` is given the value stored under
+    // `key` (Undefined when none) and answers the value to store (Undefined removes it). It is
+    // applied to this store's value at once and, under the lock, to the file's value as read
+    // again at the write, so a change another copy wrote meanwhile is built on, not lost.
+    // Changes not yet written are applied in their order. The writer runs it: it keeps no
+    // reference to anything that may go.
+    void merge(const QString& key, std::function<QJsonValue(const QJsonValue& stored)> change);
 
     // Writes the pending changes now and waits for the write. False when they could not be saved
     // (a full disk, a file that cannot be read): the file then keeps what it held, the log says
@@ -65,8 +74,10 @@ public:
 
 private:
     // What a write takes of the pending changes.
+    using Change = std::function<QJsonValue(const QJsonValue&)>;
     struct Pending {
         QHash<QString, QJsonValue> values;  // Undefined: removed
+        std::map<QString, Change> merges;   // of keys in `values`: made to the file's value instead
         bool cleared = false;
         bool any() const { return cleared || !values.isEmpty(); }
     };
@@ -88,6 +99,7 @@ private:
     mutable bool inMemory_ = false;           // the file could not be read: never written this run
     mutable QHash<QString, QJsonValue> values_;  // one value per key, none sharing another's storage
     QSet<QString> changed_;                    // keys set or removed since the last write took them
+    std::map<QString, Change> merges_;         // of changed keys, merged rather than set
     bool cleared_ = false;                     // clear() since then
     // The writer thread, started by the first change.
     std::condition_variable wake_;

@@ -14,12 +14,22 @@ constexpr qreal kInset = 2;
 ChipLabel::ChipLabel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void ChipLabel::setFill(const QColor& fill) {
+    if (fill == fill_) return;
     fill_ = fill;
+    drawn_ = {};
     update();
 }
 
+void ChipLabel::setCut(qreal cut) {
+    if (cut == cut_) return;
+    cut_ = cut;
+    drawn_ = {};
+}
+
 void ChipLabel::setRuns(QList<Run> runs) {
+    if (runs == runs_) return;
     runs_ = std::move(runs);
+    drawn_ = {};
     updateGeometry();
     update();
 }
@@ -40,8 +50,16 @@ QSize ChipLabel::sizeHint() const {
     return {int(std::ceil(width + 2 * kInset)), int(std::ceil(height))};
 }
 
-void ChipLabel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void ChipLabel::paintEvent(QPaintEvent*) { QPainter(this).drawImage(QPoint(), drawn()); }
+
+QImage ChipLabel::drawn() const {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (!drawn_.isNull() && drawn_.size() == pixels && drawn_.devicePixelRatio() == dpr) return drawn_;
+    drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn_.setDevicePixelRatio(dpr);
+    drawn_.fill(Qt::transparent);
+    QPainter p(&drawn_);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(cutBezier(rect(), cut_), fill_);
     qreal ascent = 0, height = 0;
@@ -59,4 +77,5 @@ void ChipLabel::paintEvent(QPaintEvent*) {
         p.drawText(QPointF(x, baseline), run.text);
         x += QFontMetricsF(run.font).horizontalAdvance(run.text);
     }
+    return drawn_;
 }

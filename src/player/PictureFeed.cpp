@@ -2,6 +2,9 @@
 
 #include "media/AbstractPlayer.h"
 #include "media/FrameScaler.h"
+#include "media/ImageReduce.h"
+#include "media/YuvScaler.h"
+#include "player/PicturePlan.h"
 
 #include <QTransform>
 #include <algorithm>
@@ -91,15 +94,22 @@ QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::sha
     };
     if (done_.wait_for(lock, std::chrono::milliseconds(200), settled) && find()) return find()->image;
     lock.unlock();
-    QImage image = convert(*frame, wish);  // no answer from the worker: made here
+    int reads = 0;
+    QImage image = convert(*frame, {wish}, reads).front();  // no answer from the worker: made here
     lock.lock();
     ++conversions_;
+    planeReads_ += reads;
     return image;
 }
 
 int PictureFeed::takeConversions() {
     std::lock_guard guard(lock_);
     return std::exchange(conversions_, 0);
+}
+
+int PictureFeed::takePlaneReads() {
+    std::lock_guard guard(lock_);
+    return std::exchange(planeReads_, 0);
 }
 
 void PictureFeed::work() {
@@ -114,7 +124,7 @@ void PictureFeed::work() {
         std::vector<Wish> wishes;
         for (auto& [viewer, v] : viewers_) {
             const bool made = std::any_of(made_.begin(), made_.end(),
-                                          [&](const Made& m) { return m.frame == frame->id && m.wish == v.wish; });
+                                          [&, &wish = v.wish](const Made& m) { return m.frame == frame->id && m.wish == wish; });
             if (!v.painted || made) continue;
             v.painted = false;  // until it paints what is made for it now
             if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
@@ -123,9 +133,12 @@ void PictureFeed::work() {
         working_ = frame->id;
         workingOn_ = wishes;
         lock.unlock();
-        std::vector<Made> made;
-        for (const Wish& wish : wishes) made.push_back({wish, frame->id, convert(*frame, wish)});
+        int reads = 0;
+        std::vector<QImage> images = convert(*frame, wishes, reads);
         lock.lock();
+        planeReads_ += reads;
+        std::vector<Made> made;
+        for (size_t i = 0; i < wishes.size(); ++i) made.push_back({wishes[i], frame->id, std::move(images[i])});
         conversions_ += int(made.size());
         forgetBefore(frame->id);
         for (Made& m : made) made_.push_back(std::move(m));
@@ -144,21 +157,49 @@ void PictureFeed::forgetBefore(uint64_t frame) {
     std::erase_if(made_, [&](const Made& m) { return m.frame != frame && m.frame != previous; });
 }
 
-QImage PictureFeed::convert(const VideoFrame& frame, const Wish& wish) {
-    // Each thread keeps its conversion contexts, one per shape it converts at.
-    thread_local std::vector<std::pair<std::pair<QRect, QSize>, std::unique_ptr<FrameScaler>>> scalers;
-    const QSize coded = wish.rotation % 180 ? wish.size.transposed() : wish.size;
-    const auto shape = std::make_pair(wish.source, coded);
-    auto at = std::find_if(scalers.begin(), scalers.end(), [&](const auto& s) { return s.first == shape; });
-    if (at == scalers.end()) {
-        if (scalers.size() >= 8) scalers.erase(scalers.begin());
-        scalers.emplace_back(shape, std::make_unique<FrameScaler>(SWS_FAST_BILINEAR));
-        at = scalers.end() - 1;
+std::vector<QImage> PictureFeed::convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads) {
+    // Each thread keeps its converters: libyuv's, and swscale's for what that lacks, one per shape.
+    thread_local YuvScaler yuv;
+    thread_local std::vector<std::pair<PicturePlan::Shape, std::unique_ptr<FrameScaler>>> scalers;
+    const auto fromPlanes = [&](const PicturePlan::Shape& shape) {
+        if (QImage image = yuv.scale(frame.picture.get(), shape.source, shape.size); !image.isNull()) return image;
+        auto at = std::find_if(scalers.begin(), scalers.end(), [&](const auto& s) { return s.first == shape; });
+        if (at == scalers.end()) {
+            if (scalers.size() >= 8) scalers.erase(scalers.begin());
+            scalers.emplace_back(shape, std::make_unique<FrameScaler>(SWS_FAST_BILINEAR));
+            at = scalers.end() - 1;
+        }
+        return at->second->scale(frame.picture.get(), shape.source, shape.size);
+    };
+
+    std::vector<PicturePlan::Shape> shapes;
+    for (const Wish& wish : wishes)
+        shapes.push_back({wish.source, wish.rotation % 180 ? wish.size.transposed() : wish.size});
+    const std::vector<PicturePlan::Step> steps = PicturePlan::of(shapes);
+    std::vector<QImage> made(steps.size());
+    std::vector<QImage> pictures(wishes.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const PicturePlan::Step& step = steps[i];
+        if (step.from < 0) {
+            made[i] = fromPlanes(step.shape);
+            ++planeReads;
+        } else {
+            const QImage& from = made[size_t(step.from)];
+            made[i] = step.part == from.rect() && step.shape.size == from.size()
+                          ? from
+                          : reduceImage(from, step.part, step.shape.size);
+        }
+        if (step.answers >= 0) pictures[size_t(step.answers)] = made[i];
     }
-    QImage image = at->second->scale(frame.picture.get(), wish.source, coded);
-    if (image.isNull()) return {};
-    if (wish.rotation) image = image.transformed(QTransform().rotate(wish.rotation));
-    if (wish.tables) ColorCurve::apply(*wish.tables, image);
-    image.setDevicePixelRatio(wish.devicePixelRatio);
-    return image;
+    // Turned, coloured and scaled for the screen once every picture is made: the ones made
+    // from another were taken before it changed.
+    for (size_t i = 0; i < wishes.size(); ++i) {
+        QImage& image = pictures[i];
+        const Wish& wish = wishes[i];
+        if (image.isNull()) continue;
+        if (wish.rotation) image = image.transformed(QTransform().rotate(wish.rotation));
+        if (wish.tables) ColorCurve::apply(*wish.tables, image);
+        image.setDevicePixelRatio(wish.devicePixelRatio);
+    }
+    return pictures;
 }

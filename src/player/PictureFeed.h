@@ -18,8 +18,9 @@
 class AbstractPlayer;
 
 // The pictures of one player, converted for the surfaces that show it on a thread of its own:
-// each new picture is converted once per distinct wish (part, size, colour tables, rotation) and
-// shared by every surface with that wish. A surface that is hidden has no wish; one that did not
+// each new picture is made once per distinct wish (part, size, colour tables, rotation) and
+// shared by every surface with that wish; its decoded planes are read once for all of them
+// (`PicturePlan`). A surface that is hidden has no wish; one that did not
 // paint the last picture (covered, or not repainted) gets no further pictures converted until it
 // paints again; an unchanged picture is never converted again. Made on first use as a child of
 // its player, so it goes with it.
@@ -48,8 +49,10 @@ public:
     // answer. Null for a null frame. Main thread.
     QImage picture(const void* viewer, const Wish& wish, const std::shared_ptr<const VideoFrame>& frame);
 
-    // How many pictures were converted since the last call (for benchmarks and tests).
+    // How many pictures were made since the last call, and how many times the decoded planes
+    // were read to make them (for benchmarks and tests).
     int takeConversions();
+    int takePlaneReads();
 
 Q_SIGNALS:
     // The worker has the pictures of a new frame, or a frame came while no surface asked for
@@ -60,7 +63,9 @@ private:
     explicit PictureFeed(AbstractPlayer* player);
     void takeFrame();
     void work();
-    static QImage convert(const VideoFrame& frame, const Wish& wish);
+    // The pictures of `frame` for `wishes`, in their order (a null image for a wish that cannot
+    // be made); adds to `planeReads` the times the decoded planes were read.
+    static std::vector<QImage> convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads);
     // Holds lock_: drops the pictures of frames older than `frame` and the one before it.
     void forgetBefore(uint64_t frame);
 
@@ -87,6 +92,7 @@ private:
     uint64_t working_ = 0;         // the frame the worker converts now; 0 when idle
     std::vector<Wish> workingOn_;  // and for which wishes
     int conversions_ = 0;
+    int planeReads_ = 0;
     bool abort_ = false;
 
     std::thread worker_;  // last: started once everything above exists

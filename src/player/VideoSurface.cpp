@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <cmath>
 
 namespace {
@@ -70,18 +71,31 @@ void VideoSurface::hideEvent(QHideEvent*) {
 
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     const auto frame = player_ ? player_->currentFrame() : nullptr;
     const QRectF picture = pictureRect();
     const QRectF visible = picture.intersected(QRectF(rect()));
     const auto wish = frame && feed_ && !picture.isEmpty() ? wishFor(*frame->picture, visible) : std::nullopt;
     if (feed_) feed_->want(this, wish);
     shown_ = wish ? feed_->picture(this, *wish, frame) : QImage();
-    if (shown_.isNull()) return;
+    if (shown_.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     if (frame->id != shownFrame_) ++picturesShown_;
     shownFrame_ = frame->id;
-    painter.setOpacity(opacity_);
-    painter.drawImage(visible, shown_);
+    // The picture is converted at the size it covers and copied as it is, from a whole device
+    // pixel: a scaled or fractional draw costs several times the copy. Only a picture close to
+    // its own size comes at that size (`PicturePlan`), and is drawn scaled.
+    const qreal dpr = devicePixelRatioF();
+    const QRectF covered(QPointF(std::round(visible.x() * dpr), std::round(visible.y() * dpr)) / dpr,
+                         QSizeF(wish->size) / dpr);
+    for (const QRect& band : QRegion(rect()).subtracted(covered.toAlignedRect())) painter.fillRect(band, Qt::black);
+    if (opacity_ < 1) {
+        painter.fillRect(covered, Qt::black);
+        painter.setOpacity(opacity_);
+    }
+    if (shown_.size() == wish->size) painter.drawImage(covered.topLeft(), shown_);
+    else painter.drawImage(covered, shown_);
 }
 
 std::optional<PictureFeed::Wish> VideoSurface::wishFor(const AVFrame& picture, QRectF visible) const {

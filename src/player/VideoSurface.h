@@ -8,8 +8,9 @@
 
 // Paints one player's current picture over black, fitted or filling the view with the overflow
 // clipped. Pictures are converted at the size shown (device pixels) by the player's
-// `PictureFeed`, off the main thread and once for every surface that shows the same; a hidden
-// surface asks for nothing.
+// `PictureFeed`, off the main thread and once for every surface that shows the same, and copied
+// onto whole pixels as they are, black filling only what they leave uncovered; a hidden surface
+// asks for nothing.
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:

@@ -17,6 +17,8 @@ constexpr int maxDepth = 64;
 constexpr qint64 maxNodes = 65536;
 constexpr qint64 maxVertices = 2'000'000;
 constexpr qint64 maxIndices = 6'000'000;
+// Primitives visited over every mesh built (a mesh named by many nodes counts each time).
+constexpr qint64 maxPrimitives = 65536;
 constexpr qint64 maxCount = 0xFFFFFFFFll;  // counts beyond 32 bits are outside the subset
 
 // Thrown inside one parse when the file is outside the subset; never leaves parse().
@@ -292,9 +294,11 @@ private:
     std::shared_ptr<SceneGeometry> geometry(qint64 mesh) {
         const QJsonObject m = at(meshes_, mesh).toObject();
         std::vector<Primitive> parts;
-        for (const QJsonValue& p : m.value(QLatin1String("primitives")).toArray())
+        for (const QJsonValue& p : m.value(QLatin1String("primitives")).toArray()) {
+            if (++primitives_ > maxPrimitives) throw Refused{};
             if (p.isObject())
                 if (std::optional<Primitive> part = primitive(p.toObject())) parts.push_back(std::move(*part));
+        }
         if (parts.empty()) return nullptr;
 
         auto g = std::make_shared<SceneGeometry>();
@@ -324,7 +328,7 @@ private:
     QJsonArray nodes_, accessors_, views_, meshes_, materials_;
     std::map<qint64, std::shared_ptr<SceneMaterial>> materialCache_;
     std::vector<qint64> path_;  // node indices from the scene root to the node being built
-    qint64 built_ = 0, vertices_ = 0, indices_ = 0;
+    qint64 built_ = 0, vertices_ = 0, indices_ = 0, primitives_ = 0;
 };
 }  // namespace
 

@@ -13,8 +13,9 @@
 // A file outside that subset is refused as a whole rather than read in part: an index outside
 // its array, accessor data past the end of the binary chunk, vertex data that is not 32-bit
 // floats, indices past their vertices, children that form a cycle or nest deeper than 64, and
-// more than 65,536 nodes, 2 million vertices or 6 million indices built in all (a small file
-// that names one mesh many times cannot grow without bound). Stateless; any thread.
+// more than 65,536 nodes, 65,536 primitives, 2 million vertices or 6 million indices built in
+// all (a small file that names one mesh many times cannot grow without bound). Stateless; any
+// thread.
 class GLB {
 public:
     static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;

@@ -576,6 +576,9 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     release(Qt::Key_2);
     EXPECT_FALSE(edit().model().held);
     EXPECT_EQ(engine().mainCamera(), Camera::back);
+    // A second press at the same moment replaces the first; a user's comes a moment later.
+    const double firstPress = timeline().switches().back().t;
+    ASSERT_TRUE(spinUntil([&] { return now() > firstPress + 0.05; }, 5));
     key(Qt::Key_2);
     release(Qt::Key_2);
     ASSERT_EQ(timeline().switches().size(), 3u);  // pressed twice, recorded twice

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <utility>
 #include <vector>
@@ -160,6 +161,50 @@ TEST_F(WebImportTest, NothingToReadLeavesTheImportPending) {
     run();  // no ItemTable
     EXPECT_FALSE(imported());
     EXPECT_EQ(QFileInfo(storage()).size(), 8192) << "the file was written to";
+}
+
+// What could keep the import from ending before the window exists: a view in the table's place
+// (a recursive one never ends), a virtual table, a table past the work allowed, a FIFO. Each is
+// left pending, as a locked file is.
+TEST_F(WebImportTest, NoEndlessReadAtLaunch) {
+    auto database = [&](const char* sql) {
+        QFile::remove(storage());
+        QDir().mkpath(QFileInfo(storage()).absolutePath());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storage().toUtf8().constData(), &db), SQLITE_OK);
+        exec(db, sql);
+        sqlite3_close(db);
+    };
+    database("create view ItemTable as with recursive r(key, value) as (select 'car', x'41' union all"
+             " select key, value from r) select key, value from r");
+    run();
+    EXPECT_FALSE(imported()) << "a recursive view";
+    database("create view itemtable as with recursive r(n) as (select 1 union all select n + 1 from r)"
+             " select 'car', x'41' from r where n < 0");
+    run();
+    EXPECT_FALSE(imported()) << "a view that never gives a row";
+    database("create virtual table ItemTable using fts4(key, value)");
+    run();
+    EXPECT_FALSE(imported()) << "a virtual table";
+
+    Rows rows;
+    for (int i = 0; i < 2000; ++i) rows.push_back({QString("pad%1").arg(i), utf16("p")});
+    rows.push_back({"car", utf16("cybertruck")});
+    writeStorage(storage(), rows);
+    WebImport::run(defaults, folder(), {.steps = 5000});
+    EXPECT_FALSE(imported()) << "past the instructions allowed";
+    EXPECT_FALSE(defaults.has("car"));
+    WebImport::run(defaults, folder(), {.seconds = 0});
+    EXPECT_FALSE(imported()) << "past the time allowed";
+    run();
+    EXPECT_TRUE(imported()) << "the same table within the default limits";
+    EXPECT_EQ(defaults.string("car"), "cybertruck");
+
+    defaults.remove("webImported");
+    QFile::remove(storage());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(storage()).constData(), 0600), 0);
+    run();
+    EXPECT_FALSE(imported()) << "a FIFO";
 }
 
 TEST_F(WebImportTest, ALockedDatabaseIsTriedAgainNextLaunch) {

@@ -16,9 +16,11 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,11 +225,11 @@ TEST_F(Scan, ANameEndingInALineFeedIsTheClipItNames) {
 }
 
 namespace {
-// Folders `levels` deep below `root`, each named by 200 letters, made and removed through folder
-// handles: their paths pass the system's limit.
+// Folders `levels` deep below `root`, each named by `length` letters, made and removed through
+// folder handles, a few at a time: their paths pass the system's limit.
 class DeepFolders {
 public:
-    DeepFolders(const QByteArray& root, int levels) : root_(root), path_(root) {
+    DeepFolders(const QByteArray& root, int levels, int length = 200) : name_(length, 'd'), levels_(levels), path_(root) {
         int fd = ::open(root.constData(), O_RDONLY | O_DIRECTORY);
         for (int i = 0; i < levels && fd >= 0; ++i) {
             ::mkdirat(fd, name_.constData(), 0755);
@@ -238,11 +240,17 @@ public:
         }
         deepest_ = fd;
     }
+    // From the deepest folder up, each emptied and removed from its parent's handle.
     ~DeepFolders() {
-        if (deepest_ >= 0) ::close(deepest_);
-        const int fd = ::open(root_.constData(), O_RDONLY | O_DIRECTORY);
-        removeBelow(fd);
-        ::close(fd);
+        int fd = deepest_;
+        for (int i = 0; i < levels_ && fd >= 0; ++i) {
+            removeFiles(fd);
+            const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            ::unlinkat(parent, name_.constData(), AT_REMOVEDIR);
+            fd = parent;
+        }
+        if (fd >= 0) ::close(fd);
     }
     QByteArray path() const { return path_; }
     void put(const char* name, const QByteArray& bytes) const {
@@ -253,34 +261,60 @@ public:
     }
 
 private:
-    static void removeBelow(int fd) {
+    static void removeFiles(int fd) {
         DIR* dir = ::fdopendir(::dup(fd));
-        while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..") continue;
-            const int child = ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            if (child >= 0) {
-                removeBelow(child);
-                ::close(child);
-                ::unlinkat(fd, entry->d_name, AT_REMOVEDIR);
-            } else {
-                ::unlinkat(fd, entry->d_name, 0);
-            }
-        }
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+            if (entry->d_type != DT_DIR) ::unlinkat(fd, entry->d_name, 0);
         if (dir) ::closedir(dir);
     }
-    const QByteArray name_ = QByteArray(200, 'd');
-    QByteArray root_, path_;
+    const QByteArray name_;
+    const int levels_;
+    QByteArray path_;
     int deepest_ = -1;
+};
+
+// The bytes of one real clip, made and removed in the scanned folder.
+QByteArray clipBytes(const QString& file) {
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = source.readAll();
+    source.remove();
+    return bytes;
+}
+
+// Sets the soft limit of open files for its lifetime.
+class FileLimit {
+public:
+    explicit FileLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Runs as the unprivileged user "nobody" for its lifetime when the tests run as root, whom no
+// folder's mode keeps out; every thread of the process changes with it.
+class Unprivileged {
+public:
+    Unprivileged() : root_(::geteuid() == 0) {
+        if (root_) EXPECT_EQ(::seteuid(65534), 0);
+    }
+    ~Unprivileged() {
+        if (root_) EXPECT_EQ(::seteuid(0), 0);
+    }
+
+private:
+    const bool root_;
 };
 }  // namespace
 
 TEST_F(Scan, ClipsBelowThePathLimitAreFoundAndOpen) {
-    QFile source(clip({}, "2024-03-01_12-00-00")[0]);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    source.close();
-    source.remove();
+    const QByteArray bytes = clipBytes(clip({}, "2024-03-01_12-00-00")[0]);
     const DeepFolders deep(QFile::encodeName(path()), 25);
     ASSERT_GT(deep.path().size(), 5000);
     deep.put("2024-03-01_12-00-00-front.mp4", bytes);
@@ -295,6 +329,45 @@ TEST_F(Scan, ClipsBelowThePathLimitAreFoundAndOpen) {
     const auto reading = Telemetry::read(file);
     ASSERT_TRUE(reading);
     EXPECT_FALSE(reading->samples.empty());
+}
+
+// A walk holds a few folder handles at any depth: under the usual limit of 1,024 open files a
+// clip 2,000 folders deep is found, beside one near the top, and nothing counts as unopened.
+TEST_F(Scan, ClipsThousandsOfFoldersDeepAreFoundWithinTheFileLimit) {
+    const QByteArray bytes = clipBytes(clip({}, "2024-03-01_12-00-00")[0]);
+    QDir().mkpath(path("a"));
+    write("a/2024-03-01_13-00-00-front.mp4", bytes);
+    const DeepFolders deep(QFile::encodeName(path("a")), 2000, 1);
+    deep.put("2024-03-01_12-00-00-front.mp4", bytes);
+
+    ScanResult result;
+    {
+        const FileLimit limit(1024);
+        result = scan();
+    }
+    EXPECT_EQ(lines(result), (QStringList{"Clips 2024-03-01 13:00:00 1", "Clips 2024-03-01 12:00:00 1"}));
+    EXPECT_EQ(result.unopened, 0);
+}
+
+// A folder that cannot be opened is counted, and the walk goes on past it; one that is only
+// listed but gone by the time it is opened is not.
+TEST_F(Scan, FoldersThatCannotBeOpenedAreCounted) {
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    clip("open", "2024-03-01_12-00-00");
+    clip("shut/inside", "2024-03-01_13-00-00");
+    clip("shut2", "2024-03-01_14-00-00");
+    for (const char* shut : {"shut", "shut2"}) ASSERT_EQ(::chmod(QFile::encodeName(path(shut)).constData(), 0), 0);
+    ScanResult result;
+    {
+        const Unprivileged nobody;
+        result = scan();
+    }
+    for (const char* shut : {"shut", "shut2"}) ::chmod(QFile::encodeName(path(shut)).constData(), 0755);
+    EXPECT_EQ(lines(result), QStringList{"Clips 2024-03-01 12:00:00 1"});
+    EXPECT_EQ(result.unopened, 2);
+    EXPECT_EQ(result.json().size(), 5) << "the keyed form is unchanged";
+
+    EXPECT_EQ(Core::shared().scan(path("missing")).unopened, 0);
 }
 
 TEST_F(Scan, OneCameraInTwoFoldersOfAGroupTakesTheFirstByPath) {

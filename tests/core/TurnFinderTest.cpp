@@ -186,6 +186,8 @@ TEST(TurnFinder, ADamagedCacheIsMeasuredAgainAndRewritten) {
         R"({"frames": "72", "rows": []})",                 // frames not a number
         R"({"frames": 72, "rows": [[0, 1, 1, 0]]})",       // a row of four numbers
         R"({"frames": 72, "rows": [[0, null, 1, 0, 5]]})", // a side that is not a number
+        R"({"frames": 72, "rows": [[0, 1e300, 1, 0, 5]]})", // a side beyond any integer
+        R"({"frames": 72, "rows": [[0, -1, 7, 0, 5]]})",   // an FSD flag neither 0 nor 1
         R"({"frames": 72})",                               // no rows
     };
     for (const QByteArray& bytes : damaged) {

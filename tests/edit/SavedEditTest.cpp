@@ -29,24 +29,24 @@ using Switches = std::vector<EditState::Switch>;
 
 TEST_F(SavedEditTest, WritesTheEditAndRemovesTheDefault) {
     const EditState edit{{{0, Camera::front}, {12.5, Camera::leftRepeater}}, {{0, 4.2}}};
-    EditModel::saveEdit(kId, edit);
+    model.saveEdit(kId, edit);
     const QJsonObject stored = *Defaults::standard().dictionary(kKey);
     EXPECT_EQ(QJsonDocument(stored).toJson(QJsonDocument::Compact), R"({"cuts":[[0,4.2]],"sw":[[0,0],[12.5,3]]})");
     EXPECT_EQ(model.loadEdit(kId, EditState{}), edit);
 
     // One switch to front, at any time, and no cuts is the default: the key goes.
-    EditModel::saveEdit(kId, EditState{{{7, Camera::front}}, {}});
+    model.saveEdit(kId, EditState{{{7, Camera::front}}, {}});
     EXPECT_FALSE(Defaults::standard().has(kKey));
     EXPECT_FALSE(model.loadEdit(kId, EditState{}));
 
-    EditModel::saveEdit(kId, EditState{{{0, Camera::back}}, {}});
+    model.saveEdit(kId, EditState{{{0, Camera::back}}, {}});
     EXPECT_TRUE(Defaults::standard().has(kKey));
-    EditModel::saveEdit(kId, EditState{});
+    model.saveEdit(kId, EditState{});
     EXPECT_FALSE(Defaults::standard().has(kKey));
 }
 
 TEST_F(SavedEditTest, NoIdReadsAndWritesNothing) {
-    EditModel::saveEdit(std::nullopt, EditState{{{0, Camera::back}}, {}});
+    model.saveEdit(std::nullopt, EditState{{{0, Camera::back}}, {}});
     EXPECT_FALSE(Defaults::standard().has(QStringLiteral("edit:")));
     store(R"({"sw":[[0,1]],"cuts":[]})");
     EXPECT_FALSE(model.loadEdit(std::nullopt, EditState{}));
@@ -95,7 +95,7 @@ TEST_F(SavedEditTest, NonFiniteCameraNumbersSkipThatPair) {
 
 TEST_F(SavedEditTest, ANonFiniteTimeLeavesTheRestReadableInTheNextRun) {
     const double inf = std::numeric_limits<double>::infinity();
-    EditModel::saveEdit(kId, EditState{{{0, Camera::back}, {std::nan(""), Camera::leftPillar}, {9, Camera::front}},
+    model.saveEdit(kId, EditState{{{0, Camera::back}, {std::nan(""), Camera::leftPillar}, {9, Camera::front}},
                                        {{10, 20}, {30, inf}, {40, 50}}});
     // The next run reads the file, where a non-finite number could only be a null.
     const QByteArray file = QJsonDocument(*Defaults::standard().dictionary(kKey)).toJson();

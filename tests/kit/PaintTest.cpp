@@ -2,6 +2,8 @@
 
 #include "kit/Paint.h"
 
+#include <sys/resource.h>
+
 namespace {
 // A 20 x 20 black square at (40, 40) with a red shadow, painted at `scale` device pixels per
 // logical one; answers the shadow's alpha along the logical column x = 50.
@@ -33,6 +35,26 @@ TEST(Paint, ShadowIsOffsetAndBlurredInDevicePixels) {
     // At twice the pixel density the same blur reaches half as far.
     const std::vector<int> dense = shadowColumn(2, {0, 10}, 12);
     EXPECT_LT(dense[74], soft[74]);
+}
+
+// Only the part of a drawing whose shadow can reach the device is worked: a drawing of 20,000 by
+// 2,000 over a 200 x 100 picture costs about what the picture does, and its shadow is there.
+TEST(Paint, AShadowFarLargerThanItsDeviceCostsNoMoreThanTheDevice) {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF huge(-10000, -1000, 20000, 2000);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    {
+        QPainter p(&image);
+        Paint::shadowed(p, huge, {QColor(255, 0, 0, 255), {0, 10}, 4},
+                        [](QPainter& q) { q.fillRect(QRectF(-10000, 20, 20000, 30), Qt::black); });
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes";
+    EXPECT_EQ(qAlpha(image.pixel(100, 35)), 255);  // the drawing
+    EXPECT_GT(qRed(image.pixel(100, 53)), 240);    // its shadow below it
+    EXPECT_EQ(qAlpha(image.pixel(100, 80)), 0);
 }
 
 TEST(Paint, BlendAndKerning) {

@@ -205,6 +205,45 @@ TEST(DefaultsOnDisk, TwoStoresOnOneFileKeepEachOthersChanges) {
     EXPECT_EQ(QJsonDocument::fromJson(contents(path)).object().size(), 52);
 }
 
+// A merged change is made to what the file holds at the save: another store's value under the
+// same key is built on, also by a change a full disk held back, in the order they were made.
+TEST(DefaultsOnDisk, AMergedChangeBuildsOnTheFilesValue) {
+    SmallDisk disk;
+    const QString path = disk.path() + "/defaults.json";
+    Defaults first(path), second(path);
+    const auto append = [](const char* letter) {
+        return [letter](const QJsonValue& stored) { return QJsonValue(stored.toString() + letter); };
+    };
+    const auto stored = [&] { return QJsonDocument::fromJson(contents(path)).object().value("list"); };
+    first.set("list", "a");
+    ASSERT_TRUE(first.flush());
+    EXPECT_EQ(second.string("list"), "a");
+    first.merge("list", append("b"));
+    ASSERT_TRUE(first.flush());
+    second.merge("list", append("c"));
+    EXPECT_EQ(second.string("list"), "ac") << "at once, on this store's view";
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(stored(), "abc");
+    EXPECT_EQ(second.string("list"), "abc") << "and as written";
+
+    // Changes a full disk held back are made in their order at the next write.
+    disk.fill();
+    second.set("list", "x");
+    second.merge("list", append("y"));
+    EXPECT_FALSE(second.flush());
+    second.merge("list", append("z"));
+    EXPECT_EQ(second.string("list"), "xyz");
+    disk.free();
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(stored(), "xyz") << "a value set first replaces";
+    first.merge("list", append("d"));
+    ASSERT_TRUE(first.flush());
+    EXPECT_EQ(stored(), "xyzd");
+    first.merge("list", [](const QJsonValue&) { return QJsonValue(QJsonValue::Undefined); });
+    ASSERT_TRUE(first.flush());
+    EXPECT_FALSE(QJsonDocument::fromJson(contents(path)).object().contains("list"));
+}
+
 TEST(DefaultsOnDisk, InterruptedWritesAreCleanedUpAtStart) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/defaults.json";

@@ -15,8 +15,10 @@
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 class CamViewTest : public ::testing::Test {
@@ -94,6 +96,77 @@ TEST_F(CamViewTest, BigViewAndTileChips) {
     tile.setDimmed(false);
     EXPECT_EQ(tile.playerLayer->opacity(), 1);
     EXPECT_EQ(tile.chip->runs()[0].color, QColor(Qt::white));
+}
+
+// The chip is drawn once and its picture kept: every change of its text, colours, cut or size
+// draws it again, so it always looks as a chip made afresh in that state.
+TEST_F(CamViewTest, KeptChipPictureFollowsEveryChange) {
+    CamView tile(players[3].get(), Camera::leftRepeater);
+    tile.resize(180, 117);
+    const auto drawn = [](ChipLabel& chip) {
+        QImage image(chip.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chip.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto looksFresh = [&] {
+        ChipLabel fresh;
+        fresh.setRuns(tile.chip->runs());
+        fresh.setFill(tile.chip->fill());
+        fresh.setCut(tile.chip->cut());
+        fresh.resize(tile.chip->size());
+        return drawn(*tile.chip) == drawn(fresh);
+    };
+    const QImage before = drawn(*tile.chip);
+    EXPECT_TRUE(looksFresh());
+    const std::vector<std::function<void()>> changes{
+        [&] { tile.setNoFootage(true); }, [&] { tile.setDimmed(true); },
+        [&] { tile.chip->setFill(Qt::red); }, [&] { tile.chip->setCut(12); },
+        [&] { tile.chip->resize(tile.chip->size() + QSize(20, 6)); }, [&] { tile.setBig(true); }};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QImage last = drawn(*tile.chip);
+        changes[i]();
+        EXPECT_NE(drawn(*tile.chip), last);
+        EXPECT_TRUE(looksFresh());
+    }
+    EXPECT_NE(drawn(*tile.chip), before);
+}
+
+// The decor is drawn once and its picture kept; a repaint copies only the parts that hold
+// something, which must be every pixel its shapes touch, after every change of shapes or size.
+TEST_F(CamViewTest, KeptDecorPictureLooksAsItsShapesDrawn) {
+    QWidget tile;
+    TileDecor decor(&tile);
+    const auto painted = [&] {
+        QImage image(decor.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        decor.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto expected = [&] {
+        QImage image(decor.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, decor.height());
+        p.scale(1, -1);
+        p.fillPath(decor.corners(), Theme::bg);
+        p.fillPath(decor.bars(), Theme::cam(Camera::back));
+        if (!decor.edge().isEmpty()) p.strokePath(decor.edge(), QPen(Theme::line, 1));
+        return image;
+    };
+    const auto shapes = [&](QSizeF size, std::vector<double> bars, bool edge) {
+        decor.resize(size.toSize());
+        decor.set(TileDecor::cornerMask(size, 10), CamView::barsPath(bars, size.width()), Theme::cam(Camera::back),
+                  edge ? TileDecor::outline(size) : QPainterPath());
+    };
+    shapes({150, 100}, {0.2, 0.9, 0.5, 1.0}, true);
+    EXPECT_EQ(painted(), expected());
+    shapes({150, 100}, {1.0, 0.1, 0.0, 0.7, 0.3}, false);
+    EXPECT_EQ(painted(), expected());
+    shapes({230, 125}, {0.6}, true);
+    EXPECT_EQ(painted(), expected());
 }
 
 TEST_F(CamViewTest, MasksBarsAndOutlineOnTilesOnly) {

@@ -60,6 +60,38 @@ TEST(VideoSurface, FitsThePictureOverBlackAndFillsWithClipping) {
     EXPECT_FALSE(isBlack(fill.pixel(394, 75)));
 }
 
+// The picture lands on whole pixels, as converted, with black only beside it; a picture within a
+// few percent of its own size comes at that size and is drawn scaled into the same pixels; a
+// dimmed picture is darkened over black.
+TEST(VideoSurface, DrawsThePictureOnWholePixels) {
+    Shown s = pausedAt(1.0);
+    struct Case {
+        QSize surface;
+        QRect covered;      // the picture's pixels: 320 x 208 fitted, centred, rounded
+        QSize converted;
+    };
+    for (const Case& c : {Case{{400, 150}, QRect(85, 0, 231, 150), {231, 150}},
+                          Case{{340, 195}, QRect(20, 0, 300, 195), {320, 208}}}) {
+        SCOPED_TRACE(c.surface.width());
+        VideoSurface surface;
+        surface.resize(c.surface);
+        surface.setPlayer(s.engine->player(Camera::front));
+        const QImage shown = grabbed(surface);
+        EXPECT_EQ(surface.shownPicture().size(), c.converted);
+        const int y = c.covered.center().y();
+        EXPECT_TRUE(isBlack(shown.pixel(c.covered.left() - 1, y)));
+        EXPECT_FALSE(isBlack(shown.pixel(c.covered.left(), y)));
+        EXPECT_FALSE(isBlack(shown.pixel(c.covered.right(), y)));
+        EXPECT_TRUE(isBlack(shown.pixel(c.covered.right() + 1, y)));
+        EXPECT_EQ(FrameBarcode::read(shown.copy(c.covered)), s.frame);
+
+        surface.setOpacity(0.4);
+        const QImage dimmed = grabbed(surface);
+        EXPECT_NEAR(qBlue(dimmed.pixel(c.covered.center())), 0.4 * qBlue(shown.pixel(c.covered.center())), 2);
+        EXPECT_TRUE(isBlack(dimmed.pixel(c.covered.left() - 1, y)));
+    }
+}
+
 TEST(VideoSurface, SeveralSurfacesShowOnePlayerAndFollowIt) {
     Shown s = pausedAt(0.5);
     VideoSurface big, tile;
@@ -126,8 +158,9 @@ TEST(VideoSurface, TurnsRotatedPicturesUpright) {
     }
 }
 
-// Surfaces showing one player at one size share each conversion; a hidden surface asks for
-// nothing, and repainting an unchanged picture converts nothing.
+// Surfaces showing one player at one size share each conversion, and every size is made from one
+// read of the decoded picture; a hidden surface asks for nothing, and repainting an unchanged
+// picture converts nothing.
 TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothing) {
     Shown s = pausedAt(0.3);
     AbstractPlayer* player = s.engine->player(Camera::front);
@@ -142,6 +175,7 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     spinFor(0.1);
     PictureFeed* feed = PictureFeed::of(player);
     feed->takeConversions();
+    feed->takePlaneReads();
     for (VideoSurface* v : {&big, &twin, &small}) v->repaint();
     EXPECT_EQ(feed->takeConversions(), 0);
 
@@ -161,6 +195,7 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     const int both = feed->takeConversions();
     EXPECT_GT(both, 0);
     EXPECT_LE(both, 2 * pictures + 2) << pictures;  // two sizes, not three surfaces
+    EXPECT_LE(feed->takePlaneReads(), pictures + 1) << pictures;  // the small one from the big one
     EXPECT_EQ(FrameBarcode::read(twin.grab().toImage()), frameNumber(player->currentFrame()));
 
     small.hide();

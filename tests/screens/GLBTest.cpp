@@ -232,6 +232,17 @@ TEST(GLB, RefusesFilesOutsideTheSubset) {
              nodes.append(QJsonObject{{"mesh", 0}});
              g.doc["nodes"] = nodes;
          })},
+        {"a mesh of 1,000 empty primitives under 1,000 nodes", with([&](GlbBuilder& g) {
+             QJsonArray primitives, nodes, roots;
+             for (int i = 0; i < 1000; ++i) {
+                 primitives.append(QJsonObject{});
+                 nodes.append(QJsonObject{{"mesh", 0}});
+                 roots.append(i);
+             }
+             g.doc = edit(g.doc, "meshes", 0, "primitives", primitives);
+             g.doc["nodes"] = nodes;
+             g.doc["scenes"] = QJsonArray{QJsonObject{{"nodes", roots}}};
+         })},
         {"child out of range", with([&](GlbBuilder& g) { setNode(g, 0, "children", QJsonArray{7}); })},
         {"negative child", with([&](GlbBuilder& g) { setNode(g, 0, "children", QJsonArray{-1}); })},
         {"mesh out of range", with([&](GlbBuilder& g) { setNode(g, 0, "mesh", 3); })},

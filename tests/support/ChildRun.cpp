@@ -17,7 +17,6 @@
 
 namespace ChildRun {
 namespace {
-constexpr const char* kRole = "ZT_CHILD_ROLE";
 constexpr int kWaitMs = 120000;
 
 // Reads what `fd` has within `ms`, appending it; false once it is closed.
@@ -42,7 +41,7 @@ Ended untilPoint(const QString& role, const QByteArray& point, int signal) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(pipe[1], STDOUT_FILENO);
-        ::setenv(kRole, value.constData(), 1);
+        ::setenv(roleVariable, value.constData(), 1);
         ::execv(self.constData(), argv);
         ::_exit(127);
     }
@@ -77,7 +76,7 @@ Ended untilPoint(const QString& role, const QByteArray& point, int signal) {
 }
 
 std::optional<QString> childRole() {
-    const char* role = std::getenv(kRole);
+    const char* role = std::getenv(roleVariable);
     if (!role || !*role) return std::nullopt;
     return QString::fromUtf8(role);
 }

@@ -10,6 +10,10 @@
 // The child shares the parent's private home folder.
 namespace ChildRun {
 
+// The environment variable that gives a child its role; the test program's entry keeps the
+// parent's home for a process that has one.
+inline constexpr const char* roleVariable = "ZT_CHILD_ROLE";
+
 struct Ended {
     bool reached = false;   // the point's line came
     bool ended = false;     // and the child ended (by itself or by the signal) within the time
