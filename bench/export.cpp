@@ -51,8 +51,9 @@ struct Timed {
 };
 
 // One render through the app core, on a thread of its own as the export dialog runs it, while
-// the main thread turns the event loop (the burned-in overlay's inputs are read there).
-Timed render(const std::vector<Core::Piece>& pieces, const QString& folder, bool hud = false) {
+// the main thread turns the event loop.
+Timed render(const std::vector<Core::Piece>& pieces, const QString& folder, bool hud = false,
+             std::shared_ptr<const BurnIn> burnIn = nullptr) {
     Timed timed;
     const double cpu = processCpu(), start = HostClock::now();
     std::atomic<bool> done{false};
@@ -62,6 +63,7 @@ Timed render(const std::vector<Core::Piece>& pieces, const QString& folder, bool
         options.into = folder;
         options.hud = hud;
         options.car = "cybertruck";
+        options.burnIn = burnIn;
         Core::Job job;
         const Core::Rendered rendered = Core::shared().render(pieces, options, job);
         timed.path = rendered.path;
@@ -115,18 +117,11 @@ int main(int argc, char** argv) {
     const QString clips[] = {clip, benchClip("export-front-60s-b.mp4", carClip(1, 60)),
                              benchClip("export-front-60s-c.mp4", carClip(1, 120))};
     Defaults::standard().set("balance", "on");
-    // The burned-in overlay draws from the recording of the overlay runs' clip, only in those
-    // runs; `annotatedSource` adds the items.
-    std::atomic<bool> burnIn{false}, withItems{false};
-    auto source = std::make_shared<Burn::Source>(), annotatedSource = std::make_shared<Burn::Source>();
     Renderer::Settings settings;
     settings.preset = preset;
     settings.crf = Renderer::kCrf;
     settings.threads = threads;
     settings.preparePitch = [](const QStringList& fronts) { PitchStore::shared().prepare(fronts); };
-    settings.burnSource = [&](const QStringList&, const std::optional<QString>&) {
-        return !burnIn ? nullptr : withItems ? annotatedSource : source;
-    };
     Renderer::install(settings);
     const QString out = home.filePath("out");
 
@@ -190,26 +185,24 @@ int main(int argc, char** argv) {
         std::printf("the FSD clip could not be opened\n");
         return 1;
     }
-    source->slots = built->first.slots;
-    source->turns = TurnFinder::find(source->slots, 0, std::nullopt, {},
-                                     [&](const std::vector<Turn>&, const std::vector<TurnFinder::P>& points) { source->drive = points; });
-    *annotatedSource = *source;
-    annotatedSource->items = [](const PlacedPieces& placed) { return BurnItems::layers(placed, annotated()); };
+    // The burn-in of the overlay runs' recording, bare and with the items.
+    auto recording = std::make_shared<BurnIn>(), annotatedRecording = std::make_shared<BurnIn>();
+    recording->slots = built->first.slots;
+    *annotatedRecording = *recording;
+    annotatedRecording->items = [](const PlacedPieces& placed) { return BurnItems::layers(placed, annotated()); };
+    const Burn::Source source = Burn::source(*recording, {driven});
+    const Burn::Source annotatedSource = Burn::source(*annotatedRecording, {driven});
     PitchStore::shared().prepare({driven});  // measured once, as any export after the first finds it
     std::printf("overlays on a minute under FSD (%zu turns): readout, path, chevrons and mark against the mark only; "
                 "then with an arrow and a zoom inset besides\n",
-                source->turns.size());
+                source.turns.size());
     std::printf("run  load   plain wall  cpu     overlays wall  cpu     overlays/plain  items wall  cpu     items/plain\n");
     std::vector<double> overlayRatios, itemRatios;
     for (int run = 1; run <= runs; ++run) {
         const QString load = loadAverage();
-        burnIn = false;
         const Timed plain = render({{driven, 0.05, 59.9}}, out);
-        burnIn = true;
-        withItems = false;
-        const Timed dressed = render({{driven, 0.05, 59.9}}, out, true);
-        withItems = true;
-        const Timed items = render({{driven, 0.05, 59.9}}, out, true);
+        const Timed dressed = render({{driven, 0.05, 59.9}}, out, true, recording);
+        const Timed items = render({{driven, 0.05, 59.9}}, out, true, annotatedRecording);
         if (!plain.error.isEmpty() || !dressed.error.isEmpty() || !items.error.isEmpty()) {
             std::printf("overlay export failed: %s%s%s\n", qPrintable(plain.error), qPrintable(dressed.error),
                         qPrintable(items.error));
@@ -232,10 +225,10 @@ int main(int argc, char** argv) {
     const bool readout = Hud::layer(frame, {{driven, 59.9, 0.05, 0}}, 59.9, "cybertruck", false, {}, true, true) != nullptr;
     const double readoutBuild = HostClock::now() - at;
     at = HostClock::now();
-    const bool burned = Burn::layer(frame, {{driven, 0.05, 59.9}}, *source) != nullptr;
+    const bool burned = Burn::layer(frame, {{driven, 0.05, 59.9}}, source) != nullptr;
     const double burnBuild = HostClock::now() - at;
     at = HostClock::now();
-    const bool withTheItems = Burn::layer(frame, {{driven, 0.05, 59.9}}, *annotatedSource) != nullptr;
+    const bool withTheItems = Burn::layer(frame, {{driven, 0.05, 59.9}}, annotatedSource) != nullptr;
     std::printf("building the overlays: readout %.2f s%s, burn-in %.2f s%s, with the items %.2f s%s\n", readoutBuild,
                 readout ? "" : " (none)", burnBuild, burned ? "" : " (none)", HostClock::now() - at,
                 withTheItems ? "" : " (none)");

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     NativeApp app;
     app.applicationDidFinishLaunching();
     app.panel().setAllEvents(scan.events);
-    VellFile::write(VellController::clean(event.id), doc, false);
+    VellFile::write(VellHistory::clean(event.id), doc, false);
     app.load(event);
     if (!spinUntil(qapp, [&] { return app.screen().engine() && app.screen().engine()->isPlaying(); })) {
         std::printf("the recording did not play: %s\n", qPrintable(app.chrome().status().text()));
@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
     spinUntil(qapp, [&] { return !app.screen().engine()->isPlaying() && !app.screen().engine()->isStarting(); });
     app.screen().engine()->seek(2);
     spinUntil(qapp, [&] { return !app.screen().engine()->isStarting(); });
-    VellController& vell = VellController::shared();
-    spinUntil(qapp, [&] { return vell.key() == VellController::clean(event.id) && vell.doc().mark.logo == logo; });
+    VellController& vell = app.workspace().controller();
+    spinUntil(qapp, [&] { return vell.key() == VellHistory::clean(event.id) && vell.doc().mark.logo == logo; });
     vell.reveal(1);
     VellDial* dial = nullptr;
     spinUntil(qapp, [&] {

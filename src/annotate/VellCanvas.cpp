@@ -32,16 +32,18 @@ VellCanvas::Fit VellCanvas::fit(QSizeF size, double height) {
     return {scale, {(size.width() - VellRender::width * scale) / 2, (size.height() - height * scale) / 2}};
 }
 
-double VellCanvas::scale() const { return fit(size(), VellRender::H).scale; }
-QPointF VellCanvas::origin() const { return fit(size(), VellRender::H).origin; }
+double VellCanvas::editorHeight() const { return vell_ ? vell_->editorHeight() : VellRender::defaultHeight; }
+
+double VellCanvas::scale() const { return fit(size(), editorHeight()).scale; }
+QPointF VellCanvas::origin() const { return fit(size(), editorHeight()).origin; }
 
 QPointF VellCanvas::toEditor(QPointF point) const {
-    const Fit f = fit(size(), VellRender::H);
+    const Fit f = fit(size(), editorHeight());
     return (point - f.origin) / f.scale;
 }
 
 QPointF VellCanvas::onScreen(QPointF editor) const {
-    const Fit f = fit(size(), VellRender::H);
+    const Fit f = fit(size(), editorHeight());
     return f.origin + editor * f.scale;
 }
 

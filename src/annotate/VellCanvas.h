@@ -8,8 +8,9 @@
 class VellController;
 
 // The workspace's canvas over the camera wall's big picture, placed by the controller directly
-// above the chevrons with the frame of that picture (in four-up, its camera's cell). The editor space (1448 units wide, VellRender::H high) is
-// fitted and centred in it; the controller paints into it and answers its presses.
+// above the chevrons with the frame of that picture (in four-up, its camera's cell). The editor
+// space (1448 units wide, as high as the controller measured) is fitted and centred in it; the
+// controller paints into it and answers its presses.
 //
 // It takes no pointer hit of its own: presses over it reach the picture beneath, and only its
 // strip takes them. Qt hides a widget's children from the pointer along with the widget, so the
@@ -59,6 +60,7 @@ protected:
 
 private:
     void follow();
+    double editorHeight() const;
 
     const QPointer<VellController> vell_;
     QPointer<QWidget> strip_;

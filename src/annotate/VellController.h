@@ -1,8 +1,12 @@
 #pragma once
-#include "annotate/BurnSource.h"
 #include "annotate/VellCanvas.h"
 #include "annotate/VellControls.h"
 #include "annotate/VellDoc.h"
+#include "annotate/VellGrab.h"
+#include "annotate/VellHistory.h"
+#include "annotate/VellHost.h"
+#include "annotate/VellRender.h"
+#include "core/BurnIn.h"
 #include "core/Camera.h"
 #include "core/TurnFinder.h"
 #include "kit/Bar.h"
@@ -13,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,35 +30,19 @@ class QTimer;
 class Scrub;
 class VellLanes;
 
-// The annotation workspace's one controller. It follows the recording the main window shows:
-// opens that recording's document (support/vell-test/<key>.json) and saves it, finds the
-// recording's turn-signal manoeuvres and driving track in the background (TurnFinder, from the
-// clip under the playhead outward, 2 s after the document opens), measures the editor height
-// from the camera shown big, feeds the wall's chevrons and path, lays its canvas over the wall,
-// grabs the picture zoom insets magnify, and hands exports their burn-in inputs. It edits the
-// document with undo and redo (VellEditing.cpp), answers the canvas's presses (VellGestures.cpp),
-// paints the canvas (VellPaint.cpp), shows one strip of controls at a time over it
-// (VellStrips.cpp, VellShare.cpp), exports one camera's annotated clip and runs the developer
-// demo (VellDemo.cpp). Main thread only, except the turn searches, frame grabs and exports it
-// runs and `burnSource`.
+// The annotation workspace's controller over the recording its host shows: keeps that
+// recording's document and its history (VellHistory), measures the editor height from the
+// camera shown big, lays its canvas over the wall, has the picture zoom insets magnify grabbed
+// (VellGrab), and copies the recording's burn-in for exports. It edits the document with undo and
+// redo (VellEditing.cpp), answers the canvas's presses (VellGestures.cpp), paints the canvas
+// (VellPaint.cpp), shows one strip of controls at a time over it (VellStrips.cpp,
+// VellShare.cpp), exports one camera's annotated clip and runs the developer demo
+// (VellDemo.cpp). Main thread only, except the frame grabs and exports it runs.
 class VellController : public QObject {
     Q_OBJECT
 public:
-    // Every workspace feature is on; the window, the wall and the folder picker read it.
-    static constexpr bool enabled = true;
-    // How long after a document opens its turn search starts.
-    static constexpr double searchDelay = 2;
-
-    // What the workspace reads of the main window; each function holds the window weakly and
-    // answers nothing once it is gone.
-    struct App {
-        std::function<std::optional<QString>()> currentEventID = {};
-        std::function<std::shared_ptr<PlaybackEngine>()> engine = {};
-        std::function<Scrub*()> scrub = {};
-        std::function<void()> togglePlay = {};
-        std::function<bool()> editMode = {};  // the window's cut editing is on
-    };
-    // An item's replay: it ends at `until` (recording seconds) once playback has `started`.
+    // An item's replay: it ends at `until` (recording seconds) once playback has `started`
+    // (its engine plays after the seek to its start).
     struct Replay {
         std::int64_t id = 0;
         double until = 0;
@@ -63,8 +50,8 @@ public:
     };
     // A stretch of the recording, seconds.
     using Range = std::pair<double, double>;
-    // What the developer demo needs of the window besides `App`: the view its ZENTREL_SHOT
-    // picture shows, and the end of the application.
+    // What the developer demo needs of the window: the view its ZENTREL_SHOT picture shows, and
+    // the end of the application.
     struct DemoHooks {
         QPointer<QWidget> window;
         std::function<void()> quit;
@@ -74,37 +61,19 @@ public:
     // Seconds a new item lasts while "vellLasts" holds none.
     static constexpr double defaultLasts = 2;
 
-    // Made on first use, kept for the whole run; installs the wall's layout hook and the
-    // editor height.
-    static VellController& shared();
+    // Reads the recording on screen through `host`, which outlives it.
+    explicit VellController(VellHost& host);
+    ~VellController() override;
 
-    // A recording id as its document's key: every character but letters, marks and digits of any
-    // script becomes "-", and only the last 120 characters are kept. So a key never holds "/" or
-    // "." and its file stays in the documents' folder.
-    static QString clean(const QString& id);
-
-    // Assigned by the main window before every tick.
-    void setApp(App app) { app_ = std::move(app); }
-
-    // The refresh tick's step: notices another recording (and opens its document), measures the
-    // editor height, installs and refreshes the wall's chevron and path feeds, drops the pending
-    // item and the selection while playing, ends a replay, grabs a frame and updates.
+    // The refresh tick's step while a recording is shown: measures the editor height, drops the
+    // pending item and the selection while playing, ends a replay, grabs a frame and updates.
     void tick();
-    // A recording starts loading: the turn search still running stops at its next clip.
+    // A recording starts loading: no export gets this one's burn-in until a document opens.
     void hold();
-    // The loaded recording is shown: the next tick opens its document, even the same one again.
-    void resume();
 
-    // Opens the document of recording `id`: from its file (the default document when missing
-    // or unreadable), without chevron items, with the remembered watermark ("vellMark") and
-    // shape ("vellShape"); then schedules the turn search when there is an engine.
+    // Opens the document of recording `id`, the one shown (VellHistory::open); the selection,
+    // the pending item and the share strip go.
     void open(const QString& id);
-    // Writes the document (a file there that is not a readable document is moved aside first)
-    // and remembers its watermark and shape for every recording. Another copy of the program
-    // with the same document open loses nothing: the write carries this copy's changes since it
-    // last read or saved the file, made to what the file holds then (VellFile::save). Failures
-    // change nothing.
-    void save();
     // Records the document as one undo step and saves it, when it changed since the last one.
     void commit();
 
@@ -128,8 +97,8 @@ public:
     void measure();
     // The 30 Hz redraw while playing with items.
     void startSmooth();
-    // Ends a replay at its end (pause, back to its item's start, the item selected), or drops
-    // it when playback stopped.
+    // Marks a replay started once playback runs, ends it at its end (pause, back to its item's
+    // start, the item selected), or drops it when playback stopped.
     void watchReplay();
     // Seeks the engine to `t`, kept within 0 and 0.05 s before the end.
     void seek(double t);
@@ -138,14 +107,11 @@ public:
     // Shows the turns, the items' starts and the selected item's span on the scrub bar.
     void scrubber();
 
-    // What an export of `files` burns in, asked from the export's thread (it blocks while it
-    // asks the main thread for a copy and then searches the clips; on the main thread it
-    // searches there). Nothing without an engine, or when the recording on screen is not
+    // What an export of recording `recordingID` burns in: its clips and a copy of its document
+    // as it is now. Nothing without an engine, or when the recording on screen is not
     // `recordingID` or its document is not open, so one recording's annotations never reach
     // another's export.
-    std::optional<BurnSource> burnSource(const QStringList& files, const QString& recordingID);
-    // Main thread: the copies an export's search starts from, as burnSource takes them.
-    std::optional<BurnSource::Request> burnRequest(const QStringList& files, const QString& recordingID) const;
+    std::shared_ptr<const BurnIn> burnIn(const QString& recordingID) const;
 
     // The playhead (0 without an engine), the length (at least 1), whether playback runs.
     double now() const;
@@ -230,20 +196,21 @@ public:
     static QString exportFolder();
 
     // The developer build's scripted run (VellDemo.cpp).
-    void demo(const QString& mode, App app, DemoHooks hooks);
+    void demo(const QString& mode, DemoHooks hooks);
 
     // The lanes view the window shows in developer builds; made on first use.
     VellLanes* lanes();
 
-    const VellDoc& doc() const { return doc_; }
-    const VellDoc& saved() const { return saved_; }
-    size_t undoSteps() const { return past_.size(); }
-    size_t redoSteps() const { return future_.size(); }
-    const QString& key() const { return key_; }
-    const std::vector<Turn>& turns() const { return turns_; }
-    const std::vector<TurnFinder::P>& drive() const { return *drive_; }
-    const QImage& frame() const { return frame_; }
-    bool framing() const { return framing_; }
+    const VellDoc& doc() const { return history_.doc(); }
+    const VellDoc& saved() const { return history_.saved(); }
+    size_t undoSteps() const { return history_.undoSteps(); }
+    size_t redoSteps() const { return history_.redoSteps(); }
+    const QString& key() const { return history_.key(); }
+    // The editor space's height: the camera shown big scaled to 1448 wide, measured once per
+    // camera and recording; 938 until then.
+    double editorHeight() const { return editorHeight_; }
+    const QImage& frame() const { return grab_.frame(); }
+    bool framing() const { return grab_.busy(); }
     VellCanvas* canvas() const { return canvas_; }
     bool smoothing() const { return smooth_ != nullptr; }
 
@@ -252,13 +219,10 @@ public:
     const std::optional<VellItem>& ask() const { return ask_; }
     void setAsk(std::optional<VellItem> item) { ask_ = std::move(item); }
     std::optional<VellKind> preview() const { return preview_; }
-    void setPreview(std::optional<VellKind> kind) { preview_ = kind; }
     bool sharing() const { return sharing_; }
     void setSharing(bool on) { sharing_ = on; }
     std::optional<Replay> replaying() const { return replaying_; }
-    void setReplaying(std::optional<Replay> replay) { replaying_ = replay; }
     bool wholeClip() const { return wholeClip_; }
-    void setWholeClip(bool on) { wholeClip_ = on; }
     bool exporting() const { return exporting_; }
     const QString& message() const { return message_; }
     const std::optional<QString>& exported() const { return exported_; }
@@ -276,18 +240,11 @@ private:
         double x0 = 0, c0 = 0;  // crop: the press's x and cropX then
     };
 
-    VellController();
-    // Undo and redo: the last document of `from` becomes the document, the one it replaces goes
-    // onto `to`; false when `from` is empty.
-    bool travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to);
-    // The item `from` is `to` from now on, in the document, its undo steps and the selection:
-    // another copy's new item took its id in the file.
-    void renumber(std::int64_t from, std::int64_t to);
-    void search(const QString& key, std::int64_t generation);
+    // After an undo or redo: the strip is built afresh when the document `moved`.
+    bool travelled(bool moved);
     std::shared_ptr<PlaybackEngine> engine() const;
     const VellItem* item(std::optional<std::int64_t> id) const;
     VellItem* item(std::optional<std::int64_t> id);
-    void installFeeds();
     // The selected item while it is eligible; the item strip's.
     const VellItem* focused() const;
     // Redraws what shows the document's items live: the canvas and the lanes.
@@ -311,21 +268,9 @@ private:
     // The small menu at the Export button for the file just written.
     void offerShare(const QString& path);
 
-    App app_;
-    // The open recording's document and what undo and redo work from.
-    VellDoc doc_;
-    VellDoc saved_;
-    std::vector<VellDoc> past_;
-    std::vector<VellDoc> future_;
-    QString key_;            // the open document's key; empty: none
-    VellDoc base_;           // the document as this copy last read or saved it
-    std::optional<VellMark> rememberedMark_;  // "vellMark" as last read or written
-    bool held_ = false;
-
-    std::vector<Turn> turns_;
-    std::shared_ptr<const std::vector<TurnFinder::P>> drive_;
-    // Advanced when the search in flight is no longer wanted; read by the search's thread.
-    std::atomic<std::int64_t> wanted_{0};
+    VellHost& host_;
+    VellHistory history_;  // the open recording's document
+    bool held_ = false;    // a recording loads: no burn-in until a document opens
 
     std::optional<std::int64_t> selected_;
     std::optional<VellItem> ask_;
@@ -348,16 +293,13 @@ private:
     QPointer<Btn> exportButton_;
     std::optional<std::pair<std::optional<QByteArray>, QImage>> logoCache_;
 
-    // The picture zoom insets magnify: the file and time within it of the last grab.
-    QImage frame_;
-    QString frameFile_;
-    double frameAt_ = -1;
-    bool framing_ = false;
+    VellGrab grab_;  // the picture zoom insets magnify
 
     QPointer<CamGrid> grid_;     // the wall laid out last
     QPointer<VellCanvas> canvas_;
     Camera lastCam_ = Camera::front;
     QHash<int, double> shapes_;  // editor height per camera (raw value) of the open recording
+    double editorHeight_ = VellRender::defaultHeight;  // of the camera shown big
     QTimer* smooth_ = nullptr;
     QPointer<Scrub> ranged_;     // the scrub bar whose range callback is ours
 };

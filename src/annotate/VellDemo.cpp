@@ -35,17 +35,17 @@ void snapshot(QWidget* window, const QString& path) {
 }
 }  // namespace
 
-void VellController::demo(const QString& mode, App app, DemoHooks hooks) {
-    app_ = std::move(app);
+void VellController::demo(const QString& mode, DemoHooks hooks) {
     const std::optional<QString> shortened = Env::get("ZENTREL_VELL_DELAY");
     const double delay = (shortened ? Text::parseReal(*shortened) : std::nullopt).value_or(demoDelay);
     Queue::after(delay, this, [this, mode, hooks] {
         if (const auto e = engine()) {
             e->pause();
-            seek(turns_.empty() ? 5 : turns_.front().from + 1);
+            const std::vector<Turn>& turns = host_.turns();
+            seek(turns.empty() ? 5 : turns.front().from + 1);
         }
         Queue::after(kStep, this, [this, mode, hooks] {
-            const VellDoc before = doc_;
+            const VellDoc before = history_.doc();
             VellItem sample;
             sample.id = 1;
             sample.kind = VellKind::arrow;
@@ -58,8 +58,8 @@ void VellController::demo(const QString& mode, App app, DemoHooks hooks) {
                 sample.x = 820, sample.y = 330, sample.x2 = 940, sample.y2 = 420;
                 ask_ = sample;
             } else {
-                doc_.items = {sample};
-                doc_.mark.mode = QStringLiteral("text");
+                history_.doc().items = {sample};
+                history_.doc().mark.mode = QStringLiteral("text");
                 const bool item = mode == QLatin1String("item");
                 selected_ = item ? std::optional<std::int64_t>(1) : std::nullopt;
                 sharing_ = !item;
@@ -67,14 +67,14 @@ void VellController::demo(const QString& mode, App app, DemoHooks hooks) {
             update();
             Queue::after(kStep, this, [this, mode, hooks, before] {
                 if (const std::optional<QString> shot = Env::get("ZENTREL_SHOT")) snapshot(hooks.window, *shot);
-                for (const Turn& turn : turns_)
+                for (const Turn& turn : host_.turns())
                     print(QStringLiteral("TURN %1 %2 %3").arg(two(turn.from), two(turn.to), turn.dir < 0 ? "L" : "R"));
                 const Range range = exportRange();
                 print(QStringLiteral("RANGE %1 %2").arg(two(range.first), two(range.second)));
                 const auto e = engine();
                 const std::optional<QString> out = Env::get("ZENTREL_OUT");
                 const auto end = [this, hooks, before] {
-                    doc_ = before;
+                    history_.doc() = before;
                     if (hooks.quit) hooks.quit();
                 };
                 if (mode != QLatin1String("export") || !e || !out) {
@@ -82,7 +82,7 @@ void VellController::demo(const QString& mode, App app, DemoHooks hooks) {
                     return;
                 }
                 const QFileInfo file(*out);
-                VellExport::run(e->timeline().slots, Camera::front, kExported, doc_, turns_, file.path(),
+                VellExport::run(e->timeline().slots, Camera::front, kExported, history_.doc(), host_.turns(), file.path(),
                                 file.fileName().chopped(file.suffix() == u"mp4" ? 4 : 0), {},
                                 [end](const Core::Rendered& outcome) {
                                     print(QStringLiteral("VELL EXPORT ") +

@@ -78,8 +78,6 @@ QRectF VellDoc::crop(double height) const {
     return {(kWidth - w) * cropX, (height - h) / 2, w, h};
 }
 
-QRectF VellDoc::crop() const { return crop(VellRender::H); }
-
 std::int64_t VellDoc::nextID() const {
     if (items.empty()) return 1;
     std::int64_t largest = items.front().id;

@@ -12,7 +12,7 @@
 
 // The annotation document of one recording: the items drawn over its cameras, the watermark and
 // the crop shape of portrait, square and wide exports. Plain values. Geometry is in the editor
-// space (1448 units wide and VellRender::H high, y down); times are seconds on the recording's
+// space (1448 units wide and as high as the picture it lies over, y down); times are seconds on the recording's
 // timeline.
 
 enum class VellKind { arrow, frame, label, spot, zoom, chev };
@@ -79,8 +79,6 @@ struct VellDoc {
     // The crop rectangle in an editor space `height` high: the full height sliding with cropX
     // when the shape is narrower than the picture, else the full width centred.
     QRectF crop(double height) const;
-    // The same in the editor space of the moment (VellRender::H).
-    QRectF crop() const;
     // The largest item id plus 1; 1 without items.
     std::int64_t nextID() const;
 

@@ -42,7 +42,7 @@ std::optional<VellItem> VellController::made(VellKind kind) const {
     const VellItem& pending = *ask_;
     VellItem made = pending;
     made.cam = Cameras::raw(grid_ ? grid_->mainCamera() : Camera::front);
-    made.id = doc_.nextID();
+    made.id = history_.doc().nextID();
     made.kind = kind;
     const QPointF c((pending.x + pending.x2) / 2, (pending.y + pending.y2) / 2);
     const QPointF r(std::abs(pending.x2 - pending.x) / 2, std::abs(pending.y2 - pending.y) / 2);
@@ -94,8 +94,8 @@ bool VellController::duplicate() {
     if (!chosen) return false;
     VellItem copy = *chosen;
     for (double* v : {&copy.x, &copy.y, &copy.x2, &copy.y2, &copy.bx, &copy.by}) *v += 40;
-    copy.id = doc_.nextID();
-    doc_.items.push_back(copy);
+    copy.id = history_.doc().nextID();
+    history_.doc().items.push_back(copy);
     selected_ = copy.id;
     commit();
     return true;
@@ -108,29 +108,20 @@ void VellController::change(std::int64_t id, const std::function<void(VellItem&)
 }
 
 void VellController::remove(std::int64_t id) {
-    std::erase_if(doc_.items, [id](const VellItem& i) { return i.id == id; });
+    std::erase_if(history_.doc().items, [id](const VellItem& i) { return i.id == id; });
     selected_.reset();
     commit();
 }
 
 void VellController::commit() {
-    if (doc_ == saved_) return;
-    past_.push_back(saved_);
-    future_.clear();
-    saved_ = doc_;
-    save();
-    update();
+    if (history_.commit()) update();
 }
 
-bool VellController::undo() { return travel(past_, future_); }
-bool VellController::redo() { return travel(future_, past_); }
+bool VellController::undo() { return travelled(history_.undo()); }
+bool VellController::redo() { return travelled(history_.redo()); }
 
-bool VellController::travel(std::vector<VellDoc>& from, std::vector<VellDoc>& to) {
-    if (from.empty()) return false;
-    to.push_back(saved_);
-    saved_ = doc_ = from.back();
-    from.pop_back();
-    save();
+bool VellController::travelled(bool moved) {
+    if (!moved) return false;
     shown_.clear();
     update();
     return true;
@@ -156,7 +147,7 @@ void VellController::reveal(std::int64_t id) {
 void VellController::escape() {
     if (dragging_) {
         dragging_.reset();
-        doc_ = saved_;
+        history_.revert();
     }
     if (canvas_) canvas_->setFocus(Qt::OtherFocusReason);
     const std::optional<std::int64_t> left = selected_;
@@ -165,7 +156,7 @@ void VellController::escape() {
     selected_.reset();
     sharing_ = false;
     if (const VellItem* was = item(left); was && was->kind == VellKind::label && blankLine(was->text))
-        std::erase_if(doc_.items, [id = *left](const VellItem& i) { return i.id == id; });
+        std::erase_if(history_.doc().items, [id = *left](const VellItem& i) { return i.id == id; });
     shown_.clear();
     commit();
     update();
@@ -192,7 +183,7 @@ bool VellController::keyEquivalent(QKeyEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) return false;
     if (isTextEditor(QApplication::focusWidget())) return false;
     if (!canvas_ || !canvas_->isVisible()) return false;
-    if (app_.editMode && app_.editMode() && !selected_) return false;
+    if (host_.editMode() && !selected_) return false;
     switch (event->key()) {
     case Qt::Key_Z:
         return event->modifiers() & Qt::ShiftModifier ? redo() : undo();

@@ -105,9 +105,6 @@ void VellExport::run(const std::vector<Slot>& slots, Camera camera, std::pair<do
         done({{}, laid.error});
         return;
     }
-    // The live workspace shares the exported picture's editor height.
-    VellRender::H = laid.plan->height;
-
     auto drawing = std::make_shared<Drawing>();
     drawing->plan = std::move(*laid.plan);
     const Plan& plan = drawing->plan;

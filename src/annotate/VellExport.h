@@ -59,7 +59,7 @@ Laid lay(const std::vector<Slot>& slots, Camera camera, std::pair<double, double
 // the file is written; `done` comes exactly once: with the failure to lay the clip out before
 // `run` returns, else on the main thread with the session's outcome, the written file's path or
 // the error. Quitting stops it between pictures (Core::stopExports), leaving nothing behind.
-// Sets the shared editor height to the exported picture's; call on the main thread.
+// Call on the main thread.
 void run(const std::vector<Slot>& slots, Camera camera, std::pair<double, double> range, const VellDoc& doc,
          const std::vector<Turn>& turns, const QString& folder, const QString& stem, std::function<void(double)> progress,
          std::function<void(const Core::Rendered&)> done);

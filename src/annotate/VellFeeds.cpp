@@ -1,14 +1,11 @@
-// The workspace's feeds of the wall and the player: the editor height, the chevrons' turn and
-// the path's track at the playhead, the 30 Hz redraw, replays, seeks and the scrub bar.
+// The workspace following the playhead: the editor height, the 30 Hz redraw, replays, seeks and
+// the scrub bar.
 #include "annotate/VellCanvas.h"
 #include "annotate/VellController.h"
 #include "annotate/VellRender.h"
-#include "core/EventLoader.h"
 #include "kit/Scrub.h"
 #include "media/Asset.h"
 #include "player/CamGrid.h"
-#include "player/ChevronView.h"
-#include "player/PathView.h"
 #include "player/PlaybackEngine.h"
 #include "platform/Queue.h"
 
@@ -28,47 +25,16 @@ void VellController::measure() {
             if (size.width() > 0) shapes_.insert(index, std::round(size.height() * VellRender::width / size.width()));
         }
     }
-    const double height = shapes_.value(index, 938);
-    if (height == VellRender::H) return;
-    VellRender::H = height;
+    const double height = shapes_.value(index, VellRender::defaultHeight);
+    // A new wall starts at the default; it learns the height even when it is the same as before.
+    if (grid_) grid_->setEditorHeight(height);
+    if (height == editorHeight_) return;
+    editorHeight_ = height;
     redraw();
-    if (grid_) grid_->chevrons->redraw();
-}
-
-void VellController::installFeeds() {
-    if (!grid_) return;
-    if (!grid_->chevrons->turn) {
-        grid_->chevrons->turn = [self = QPointer<VellController>(this)]() -> std::optional<ChevronView::Now> {
-            if (!self) return std::nullopt;
-            const double t = self->now();
-            for (const Turn& turn : self->turns_)
-                if (turn.from <= t && t <= turn.to) return ChevronView::Now{turn, t, self->playing()};
-            return std::nullopt;
-        };
-    }
-    grid_->chevrons->refresh();
-    if (!grid_->fsdPath->feed) {
-        grid_->fsdPath->feed = [self = QPointer<VellController>(this)] {
-            PathView::Feed feed;
-            if (!self) return feed;
-            feed.time = self->now();
-            feed.data = self->drive_;
-            feed.playing = self->playing();
-            const auto e = self->engine();
-            if (!e) return feed;
-            const std::vector<Slot>& slots = e->timeline().slots;
-            const auto slot = std::find_if(slots.rbegin(), slots.rend(), [&](const Slot& s) { return s.startSec() <= feed.time; });
-            if (slot == slots.rend()) return feed;
-            if (const auto front = slot->urls.find(Camera::front); front != slot->urls.end()) feed.clip = front->second;
-            feed.into = feed.time - slot->startSec() + EventLoader::skip().seconds();
-            return feed;
-        };
-    }
-    grid_->fsdPath->refresh();
 }
 
 void VellController::startSmooth() {
-    if (smooth_ || doc_.items.empty()) return;
+    if (smooth_ || history_.doc().items.empty()) return;
     smooth_ = new QTimer(this);
     smooth_->setTimerType(Qt::PreciseTimer);
     smooth_->setInterval(1000 / 30);
@@ -86,7 +52,13 @@ void VellController::startSmooth() {
 }
 
 void VellController::watchReplay() {
-    if (!replaying_ || !replaying_->started) return;
+    if (!replaying_) return;
+    if (!replaying_->started) {
+        // Asked to play once its seek landed, it has started when the engine plays: the
+        // cameras' start takes a moment, and until then the engine says it is paused.
+        if (playing()) replaying_->started = true;
+        return;
+    }
     if (!playing()) {
         replaying_.reset();  // pausing during a replay cancels it
         return;
@@ -97,12 +69,13 @@ void VellController::watchReplay() {
     const std::int64_t id = replayed->id;
     const double from = replayed->from;
     replaying_.reset();
-    if (app_.togglePlay) app_.togglePlay();
+    host_.togglePlay();
     seek(from + 0.02);
-    Queue::main([this, id] {
-        selected_ = id;
-        shown_.clear();  // its item strip is built afresh
-        update();
+    Queue::main([self = QPointer<VellController>(this), id] {
+        if (!self) return;
+        self->selected_ = id;
+        self->shown_.clear();  // its item strip is built afresh
+        self->update();
     });
 }
 
@@ -111,19 +84,20 @@ void VellController::seek(double t) {
 }
 
 void VellController::nextTurn() {
-    if (turns_.empty()) return;
+    const std::vector<Turn>& turns = host_.turns();
+    if (turns.empty()) return;
     const double ahead = now() + 1.5;
-    const auto next = std::find_if(turns_.begin(), turns_.end(), [&](const Turn& t) { return t.from > ahead; });
-    seek((next != turns_.end() ? next->from : turns_.front().from) + 0.02);
+    const auto next = std::find_if(turns.begin(), turns.end(), [&](const Turn& t) { return t.from > ahead; });
+    seek((next != turns.end() ? next->from : turns.front().from) + 0.02);
 }
 
 void VellController::scrubber() {
-    Scrub* scrub = app_.scrub ? app_.scrub() : nullptr;
+    Scrub* scrub = host_.scrub();
     if (!scrub) return;
     std::vector<std::pair<double, double>> bands;
-    for (const Turn& turn : turns_) bands.emplace_back(turn.from, turn.to);
+    for (const Turn& turn : host_.turns()) bands.emplace_back(turn.from, turn.to);
     std::vector<double> marks;
-    for (const VellItem& i : doc_.items) marks.push_back(i.from);
+    for (const VellItem& i : history_.doc().items) marks.push_back(i.from);
     const VellItem* chosen = item(selected_);
     scrub->setBands(std::move(bands));
     scrub->setMarks(std::move(marks));
@@ -134,7 +108,7 @@ void VellController::scrubber() {
     ranged_ = scrub;
     scrub->onRange = [self = QPointer<VellController>(this)](double start, double end, bool done) {
         if (!self || !self->selected_) return;
-        auto& items = self->doc_.items;
+        auto& items = self->history_.doc().items;
         const auto found = std::find_if(items.begin(), items.end(), [&](const VellItem& i) { return i.id == *self->selected_; });
         if (found != items.end()) {
             found->from = start;

@@ -11,7 +11,7 @@
 // workspace is their one writer.
 namespace VellFile {
 
-// The file of a document key (VellController::clean, which never holds "/" or ".").
+// The file of a document key (VellHistory::clean, which never holds "/" or ".").
 QString path(const QString& key);
 
 struct Read {

@@ -6,7 +6,6 @@
 #include "annotate/VellLanes.h"
 #include "core/EventLoader.h"
 #include "kit/CutBox.h"
-#include "media/FrameGrabber.h"
 #include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
@@ -16,11 +15,7 @@
 #include <cmath>
 
 namespace {
-// Frames come at the video's own size.
-constexpr QSize kWhole(16384, 16384);
-constexpr double kTolerance = 0.05;
 constexpr double kSlack = 0.02;  // an item counts as showing this far past its span
-constexpr double kSame = 0.03;   // a grab this close to the playhead is current
 
 // The widget stacked directly above `widget` among its siblings; none when it is the top one.
 QWidget* above(QWidget* widget, QWidget* except) {
@@ -38,6 +33,7 @@ void VellController::layout(CamGrid& grid) {
         delete canvas_;  // one of another wall, still alive
         canvas_ = new VellCanvas(this, grid.bigBox);
         if (QWidget* next = above(grid.chevrons, canvas_)) canvas_->stackUnder(next);
+        grid.setEditorHeight(editorHeight_);
         shown_.clear();
     }
     // Exactly over the picture of the camera shown big: the video area, or in four-up that
@@ -52,9 +48,10 @@ void VellController::layout(CamGrid& grid) {
         preview_.reset();
         selected_.reset();
         shown_.clear();
-        Queue::main([this] {
-            fetchFrame();
-            update();
+        Queue::main([self = QPointer<VellController>(this)] {
+            if (!self) return;
+            self->fetchFrame();
+            self->update();
         });
     }
     place();
@@ -86,7 +83,7 @@ QString VellController::stripKey() const {
             .arg(Cameras::raw(grid_ ? grid_->mainCamera() : Camera::front))
             .arg(qint64(range.first))
             .arg(qint64(range.second))
-            .arg(doc_.shape, doc_.mark.mode, doc_.mark.logo ? yes : no, doc_.mark.corner, exporting_ ? yes : no,
+            .arg(history_.doc().shape, history_.doc().mark.mode, history_.doc().mark.logo ? yes : no, history_.doc().mark.corner, exporting_ ? yes : no,
                  message_, wholeClip_ ? yes : no);
     }
     if (ask_ && !dragging_) {
@@ -159,30 +156,14 @@ Bar* VellController::progress() {
 void VellController::fetchFrame() {
     const double t = now();
     const bool needed = preview_ == VellKind::zoom ||
-                        std::any_of(doc_.items.begin(), doc_.items.end(), [&](const VellItem& i) {
+                        std::any_of(history_.doc().items.begin(), history_.doc().items.end(), [&](const VellItem& i) {
                             return i.kind == VellKind::zoom && here(i) && !i.hidden && t >= i.from - kSlack &&
                                    t <= i.to + kSlack;
                         });
-    if (!needed || framing_) return;
+    if (!needed) return;
     const std::optional<Slot> under = slot();
     if (!under) return;
     const auto found = under->urls.find(grid_ ? grid_->mainCamera() : Camera::front);
     if (found == under->urls.end()) return;
-    const QString file = found->second;
-    const double at = t - under->startSec() + EventLoader::skip().seconds();
-    if (file == frameFile_ && std::abs(at - frameAt_) < kSame) return;
-    framing_ = true;
-    Queue::global(Queue::Quality::userInitiated, [this, file, at, key = key_] {
-        std::optional<QImage> image = FrameGrabber::grab(file, at, kWhole, kTolerance);
-        Queue::main([this, file, at, key, image = std::move(image)] {
-            framing_ = false;
-            // A failed grab is not tried again for the same moment.
-            frameFile_ = file;
-            frameAt_ = at;
-            // A picture of the recording left meanwhile is not this one's.
-            if (!image || key != key_) return;
-            frame_ = *image;
-            redraw();
-        });
-    });
+    grab_.fetch(found->second, t - under->startSec() + EventLoader::skip().seconds());
 }

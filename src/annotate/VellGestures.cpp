@@ -44,7 +44,7 @@ Hit hitOf(const VellItem& item, QPointF p, double height) {
 
 void VellController::down(QPointF p) {
     if (sharing_) {
-        dragging_ = Drag{.kind = Drag::Kind::crop, .x0 = p.x(), .c0 = doc_.cropX};
+        dragging_ = Drag{.kind = Drag::Kind::crop, .x0 = p.x(), .c0 = history_.doc().cropX};
         return;
     }
     if (const VellItem* chosen = item(selected_); chosen && eligible(*chosen)) {
@@ -58,9 +58,9 @@ void VellController::down(QPointF p) {
         }
     }
     const double t = now();
-    for (auto i = doc_.items.rbegin(); i != doc_.items.rend(); ++i) {
+    for (auto i = history_.doc().items.rbegin(); i != history_.doc().items.rend(); ++i) {
         if (!here(*i) || i->hidden || t < i->from - kSlack || t > i->to + kSlack) continue;
-        const Hit hit = hitOf(*i, p, VellRender::H);
+        const Hit hit = hitOf(*i, p, editorHeight_);
         if (hit == Hit::none) continue;
         if (const auto e = engine()) e->pause();
         ask_.reset();
@@ -116,10 +116,10 @@ void VellController::drag(QPointF p) {
         g.point = p;
         break;
     case Drag::Kind::crop: {
-        const double room = VellRender::width - doc_.crop().width();
+        const double room = VellRender::width - history_.doc().crop(editorHeight_).width();
         if (room > 1) {
             const double x = (p.x() - g.x0) / room + g.c0;
-            doc_.cropX = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
+            history_.doc().cropX = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
         }
         break;
     }
@@ -133,7 +133,7 @@ void VellController::drag(QPointF p) {
 void VellController::up() {
     const std::optional<Drag> ended = dragging_;
     dragging_.reset();
-    if (ended && ended->kind == Drag::Kind::maybe && !ended->dismissed && app_.togglePlay) app_.togglePlay();
+    if (ended && ended->kind == Drag::Kind::maybe && !ended->dismissed) host_.togglePlay();
     if (canvas_) canvas_->showStrip(true);
     shown_.clear();
     commit();

@@ -22,20 +22,20 @@ bool VellController::eligible(const VellItem& item) const {
 bool VellController::drawing() const {
     if (ask_ || preview_ || sharing_) return true;
     const double t = now();
-    return std::any_of(doc_.items.begin(), doc_.items.end(), [&](const VellItem& i) {
+    return std::any_of(history_.doc().items.begin(), history_.doc().items.end(), [&](const VellItem& i) {
         return here(i) && !i.hidden && t >= i.from - kSlack && t <= i.to + kSlack;
     });
 }
 
 const QImage& VellController::logo() {
-    const std::optional<QByteArray>& data = doc_.mark.logo;
+    const std::optional<QByteArray>& data = history_.doc().mark.logo;
     if (!logoCache_ || logoCache_->first != data)
         logoCache_ = std::pair(data, VellRender::cg(data).value_or(QImage()));
     return logoCache_->second;
 }
 
 void VellController::paint(QPainter& p, const VellCanvas& canvas) {
-    const double H = VellRender::H;
+    const double H = editorHeight_;
     const VellCanvas::Fit fit = VellCanvas::fit(canvas.size(), H);
     const QRectF editor(0, 0, VellRender::width, H);
     p.save();
@@ -43,10 +43,10 @@ void VellController::paint(QPainter& p, const VellCanvas& canvas) {
     p.scale(fit.scale, fit.scale);
     p.setClipRect(editor);
 
-    const std::optional<QRectF> crop = sharing_ ? std::optional(doc_.crop(H)) : std::nullopt;
+    const std::optional<QRectF> crop = sharing_ ? std::optional(history_.doc().crop(H)) : std::nullopt;
     const qreal backing = canvas.window() ? canvas.window()->devicePixelRatioF() : 2;
     VellRender::Moment moment;
-    for (const VellItem& i : doc_.items)
+    for (const VellItem& i : history_.doc().items)
         if (here(i)) moment.items.push_back(i);
     if (preview_) {
         if (std::optional<VellItem> previewed = made(*preview_)) {
@@ -56,7 +56,7 @@ void VellController::paint(QPainter& p, const VellCanvas& canvas) {
     }
     moment.time = now();
     moment.settled = !playing();
-    moment.frame = frame_;
+    moment.frame = grab_.frame();
     moment.crop = crop;
     moment.px = fit.scale * backing;
     moment.height = H;
@@ -81,7 +81,7 @@ void VellController::paint(QPainter& p, const VellCanvas& canvas) {
             return edge;
         }(), QPen(Theme::accent, 4));
         p.translate(crop->topLeft());
-        VellRender::watermark(p, doc_.mark, crop->size(), logo());
+        VellRender::watermark(p, history_.doc().mark, crop->size(), logo());
     } else if (const VellItem* chosen = item(selected_); chosen && eligible(*chosen)) {
         p.setPen(QPen(Theme::bg, 2));
         p.setBrush(Qt::white);

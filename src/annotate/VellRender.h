@@ -10,7 +10,6 @@
 #include <QRectF>
 #include <QSizeF>
 #include <array>
-#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -19,13 +18,12 @@ class QPainter;
 // The annotation workspace's drawing: the items of a document at one moment, and the watermark,
 // into any painter. Items are drawn in the editor space, 1448 units wide and `height` high
 // (y down), which the painter maps onto its target. The workspace, the live chevrons and path,
-// and the export's burn-in line up in it. Keeps no state but the editor height; any thread, each
-// with a painter of its own.
+// and the export's burn-in line up in it. Keeps no state; any thread, each with a painter of its
+// own.
 struct VellRender {
     static constexpr double width = 1448;
-    // The editor height: the camera shown big scaled to 1448 wide, 938 until the workspace has
-    // measured it. Written on the main thread only; read anywhere.
-    static inline std::atomic<double> H{938};
+    // The editor height until the camera's picture is measured (its height scaled to 1448 wide).
+    static constexpr double defaultHeight = 938;
 
     // The item palette, by VellItem::color wrapped into 0 to 3: accent, fg, amber, rec.
     static const std::array<QColor, 4>& colors();
@@ -63,7 +61,7 @@ struct VellRender {
         std::optional<QRectF> crop;    // keeps arrows, insets and tags inside it
         double px = 1;                 // device pixels per editor unit (shadow blurs are in pixels)
         std::optional<std::int64_t> editing;  // drawn whatever its span, at full opacity
-        double height = H;             // the editor space's height
+        double height = defaultHeight; // the editor space's height
     };
     // Spotlights, the turn chevrons of the moment, then every other visible item in document
     // order. Leaves the painter as it found it.

@@ -55,8 +55,8 @@ VellController::Range VellController::exportRange() const {
     const Camera main = grid_ ? grid_->mainCamera() : Camera::front;
     std::vector<Range> spans;
     if (main == Camera::front)
-        for (const Turn& turn : turns_) spans.emplace_back(turn.from, turn.to);
-    for (const VellItem& i : doc_.items)
+        for (const Turn& turn : host_.turns()) spans.emplace_back(turn.from, turn.to);
+    for (const VellItem& i : history_.doc().items)
         if (i.camera() == main) spans.emplace_back(i.from, i.to);
     return rangeAround(now(), total(), spans);
 }
@@ -79,8 +79,7 @@ VellController::Range VellController::rangeAround(double now, double total, cons
 void VellController::chosen(const std::function<void()>& apply) {
     apply();
     message_.clear();
-    save();
-    saved_ = doc_;
+    history_.keep();
     update();
 }
 
@@ -118,10 +117,10 @@ VellStrip* VellController::shareStrip() {
     go->setEnabled(!exporting_);
     exportButton_ = go;
     std::vector<std::vector<QWidget*>> rows{{
-        choose(doc_.shape, VellDoc::shapes(), [this](const QString& v) { doc_.shape = v; }),
+        choose(history_.doc().shape, VellDoc::shapes(), [this](const QString& v) { history_.doc().shape = v; }),
         choose(wholeClip_ ? QStringLiteral("clip") : QStringLiteral("moment"), ranges,
                [this](const QString& v) { wholeClip_ = v == QLatin1String("clip"); }),
-        choose(doc_.mark.mode, VellMark::modes(), [this](const QString& v) { doc_.mark.mode = v; }),
+        choose(history_.doc().mark.mode, VellMark::modes(), [this](const QString& v) { history_.doc().mark.mode = v; }),
         go,
         button(QStringLiteral("Cancel"), Btn::Style::tab,
                [this] {
@@ -133,46 +132,46 @@ VellStrip* VellController::shareStrip() {
                }),
     }};
 
-    if (doc_.mark.mode != QLatin1String("app")) {
+    if (history_.doc().mark.mode != QLatin1String("app")) {
         std::vector<QWidget*> mark;
-        if (doc_.mark.mode == QLatin1String("text")) {
-            auto* field = new VellField(doc_.mark.text, QStringLiteral("@yourname"));
+        if (history_.doc().mark.mode == QLatin1String("text")) {
+            auto* field = new VellField(history_.doc().mark.text, QStringLiteral("@yourname"));
             field->setFixedSize(160, 22);
             field->onType = [this](const QString& text) {
-                doc_.mark.text = text;
+                history_.doc().mark.text = text;
                 if (canvas_) canvas_->redraw();
             };
-            field->onDone = [this] { save(); };
+            field->onDone = [this] { history_.save(); };
             field->onLeave = [this] { escape(); };
             mark.push_back(field);
         } else {
-            const bool hasLogo = doc_.mark.logo.has_value();
+            const bool hasLogo = history_.doc().mark.logo.has_value();
             mark.push_back(button(hasLogo ? QStringLiteral("Replace logo") : QStringLiteral("Choose a logo"),
                                   Btn::Style::tab, [this] { chooseLogo(); }));
             if (hasLogo) {
                 mark.push_back(button(QStringLiteral("Delete logo"), Btn::Style::tab, [this] {
                     Queue::main([self = QPointer<VellController>(this)] {
                         if (!self) return;
-                        self->doc_.mark.logo.reset();
-                        self->save();
+                        self->history_.doc().mark.logo.reset();
+                        self->history_.save();
                         self->update();
                     });
                 }));
             }
         }
-        mark.push_back(choose(doc_.mark.corner, VellMark::corners(), [this](const QString& v) { doc_.mark.corner = v; }));
+        mark.push_back(choose(history_.doc().mark.corner, VellMark::corners(), [this](const QString& v) { history_.doc().mark.corner = v; }));
         const auto slider = [this](const QString& title, double value, double lo, double hi, double VellMark::*field) {
             auto* made = new VellSlider(value, lo, hi);
             made->setFixedSize(80, 18);
             made->onChange = [this, field](double v) {
-                doc_.mark.*field = v;
+                history_.doc().mark.*field = v;
                 if (canvas_) canvas_->redraw();
             };
-            made->onDone = [this] { save(); };
+            made->onDone = [this] { history_.save(); };
             return std::vector<QWidget*>{small(title), made};
         };
-        for (QWidget* w : slider(QStringLiteral("Size"), doc_.mark.size, 0.6, 2.0, &VellMark::size)) mark.push_back(w);
-        for (QWidget* w : slider(QStringLiteral("Strength"), doc_.mark.strength, 0.2, 1.0, &VellMark::strength))
+        for (QWidget* w : slider(QStringLiteral("Size"), history_.doc().mark.size, 0.6, 2.0, &VellMark::size)) mark.push_back(w);
+        for (QWidget* w : slider(QStringLiteral("Strength"), history_.doc().mark.strength, 0.2, 1.0, &VellMark::strength))
             mark.push_back(w);
         rows.push_back(mark);
     }
@@ -209,8 +208,8 @@ void VellController::chooseLogo() {
 bool VellController::setLogo(const QString& path) {
     std::optional<QByteArray> bytes = VellRender::readLogo(path);
     if (!bytes) return false;
-    doc_.mark.logo = std::move(bytes);
-    save();
+    history_.doc().mark.logo = std::move(bytes);
+    history_.save();
     update();
     return true;
 }
@@ -221,7 +220,7 @@ void VellController::exportClip(Range range) {
     const auto e = engine();
     if (exporting_ || !e) return;
     const QString stem = QStringLiteral("Zentrel %1 %2")
-                             .arg(QString(doc_.shape).replace(u':', u'x'),
+                             .arg(QString(history_.doc().shape).replace(u':', u'x'),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
     exporting_ = true;
     message_.clear();
@@ -230,7 +229,7 @@ void VellController::exportClip(Range range) {
     update();
     const QPointer<VellController> self(this);
     VellExport::run(
-        e->timeline().slots, grid_ ? grid_->mainCamera() : Camera::front, range, doc_, turns_, exportFolder(), stem,
+        e->timeline().slots, grid_ ? grid_->mainCamera() : Camera::front, range, history_.doc(), host_.turns(), exportFolder(), stem,
         [self](double share) {
             if (self) self->progress()->setValue(share);
         },

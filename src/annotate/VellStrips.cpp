@@ -43,7 +43,7 @@ VellStrip* VellController::askStrip() {
                 const std::optional<VellItem> added = made(kind);
                 if (!added) return;
                 later(this, [added = *added](VellController& vell) {
-                    vell.doc_.items.push_back(added);
+                    vell.history_.doc().items.push_back(added);
                     vell.selected_ = added.id;
                     vell.ask_.reset();
                     vell.preview_.reset();
@@ -128,8 +128,7 @@ void VellController::replay(std::int64_t id) {
         later(self, [id](VellController& vell) {
             if (!vell.replaying_ || vell.replaying_->id != id) return;
             const auto e = vell.engine();
-            if (e && !e->isPlaying() && vell.app_.togglePlay) vell.app_.togglePlay();
-            vell.replaying_->started = true;
+            if (e && !e->isPlaying()) vell.host_.togglePlay();
         });
     });
 }

@@ -64,7 +64,9 @@ std::optional<ExportSheet::Config> config(NativeApp& app) {
     cfg.pieces = [self = QPointer<NativeApp>(&app)](const std::vector<TimeRange>& ranges, std::optional<Camera> camera) {
         return self ? self->edit().pieces(ranges, camera) : std::vector<Core::Piece>();
     };
-    cfg.recording = screen.loadedID();
+    cfg.burnIn = [self = QPointer<NativeApp>(&app), recording = screen.loadedID()]() -> std::shared_ptr<const BurnIn> {
+        return self && recording ? self->workspace().burnIn(*recording) : nullptr;
+    };
     return cfg;
 }
 

@@ -1,6 +1,5 @@
 #include "app/KeyMap.h"
 
-#include "annotate/VellController.h"
 #include "app/Build.h"
 #include "app/NativeApp.h"
 #include "exporter/SavedCard.h"
@@ -18,7 +17,7 @@ bool KeyMap::keyDown(QKeyEvent* event) {
     const auto& engine = screen.engine();
     if (!engine) return false;
     // Developer builds offer every key to the annotation workspace first.
-    if (Build::dev && VellController::shared().keyDown(event)) return true;
+    if (Build::dev && app_.workspace().keyDown(event)) return true;
     const int key = event->key();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
 

@@ -11,6 +11,7 @@ NativeApp::NativeApp()
       screen_(*this),
       edit_(*this),
       motion_(*this),
+      workspace_(*this),
       sheets_(*this),
       keys_(*this),
       devSwitches_(*this),
@@ -22,13 +23,13 @@ NativeApp::~NativeApp() {
 }
 
 void NativeApp::load(const EventRecord& event, std::optional<int> clip, std::optional<Camera> camera) {
-    holdWorkspace();
+    workspace_.load();
     screen_.load(event, clip, camera);
 }
 
 void NativeApp::show(EventTimeline built, const AssetMap& assets) {
-    resumeWorkspace();
     screen_.installPlayer(std::move(built), assets);
+    workspace_.show();
     motion_.startMotion(screen_.engine()->timeline());
     chrome_.showBar();
     sheets_.showExportButton();
@@ -50,7 +51,7 @@ void NativeApp::refresh() {
     screen_.showPlayButton();
     panel_.followClip(screen_.skimSlot());
     screen_.markCameras();
-    tickWorkspace();
+    workspace_.refresh();
     screen_.showOverlays();
     screen_.showBuffering();
     screen_.showStatusNotes();

@@ -9,8 +9,7 @@
 #include "app/SnapTour.h"
 #include "app/WindowChrome.h"
 #include "app/WindowSheets.h"
-
-#include "annotate/VellController.h"
+#include "app/Workspace.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +22,8 @@ class QKeyEvent;
 // The application controller: it owns the one main window and the parts that run it, one per
 // concern, each with its own state: the window's frame (`chrome`), the recordings list
 // (`panel`), opening folders (`folders`), the recording on screen (`screen`), its edit
-// (`edit`), its motion scan (`motion`), the sheets over the window (`sheets`) and the keyboard
-// map (`keys`), and in developer builds the automation of the environment's switches
+// (`edit`), its motion scan (`motion`), its annotation workspace (`workspace`), the sheets over
+// the window (`sheets`) and the keyboard map (`keys`), and in developer builds the automation of the environment's switches
 // (`devSwitches`) and the screenshot tour (`tour`). Parts reach each other through the controller. It runs the start-up, the menu,
 // and the sequences that span parts (showing a built recording, the refresh tick), and offers
 // the operations the rest of the program calls on the window. Exactly one exists while the
@@ -43,6 +42,8 @@ public:
     const RecordingScreen& screen() const { return screen_; }
     EditSession& edit() { return edit_; }
     MotionScan& motion() { return motion_; }
+    Workspace& workspace() { return workspace_; }
+    const Workspace& workspace() const { return workspace_; }
     WindowSheets& sheets() { return sheets_; }
     KeyMap& keys() { return keys_; }
     DevSwitches& devSwitches() { return devSwitches_; }
@@ -106,18 +107,8 @@ public:
     void runSnaps() { tour_.runSnaps(); }
     static void snap(QWidget* view, const QString& name) { SnapTour::snap(view, name); }
     void runPlaySweep() { tour_.runPlaySweep(); }
-    // The annotation workspace picks up the recording on screen at its next tick: the one just
-    // shown, or the one still there after an open that failed.
-    void resumeWorkspace();
 
 private:
-    // The annotation workspace's part in the window (NativeAppWorkspace.cpp): it stops
-    // following a recording being replaced and follows the playhead every tick.
-    void holdWorkspace();
-    void tickWorkspace();
-    // What the workspace reads of the window, held weakly.
-    VellController::App workspaceApp();
-
     // Made in this order; the window goes first when the controller does.
     WindowChrome chrome_;
     RecordingsPanel panel_;
@@ -125,6 +116,7 @@ private:
     RecordingScreen screen_;
     EditSession edit_;
     MotionScan motion_;
+    Workspace workspace_;
     WindowSheets sheets_;
     KeyMap keys_;
     DevSwitches devSwitches_;

@@ -1,7 +1,6 @@
 // Start-up: the window, its menu and content, the developer switches, then the start folder.
 #include "app/NativeApp.h"
 
-#include "annotate/VellController.h"
 #include "annotate/VellLanes.h"
 #include "app/Build.h"
 
@@ -103,7 +102,7 @@ WindowChrome::Pieces windowPieces(NativeApp& app) {
     pieces.selTools = {edit.snapBtn(),   screen.jumpBtn(), edit.loopBtn(),
                        edit.removeBtn(), edit.keepBtn(),   edit.clearBtn()};
     pieces.timeline = screen.timeline();
-    if (Build::dev) pieces.lanes = VellController::shared().lanes();
+    if (Build::dev) pieces.lanes = app.workspace().lanes();
     return pieces;
 }
 }  // namespace
@@ -113,8 +112,6 @@ void NativeApp::applicationDidFinishLaunching() {
     darkAppearance();
     if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(markIcon());
 
-    // The workspace lays its canvas over every camera wall from the first one on.
-    VellController::shared();
     chrome_.makeWindow();
     buildMenu();
     chrome_.buildLayout(windowPieces(*this));
@@ -124,7 +121,7 @@ void NativeApp::applicationDidFinishLaunching() {
     chrome_.window()->onKeyDown = [self](QKeyEvent* event) { return self && self->keyDown(event); };
     chrome_.window()->onKeyUp = [self](QKeyEvent* event) { return self && self->keyUp(event); };
     if (const std::optional<QString> vell = Env::get("ZENTREL_VELL"); Build::dev && vell)
-        VellController::shared().demo(*vell, workspaceApp(), {chrome_.contentView(), [] { QCoreApplication::quit(); }});
+        workspace_.startDemo(*vell);
 
     folders_.watchDrives();
     // The environment's developer switches count only in developer builds.

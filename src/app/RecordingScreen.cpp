@@ -46,6 +46,7 @@ RecordingScreen::RecordingScreen(NativeApp& app)
     momentBtn_->hide();
     jumpBtn_->setIcon(Btn::Icon::moment);
     wireControls();
+    turnSearch_.onFound = [this] { app_.workspace().turnsFound(); };
 }
 
 RecordingScreen::~RecordingScreen() {

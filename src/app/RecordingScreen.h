@@ -7,6 +7,7 @@
 #include "core/TelemetryStore.h"
 #include "edit/TimelineView.h"
 #include "media/Asset.h"
+#include "player/TurnSearch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -92,6 +93,9 @@ public:
     // Clips with known driver-assist spans at the last band; -1 before the first.
     int fsdHave() const { return fsdHave_; }
     TelemetryStore& tele() { return tele_; }
+    // The turns and driving track of the recording on screen, which feed the wall's chevrons
+    // and path; searched anew for every recording shown.
+    const TurnSearch& turnSearch() const { return turnSearch_; }
 
     // Opening (RecordingScreenOpen.cpp). Pauses what plays, gathers the recording's clips (with
     // the footage that carries on after a saved or sentry event), waits for cloud placeholders,
@@ -134,7 +138,7 @@ public:
     // The slot under the skim time (the playhead outside a skim).
     int skimSlot() const;
     void markCameras();
-    // The path and chevrons follow whether the front camera is shown big.
+    // The path and chevrons follow whether the front camera is shown big, and the playhead.
     void showOverlays();
     void showBuffering();
     void showStatusNotes();
@@ -230,6 +234,7 @@ private:
     QPointer<QTimer> cloudTimer_;        // the cloud download poll
     QPointer<LoadingView> loadingView_;  // over the window while the first recording opens
     TelemetryStore tele_;                // driving data and driver-assist spans of the clips
+    TurnSearch turnSearch_;              // turns and track of the recording on screen
     std::optional<double> trigT_;
     // The transport.
     bool covered_ = false;        // a full-window overlay is up

@@ -33,6 +33,7 @@ void RecordingScreen::load(const EventRecord& event, std::optional<int> clip, st
     // Background reading for the recording being replaced is abandoned.
     tele_.drop();
     PitchStore::shared().drop();
+    turnSearch_.stop();
 
     opening_ = event;
     pendingClip_ = clip;
@@ -169,9 +170,11 @@ void RecordingScreen::openFailed() {
     opening_.reset();
     app_.panel().followClip(engine_->timeline().slotIndex(engine_->currentTime()));
     playBtn_->setEnabled(playable_);
-    // What the open abandoned for it starts again: its driver-assist spans and turn search.
+    // What the open abandoned for it starts again: its driver-assist spans, its turn search and
+    // its annotations.
     ensureSpans();
-    app_.resumeWorkspace();
+    turnSearch_.start(*engine_);
+    app_.workspace().show();
     startTick();
 }
 

@@ -35,6 +35,10 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     const QPointer<RecordingScreen> self(this);
 
     auto* wall = new CamGrid(engine_->players());
+    // The annotation workspace lays its canvas over the wall at every layout.
+    wall->onLayout = [self](CamGrid& laid) {
+        if (self) self->app_.workspace().layout(laid);
+    };
     app_.chrome().setWall(wall);
     if (loadingView_) Alpha::set(wall, 0);  // it fades in with the rest of the chrome
     wall->show();
@@ -59,6 +63,8 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     };
 
     ensureSpans();
+    turnSearch_.feed(*wall, engine_);
+    turnSearch_.start(*engine_);
 
     engine_->onMainChange = [self, made](Camera camera) {
         if (self && self->engine_.get() == made && self->grid_) self->grid_->setMainCamera(camera);

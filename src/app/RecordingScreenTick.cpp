@@ -129,6 +129,8 @@ void RecordingScreen::showOverlays() {
     const bool onFront = engine_->displayedMain() == Camera::front;
     grid_->chevrons->setOnFront(onFront);
     grid_->fsdPath->setOnFront(onFront);
+    grid_->chevrons->refresh();
+    grid_->fsdPath->refresh();
 }
 
 void RecordingScreen::showBuffering() {

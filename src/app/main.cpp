@@ -1,14 +1,10 @@
-#include "annotate/VellBurn.h"
-#include "annotate/VellController.h"
 #include "app/AppQuit.h"
 #include "app/NativeApp.h"
 #include "app/TestModes.h"
 #include "app/WebImport.h"
-#include "core/PitchStore.h"
 #include "kit/Theme.h"
 #include "platform/Defaults.h"
 #include "platform/Queue.h"
-#include "player/FSDPath.h"
 #include "render/Renderer.h"
 
 #include <QApplication>
@@ -21,14 +17,9 @@ int main(int argc, char** argv) {
 
     // The command-line test modes, checked in this order: --telemetry, --export-test,
     // --scan-test, --update-test. The first that runs ends the program.
-    // Exports measure the front clips' camera pitch for the burned-in path before drawing it,
-    // and take the burned-in overlay's inputs from the annotation workspace for the recording
-    // they are of (none in the test modes, which name no recording).
+    // Exports measure the front clips' camera pitch for the burned-in path before drawing it.
     Renderer::Settings render;
-    render.preparePitch = [](const QStringList& fronts) {
-        if (FSDPath::on()) PitchStore::shared().prepare(fronts);
-    };
-    render.burnSource = VellBurn::source;
+    render.preparePitch = Renderer::measurePitch;
     Renderer::install(render);
     if (TestModes::telemetry(args)) return 0;
     if (TestModes::exportTest(args)) return 0;
@@ -44,9 +35,6 @@ int main(int argc, char** argv) {
     Theme::registerFonts();
     // Before the controller too: its parts read their settings as they are made.
     WebImport::run();
-    // The workspace's controller lives on the main thread from the start, before any wall or
-    // export reaches for it.
-    VellController::shared();
     NativeApp native;
     Queue::main([&native] { native.applicationDidFinishLaunching(); });
     AppQuit::prepare(application);

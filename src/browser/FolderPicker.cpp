@@ -1,6 +1,5 @@
 #include "browser/FolderPicker.h"
 
-#include "annotate/VellController.h"
 #include "browser/FolderRows.h"
 #include "kit/Btn.h"
 #include "kit/Label.h"
@@ -25,6 +24,9 @@
 #include <algorithm>
 
 namespace {
+// The picker has its Places sidebar.
+constexpr bool kSidebar = true;
+
 QString home() { return QDir::homePath(); }
 
 bool within(const QString& path, const QString& root) { return path == root || path.startsWith(root + u'/'); }
@@ -137,8 +139,7 @@ FolderPicker::FolderPicker(QWidget* host, const QString& title, const std::optio
     : QObject(parent),
       heading_(title),
       mounts_(mounts ? std::move(mounts) : MountSource([] { return Volumes::mounted(); })),
-      // The annotation workspace's switch also gives the picker its Places sidebar.
-      sidebar_(VellController::enabled),
+      sidebar_(kSidebar),
       sheet_(new Sheet(host, this)),
       content_(new PickerDrop),
       side_(new QWidget),

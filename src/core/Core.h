@@ -19,6 +19,7 @@
 #include <vector>
 
 class FrameReader;
+struct BurnIn;
 class PictureSink;
 struct ScanResult;
 
@@ -67,9 +68,9 @@ public:
         QString place;                 // the readout's first place text
         std::optional<QString> into;   // output folder; none: outDir()
         bool vertical = false;         // 9:16 portrait
-        // The id of the recording the pieces come from, whose annotation items, turn chevrons and
-        // path are burned in while it is the one on screen; none: nothing is burned in.
-        std::optional<QString> recording;
+        // The burn-in of the recording the pieces come from (its annotation items, turn
+        // chevrons and path), in landscape; none: nothing is burned in.
+        std::shared_ptr<const BurnIn> burnIn;
         // When set, the pictures go to a sink made by this (for each export session, with the
         // safe output name) instead of into an MPEG-4 file: a GIF or a photo, written by the
         // sink where it chooses; `into` is then not used.
@@ -89,7 +90,7 @@ public:
     // that start at a clip's beginning (`ss` at most 0.06) moved 0.5, 1, 1.5, 2, 3, 4 and then 6 s
     // further in, so at most eight attempts run; any other failure ends it, and so does
     // `job.cancel` ("zt" 6, ExportSession::stoppedError). Blocks the calling thread, which must
-    // not be the main thread: the burned-in overlay's inputs and the place names are read there.
+    // not be the main thread: the place names are looked up there.
     // Writes only `job.pct`, and `job.cancel` once stopExports() was called.
     Rendered render(const std::vector<Piece>& pieces, const RenderOptions& options, Job& job);
     // One attempt, by the renderer start-up installs; without one the export cannot start.

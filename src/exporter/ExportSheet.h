@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BurnIn.h"
 #include "core/Camera.h"
 #include "core/Core.h"
 #include "edit/EditState.h"
@@ -59,8 +60,10 @@ public:
         Camera mainCamera = Camera::front;
         // Kept ranges to pieces; no camera: the edit's switches choose. Holds the window weakly.
         PiecesOf pieces = [](const std::vector<TimeRange>&, std::optional<Camera>) { return std::vector<Piece>(); };
-        // The recording the dialog was opened on, whose annotations are burned in.
-        std::optional<QString> recording;
+        // The burn-in of the recording the dialog was opened on, copied as it is now; none once
+        // that recording is no longer the one on screen (its annotations never reach another's
+        // export). Holds the window weakly.
+        std::function<std::shared_ptr<const BurnIn>()> burnIn = [] { return std::shared_ptr<const BurnIn>(); };
     };
 
     ExportSheet(Config cfg, QWidget* host, QObject* parent = nullptr);

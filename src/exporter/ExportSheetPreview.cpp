@@ -3,7 +3,6 @@
 // export will burn in laid over the picture.
 #include "exporter/ExportSheet.h"
 
-#include "annotate/VellBurn.h"
 #include "exporter/PreviewDressing.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
@@ -76,18 +75,14 @@ void ExportSheet::dress() {
     const std::uint64_t item = player_->item();
     PreviewDressing::Snapshot snapshot;
     snapshot.pieces = pieces_;
-    snapshot.hud = cfg_.hasTele && hudBox_ && hudBox_->on();
-    snapshot.car = Defaults::standard().string(QStringLiteral("car"), QString());
-    snapshot.wm = Defaults::standard().string(QStringLiteral("wm"), QStringLiteral("on")) == u"on";
-    snapshot.vertical = vertical_;
-    // The workspace is asked from the build's thread; it answers from this one.
-    PreviewDressing::SourceOf sourceOf;
-    if (cfg_.recording)
-        sourceOf = [recording = cfg_.recording](const QStringList& files) { return VellBurn::source(files, recording); };
+    snapshot.options.hud = cfg_.hasTele && hudBox_ && hudBox_->on();
+    snapshot.options.car = Defaults::standard().string(QStringLiteral("car"), QString());
+    snapshot.options.wm = Defaults::standard().string(QStringLiteral("wm"), QStringLiteral("on")) == u"on";
+    snapshot.options.vertical = vertical_;
+    snapshot.options.burnIn = cfg_.burnIn();
     const QPointer<ExportSheet> self(this);
-    Queue::global(Queue::Quality::userInitiated, [self, generation, item, snapshot = std::move(snapshot),
-                                                  sourceOf = std::move(sourceOf)] {
-        PreviewDressing::Dressed dressed = PreviewDressing::build(snapshot, sourceOf);
+    Queue::global(Queue::Quality::userInitiated, [self, generation, item, snapshot = std::move(snapshot)] {
+        PreviewDressing::Dressed dressed = PreviewDressing::build(snapshot);
         Queue::main([self, generation, item, dressed = std::move(dressed)] {
             if (self && self->panel() && generation == self->dressing_ && item == self->player_->item())
                 self->preview_->show(dressed.layer, dressed.size);

@@ -46,7 +46,7 @@ void ExportSheet::go() {
     task.options.place = QString();
     // The shape as it is now: a change after go is not this run's.
     task.options.vertical = vertical_;
-    task.options.recording = cfg_.recording;
+    task.options.burnIn = cfg_.burnIn();
     task.outDir = Core::shared().outDir();
     job_ = std::make_shared<Core::Job>();
     task.job = job_;

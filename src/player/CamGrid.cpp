@@ -222,7 +222,13 @@ void CamGrid::relayout() {
     fourTile->setCurrent(quad_);
     if (g.fourShown) fourTile->setGeometry(viewRect(g.fourTile, H));
 
-    if (workspaceLayout) workspaceLayout(*this);
+    if (onLayout) onLayout(*this);
+}
+
+void CamGrid::setEditorHeight(double height) {
+    editorHeight_ = height;
+    chevrons->setEditorHeight(height);
+    fsdPath->setEditorHeight(height);
 }
 
 void CamGrid::layoutOverlays() {

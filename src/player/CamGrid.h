@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Camera.h"
+#include "player/EditorSpace.h"
 #include "player/WallGeometry.h"
 
 #include <QWidget>
@@ -42,9 +43,6 @@ public:
     // `players` indexed by the camera's value, as the engine holds them.
     explicit CamGrid(const std::vector<std::unique_ptr<AbstractPlayer>>& players, QWidget* parent = nullptr);
 
-    // Called at the end of every layout of every wall; set once by the annotation workspace,
-    // which lays its canvas over the big-picture box.
-    static inline std::function<void(CamGrid&)> workspaceLayout;
 
     // Made in stacking order: the four-camera tile, the box with the big views and the
     // overlays, then the strip tiles.
@@ -68,6 +66,14 @@ public:
     std::function<void(Camera)> onBig;      // a big view was pressed in quad mode
     std::function<void(Camera)> onPick;     // a strip tile (or a compass camera) was pressed
     std::function<void()> onRelease;        // ... and released (over a tile, or after a compass pick)
+    // Called at the end of every layout; whoever installs the wall lays the annotation canvas
+    // over the big-picture box from it.
+    std::function<void(CamGrid&)> onLayout;
+
+    // The editor height of the annotation workspace (EditorSpace), which the chevrons and the
+    // path line up with; 938 until the owner measures the camera shown big.
+    double editorHeight() const { return editorHeight_; }
+    void setEditorHeight(double height);
 
     // Cameras with footage in this recording; all six at first. A change re-lays out; big views
     // and dimming follow at the next arrange().
@@ -125,5 +131,6 @@ private:
     std::vector<Camera> picks_{Camera::front, Camera::back, Camera::leftRepeater, Camera::rightRepeater};
     int nextSlot_ = 3;
     bool fourOffered_ = false;
+    double editorHeight_ = EditorSpace::pictureHeight;
     WallGeometry geometry_;
 };

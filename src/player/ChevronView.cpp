@@ -41,6 +41,12 @@ void ChevronView::setOnFront(bool on) {
     redraw();
 }
 
+void ChevronView::setEditorHeight(double height) {
+    if (height == editorHeight_) return;
+    editorHeight_ = height;
+    redraw();
+}
+
 void ChevronView::refresh() {
     if (onFront_ && (testSignal_ != 0 || (turn && turn()))) start();
     redraw();
@@ -75,7 +81,7 @@ QByteArray ChevronView::state() const {
     const auto drawn = current();
     if (!drawn) return {};
     // A settled picture does not change with the time.
-    return pictureState(drawn->dir < 0, drawn->settled, drawn->settled ? 0.0 : drawn->time, EditorSpace::height());
+    return pictureState(drawn->dir < 0, drawn->settled, drawn->settled ? 0.0 : drawn->time, editorHeight_);
 }
 
 QRect ChevronView::bounds() const {
@@ -84,20 +90,21 @@ QRect ChevronView::bounds() const {
     QRectF area;
     for (int k = 0; k < count; ++k) area |= outline(drawn->dir, k).boundingRect();
     area.adjust(-kGlowReach, -kGlowReach, kGlowReach, kGlowReach);
-    return EditorSpace::pictureToView(size()).mapRect(area & EditorSpace::area()).toAlignedRect();
+    const QTransform t = EditorSpace::pictureToView(size(), editorHeight_);
+    return t.mapRect(area & EditorSpace::area(editorHeight_)).toAlignedRect();
 }
 
 const ChevronView::Sprites& ChevronView::sprites(int dir) {
     const int side = dir < 0 ? -1 : 1;
     const qreal dpr = devicePixelRatioF();
-    const double H = EditorSpace::height();
+    const double H = editorHeight_;
     if (sprites_.dir == side && sprites_.size == size() && sprites_.dpr == dpr && sprites_.editorHeight == H)
         return sprites_;
     sprites_ = {side, size(), dpr, H, {}, {}};
-    const QTransform t = EditorSpace::pictureToView(size());
+    const QTransform t = EditorSpace::pictureToView(size(), H);
     for (int k = 0; k < count; ++k) {
         const QRectF reach = outline(side, k).boundingRect().adjusted(-kGlowReach, -kGlowReach, kGlowReach, kGlowReach);
-        const QRect rect = t.mapRect(reach & EditorSpace::area()).toAlignedRect();
+        const QRect rect = t.mapRect(reach & EditorSpace::area(H)).toAlignedRect();
         sprites_.rects[size_t(k)] = rect;
         if (rect.isEmpty()) continue;
         QImage image(rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
@@ -106,7 +113,7 @@ const ChevronView::Sprites& ChevronView::sprites(int dir) {
         QPainter p(&image);
         p.translate(-rect.topLeft());
         p.setTransform(t, true);
-        p.setClipRect(EditorSpace::area());
+        p.setClipRect(EditorSpace::area(H));
         one(p, side, k, t.m11() * dpr);
         p.end();
         sprites_.images[size_t(k)] = std::move(image);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/TurnFinder.h"
+#include "player/EditorSpace.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -44,8 +45,12 @@ public:
 
     explicit ChevronView(QWidget* parent = nullptr);
 
-    // Installed by the annotation workspace; answers nothing when no turn is current.
+    // Installed with the wall by its owner; answers nothing when no turn is current.
     std::function<std::optional<Now>()> turn;
+    // The height of the editor space the picture space is centred in (EditorSpace); the wall
+    // passes on the one its owner measured.
+    double editorHeight() const { return editorHeight_; }
+    void setEditorHeight(double height);
 
     // A developer's test signal (-1 left, +1 right, 0 none): ripples from the moment it is set.
     int testSignal() const { return testSignal_; }
@@ -90,6 +95,7 @@ private:
 
     int testSignal_ = 0;
     bool onFront_ = true;
+    double editorHeight_ = EditorSpace::pictureHeight;
     double testStart_ = 0;
     QTimer* timer_ = nullptr;
     Sprites sprites_;

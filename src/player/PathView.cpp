@@ -36,6 +36,12 @@ void PathView::setOnFront(bool on) {
     picture_->request();
 }
 
+void PathView::setEditorHeight(double height) {
+    if (height == editorHeight_) return;
+    editorHeight_ = height;
+    picture_->request();
+}
+
 void PathView::refresh() {
     picture_->request();
     if (timer_ || !feed || !feed().playing) return;
@@ -54,7 +60,7 @@ void PathView::step() {
 
 QByteArray PathView::state() {
     now_.reset();
-    if (!FSDPath::on() || !onFront_ || EditorSpace::height() != EditorSpace::pictureHeight || !feed) return {};
+    if (!FSDPath::on() || !onFront_ || editorHeight_ != EditorSpace::pictureHeight || !feed) return {};
     Feed feed = this->feed();
     if (!feed.data) return {};
     // A clip's pitch is asked for as soon as it is shown with FSD ahead in it, so it is mostly
@@ -72,13 +78,14 @@ QRect PathView::bounds() {
     shape_ = now_ ? FSDPath::shape(*now_->feed.data, now_->feed.time, now_->lift) : std::nullopt;
     if (!shape_) return {};
     const QRectF area = shape_->outline.boundingRect().adjusted(-kEdgeReach, -kEdgeReach, kEdgeReach, kEdgeReach);
-    return EditorSpace::pictureToView(size()).mapRect(area & EditorSpace::area()).toAlignedRect();
+    const QTransform t = EditorSpace::pictureToView(size(), editorHeight_);
+    return t.mapRect(area & EditorSpace::area(editorHeight_)).toAlignedRect();
 }
 
 void PathView::draw(QPainter& p) const {
     if (!shape_) return;
-    p.setTransform(EditorSpace::pictureToView(size()), true);
-    p.setClipRect(EditorSpace::area(), Qt::IntersectClip);
+    p.setTransform(EditorSpace::pictureToView(size(), editorHeight_), true);
+    p.setClipRect(EditorSpace::area(editorHeight_), Qt::IntersectClip);
     FSDPath::paint(p, *shape_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/TurnFinder.h"
+#include "player/EditorSpace.h"
 #include "player/FSDPath.h"
 
 #include <QString>
@@ -12,8 +13,8 @@
 class OverlayPicture;
 class QTimer;
 
-// The self-driving path drawn live over the camera wall's big picture, from the track the
-// annotation workspace feeds it and the camera pitch of the clip under the playhead
+// The self-driving path drawn live over the camera wall's big picture, from the track its
+// owner feeds it and the camera pitch of the clip under the playhead
 // (PitchStore). Redraws at most 30 times a second, and runs its animation only while playback
 // runs. Transparent to the pointer. Main thread only.
 class PathView : public QWidget {
@@ -30,8 +31,12 @@ public:
 
     explicit PathView(QWidget* parent = nullptr);
 
-    // Installed by the annotation workspace.
+    // Installed with the wall by its owner.
     std::function<Feed()> feed;
+    // The height of the editor space the picture space is centred in (EditorSpace); nothing is
+    // drawn unless it is the picture's own 938. The wall passes on the one its owner measured.
+    double editorHeight() const { return editorHeight_; }
+    void setEditorHeight(double height);
 
     // The wall's main picture is the front camera's; nothing is drawn otherwise.
     bool onFront() const { return onFront_; }
@@ -56,6 +61,7 @@ private:
     void step();
 
     bool onFront_ = true;
+    double editorHeight_ = EditorSpace::pictureHeight;
     QTimer* timer_ = nullptr;
     std::optional<Now> now_;                // found by state(), for bounds()
     std::optional<FSDPath::Shape> shape_;  // found by bounds(), for draw()

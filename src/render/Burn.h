@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BurnIn.h"
 #include "core/EventTimeline.h"
 #include "core/PlacedPieces.h"
 #include "core/TurnFinder.h"
@@ -7,10 +8,12 @@
 #include <QImage>
 #include <QRect>
 #include <QSizeF>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The burned-in overlay of landscape exports: the self-driving path ribbon over the front
@@ -33,8 +36,7 @@ public:
     // when there are none.
     static QRect painted(const QImage& picture);
 
-    // What the overlay draws from: filled by the annotation workspace for the recording the
-    // export's files come from.
+    // What the overlay draws from, for the recording the export's files come from.
     struct Source {
         std::vector<Slot> slots;             // the recording's clips, in timeline order
         std::vector<Turn> turns;             // turn-signal manoeuvres under FSD (recording time)
@@ -43,6 +45,12 @@ public:
         // order, keyed like the rest at keys(); called on the render's thread. Empty: no items.
         std::function<std::vector<std::shared_ptr<const Layer>>(const PlacedPieces& placed)> items;
     };
+    // The slots holding any of `files`, each with the slot before and after it.
+    static std::set<int> searched(const std::vector<Slot>& slots, const QStringList& files);
+    // The source of an export of `files` from `burnIn`'s recording: its clips and items, and the
+    // turns and driving track found afresh in the searched slots (none when no slot holds one of
+    // the files). Blocks while it reads the clips; any thread.
+    static Source source(const BurnIn& burnIn, const QStringList& files);
 
     // The overlay over a picture of `size` for `pieces` in playing order (placed by PlacedPieces:
     // a piece that cannot be placed still moves the later ones on), or none when there is

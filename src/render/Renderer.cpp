@@ -1,9 +1,11 @@
 #include "render/Renderer.h"
 
 #include "layers/LayerFrames.h"
+#include "core/PitchStore.h"
 #include "platform/Env.h"
 #include "platform/WriteFolder.h"
 #include "player/Balance.h"
+#include "player/FSDPath.h"
 #include "render/ExportComposition.h"
 #include "render/Hud.h"
 #include "render/OutputName.h"
@@ -42,7 +44,8 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
     const ExportComposition::Built built = ExportComposition::build(pieces, options.vertical, Balance::on());
     if (built.error) return {{}, built.error};
     const ExportComposition& composition = *built.composition;
-    const std::vector<std::shared_ptr<const Layer>> layers = overlays(composition, pieces, options);
+    const std::vector<std::shared_ptr<const Layer>> layers =
+        overlays(QSizeF(composition.frame), composition.total, pieces, options, settings_.preparePitch);
 
     ExportSession::Plan plan;
     plan.size = composition.frame;
@@ -68,10 +71,14 @@ Core::Rendered Renderer::attempt(const std::vector<Core::Piece>& pieces, const C
     return {written.path, written.error};
 }
 
-std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposition& composition,
+void Renderer::measurePitch(const QStringList& fronts) {
+    if (FSDPath::on()) PitchStore::shared().prepare(fronts);
+}
+
+std::vector<std::shared_ptr<const Layer>> Renderer::overlays(QSizeF size, double total,
                                                              const std::vector<Core::Piece>& pieces,
-                                                             const Core::RenderOptions& options) const {
-    const QSizeF size(composition.frame);
+                                                             const Core::RenderOptions& options,
+                                                             const PreparePitch& preparePitch) {
     // The readout is built on a thread of its own while the burned-in overlay is made here: its
     // place lookups wait for the geocoder and pause after each.
     std::future<std::shared_ptr<const Layer>> readout;
@@ -85,7 +92,7 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
         // A video into the export folder fades the readout in; a still, or a video into a folder
         // given, does not.
         const bool ease = !options.into && !options.still;
-        readout = std::async(std::launch::async, [=, total = composition.total] {
+        readout = std::async(std::launch::async, [=] {
             return Hud::layer(size, hudPieces, total, options.car, options.loc, options.place, ease, !options.vertical);
         });
     }
@@ -96,13 +103,11 @@ std::vector<std::shared_ptr<const Layer>> Renderer::overlays(const ExportComposi
         files << piece.file;
         if (piece.file.endsWith(QLatin1String("-front.mp4"))) fronts << piece.file;
     }
-    if (settings_.preparePitch) settings_.preparePitch(fronts);
-    if (!options.vertical && settings_.burnSource) {
-        if (const std::shared_ptr<const Burn::Source> source = settings_.burnSource(files, options.recording)) {
-            std::vector<Burn::Piece> burnPieces;
-            for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
-            if (auto burned = Burn::layer(size, burnPieces, *source)) added.push_back(burned);
-        }
+    if (!options.vertical && options.burnIn) {
+        if (preparePitch) preparePitch(fronts);
+        std::vector<Burn::Piece> burnPieces;
+        for (const Core::Piece& piece : pieces) burnPieces.push_back({piece.file, piece.ss, piece.dur});
+        if (auto burned = Burn::layer(size, burnPieces, Burn::source(*options.burnIn, files))) added.push_back(burned);
     }
     std::optional<QRectF> card;
     if (readout.valid())

@@ -21,6 +21,7 @@ public:
     static constexpr const char* kPreset = "veryfast";
     static constexpr int kCrf = 20;
 
+    using PreparePitch = std::function<void(const QStringList& frontFiles)>;
     struct Settings {
         QString preset = QString::fromLatin1(kPreset);
         int crf = kCrf;
@@ -30,30 +31,32 @@ public:
         // Before a second session, ending early once `cancel` is set; empty: sleeps.
         std::function<void(double seconds, const std::atomic<bool>& cancel)> wait;
         std::function<void(const QString& line)> log;    // empty: standard error
-        // What the burned-in overlay needs from above this layer; empty, no pitch is measured and
-        // nothing is burned in. Both run on the render's thread. `preparePitch` gets the front
-        // clips of the pieces (in piece order, repeats kept) and returns once their camera-pitch
-        // tracks are known, when the path is drawn at all; `burnSource` gives the annotation
-        // workspace's inputs for the pieces' files of the export's recording (none without one,
-        // or when another recording is on screen), reading the workspace on the main thread
-        // itself, whose event loop runs meanwhile.
-        std::function<void(const QStringList& frontFiles)> preparePitch;
-        std::function<std::shared_ptr<const Burn::Source>(const QStringList& files, const std::optional<QString>& recording)>
-            burnSource;
+        // Before the burned-in overlay is made, on the render's thread: gets the front clips of
+        // the pieces (in piece order, repeats kept) and returns once their camera-pitch tracks
+        // are known; empty, no pitch is measured.
+        PreparePitch preparePitch;
     };
 
     explicit Renderer(Settings settings);
 
     Core::Rendered attempt(const std::vector<Core::Piece>& pieces, const Core::RenderOptions& options, Core::Job& job) const;
 
+    // The overlays of an export of `pieces` over a picture of `size` lasting `total`, bottom to
+    // top: the burned-in overlay (landscape, with the options' burn-in; `preparePitch` first),
+    // the readout (`hud`; built on a thread of its own meanwhile) and the product mark (`wm`).
+    // Blocks while it reads the clips; never on the main thread, where place names are looked up.
+    static std::vector<std::shared_ptr<const Layer>> overlays(QSizeF size, double total,
+                                                              const std::vector<Core::Piece>& pieces,
+                                                              const Core::RenderOptions& options,
+                                                              const PreparePitch& preparePitch);
+    // The front clips' camera pitch, measured when the path is drawn at all (FSDPath::on).
+    static void measurePitch(const QStringList& fronts);
+
     // Makes a renderer the app core's (start-up, before any export).
     static void install();
     static void install(Settings settings);
 
 private:
-    std::vector<std::shared_ptr<const Layer>> overlays(const class ExportComposition& composition,
-                                                       const std::vector<Core::Piece>& pieces,
-                                                       const Core::RenderOptions& options) const;
     // The export sessions of one attempt: into an MP4 file in `folder`, or into the still the
     // options ask for.
     PictureSink::Written exportInto(const ExportSession::Plan& plan, const Core::RenderOptions& options,

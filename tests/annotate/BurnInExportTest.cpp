@@ -1,12 +1,11 @@
-// Whole exports through the app core with the workspace's burn source installed as start-up
-// installs it: a recording with an arrow and a spotlight after it in its first clip and a zoom
+// Whole exports through the app core with the burn-in the workspace copies for the export dialog:
+// a recording with an arrow and a spotlight after it in its first clip and a zoom
 // inset in its second, all on the front camera, and frames taken back out with the ffmpeg tool.
 // The arrow shows in its span only, above the spotlight's darkening as the workspace draws it;
 // the inset shows the front picture of its moment magnified. Another recording's
 // export, with that one on screen or this one, carries none of them.
-#include "OverlayRecording.h"
+#include "WorkspaceFixture.h"
 
-#include "annotate/VellBurn.h"
 #include "annotate/VellController.h"
 #include "annotate/VellFile.h"
 #include "annotate/VellRender.h"
@@ -65,14 +64,10 @@ protected:
         // The items alone: no path or chevrons beside them.
         Defaults::standard().set("chevrons", QString("off"));
         Defaults::standard().set("fsdpath", QString("off"));
-        Renderer::Settings settings;
-        settings.burnSource = VellBurn::source;
-        Renderer::install(settings);
+        Renderer::install();
     }
     void TearDown() override {
         for (auto& engine : engines) engine->pause();
-        VellController::shared().setApp({});
-        Renderer::install();
         Defaults::standard().remove("chevrons");
         Defaults::standard().remove("fsdpath");
         unsetenv("ZENTREL_SUPPORT");
@@ -82,20 +77,16 @@ protected:
     void show(const TestRecording& recording, const QString& id) {
         engines.push_back(readyEngine(recording));
         ASSERT_TRUE(engines.back());
-        VellController& vell = VellController::shared();
         vell.hold();
-        shown = {id, engines.back()};
-        vell.setApp({.currentEventID = [this] { return std::optional(shown.first); },
-                     .engine = [this] { return shown.second; },
-                     .scrub = [] { return nullptr; },
-                     .togglePlay = [] {}});
-        vell.resume();
+        host.shown = engines.back();
+        vell.open(id);
         vell.tick();
-        ASSERT_EQ(vell.key(), VellController::clean(id));
+        ASSERT_EQ(vell.key(), VellHistory::clean(id));
     }
 
-    // The recording's front clips end to end, rendered through the app core on a thread of its
-    // own while this one runs the event loop, as the export dialog does.
+    // The recording's front clips end to end, with the burn-in the workspace gives for `id`,
+    // rendered through the app core on a thread of its own while this one runs the event loop, as
+    // the export dialog does.
     QString exported(const TestRecording& recording, const QString& id, const QString& name) {
         std::vector<Core::Piece> pieces;
         for (const Slot& slot : recording.timeline.slots)
@@ -104,7 +95,7 @@ protected:
         options.name = name;
         options.wm = false;
         options.into = out.path();
-        options.recording = id;
+        options.burnIn = vell.burnIn(id);
         Core::Job job;
         Core::Rendered rendered;
         std::atomic<bool> done{false};
@@ -112,7 +103,6 @@ protected:
             rendered = Core::shared().render(pieces, options, job);
             done = true;
         });
-        // The event loop runs meanwhile: the burn source reads the workspace on this thread.
         EXPECT_TRUE(spinUntil([&] { return done.load(); }, 180));
         render.join();
         EXPECT_TRUE(rendered.ok()) << rendered.error->text().toStdString();
@@ -149,13 +139,14 @@ protected:
 
     QTemporaryDir support, out;
     std::vector<std::shared_ptr<PlaybackEngine>> engines;
-    std::pair<QString, std::shared_ptr<PlaybackEngine>> shown;
+    TestHost host;
+    VellController vell{host};
 };
 }  // namespace
 
 TEST_F(BurnInExport, ItemsShowAtTheirTimesInTheirOwnRecordingsExportOnly) {
     const TestRecording first(frontAndBack()), second(frontAndBack());
-    ASSERT_TRUE(VellFile::write(VellController::clean(kFirst), annotated(), false));
+    ASSERT_TRUE(VellFile::write(VellHistory::clean(kFirst), annotated(), false));
     show(first, kFirst);
     const QString path = exported(first, kFirst, "annotated");
     ASSERT_FALSE(path.isEmpty());

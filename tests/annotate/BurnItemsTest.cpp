@@ -3,7 +3,6 @@
 // 12 times a second through a small cache.
 #include "annotate/BurnItems.h"
 
-#include "annotate/BurnSource.h"
 
 #include <QPainter>
 #include <atomic>
@@ -169,19 +168,4 @@ TEST(BurnItems, ZoomInsetsAreDrawnTwelveTimesASecondFromABoundedCache) {
     const Layers blind = BurnItems::layers(wholeFront(), doc({item(VellKind::zoom, 0, 10)}),
                                            [](const QString&, double) { return std::nullopt; });
     EXPECT_EQ(paintedAt(blind, 3).pixelColor(inside).rgb(), QColor(Qt::black).rgb());
-}
-
-TEST(BurnSource, TheExportedClipsAndTheirNeighboursAreSearched) {
-    std::vector<Slot> six(6);
-    for (int i = 0; i < 6; ++i) six[size_t(i)].urls = {{Camera::front, QString("/%1-front.mp4").arg(i)}, {Camera::back, QString("/%1-back.mp4").arg(i)}};
-    EXPECT_EQ(BurnSource::searched(six, {"/2-back.mp4"}), (std::set<int>{1, 2, 3}));
-    EXPECT_EQ(BurnSource::searched(six, {"/0-front.mp4"}), (std::set<int>{0, 1}));
-    EXPECT_EQ(BurnSource::searched(six, {"/5-front.mp4", "/0-back.mp4"}), (std::set<int>{0, 1, 4, 5}));
-    EXPECT_TRUE(BurnSource::searched(six, {"/other.mp4"}).empty());
-    // With nothing to search the source still carries the slots and the document.
-    const BurnSource source = BurnSource::find({six, doc({item(VellKind::arrow, 0, 1)}), {}});
-    EXPECT_EQ(source.slots.size(), 6u);
-    EXPECT_EQ(source.doc.items.size(), 1u);
-    EXPECT_TRUE(source.turns.empty());
-    EXPECT_TRUE(source.drive.empty());
 }

@@ -5,6 +5,7 @@
 #include "annotate/VellBounds.h"
 #include "annotate/VellController.h"
 #include "annotate/VellFile.h"
+#include "annotate/VellHistory.h"
 #include "annotate/VellJson.h"
 #include "platform/Defaults.h"
 #include "support/EventLoop.h"
@@ -31,7 +32,7 @@ VellItem label(const QString& text, double size) {
 }  // namespace
 
 TEST_F(Workspace, ADocumentIsClippedToTheBoundsWhenItIsOpened) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     struct Case {
         const char* name;
         VellDoc doc;
@@ -85,7 +86,9 @@ TEST_F(Workspace, ADocumentIsClippedToTheBoundsWhenItIsOpened) {
         window->grab();
         // Saving keeps the file as it was beside the document written within bounds.
         const QByteArray original = fileBytes(docPath());
-        vell.save();
+        VellHistory history;
+        history.open(kID);
+        history.save();
         EXPECT_EQ(fileBytes(docPath() + ".broken"), original);
         EXPECT_EQ(VellJson::decodeDoc(fileBytes(docPath())), vell.doc());
     }

@@ -37,7 +37,7 @@ TEST(VellCanvasFit, TheEditorSpaceIsFittedAndCentred) {
 }
 
 TEST_F(Workspace, PressesGoPastTheCanvasExceptOnItsStrip) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
@@ -58,7 +58,7 @@ TEST_F(Workspace, PressesGoPastTheCanvasExceptOnItsStrip) {
 }
 
 TEST_F(Workspace, PressesSentToTheCanvasAreGesturesInEditorSpace) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
@@ -80,7 +80,7 @@ TEST_F(Workspace, PressesSentToTheCanvasAreGesturesInEditorSpace) {
 }
 
 TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem frame = item(VellKind::frame, 1, 0, 5);
     VellDoc doc;
     doc.items = {frame};
@@ -98,7 +98,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     vell.setSharing(true);
     vell.update();
     picture = shot(canvas);
-    const QRectF crop = vell.doc().crop();
+    const QRectF crop = vell.doc().crop(vell.editorHeight());
     EXPECT_NEAR(picture.pixelColor(at({100, 100})).alphaF(), 0.72, 0.02);
     EXPECT_EQ(picture.pixelColor(at(crop.center())).alpha(), 0);
     EXPECT_TRUE(pixelIs(picture, at({crop.left() + 2, crop.center().y()}).x(), at({0, crop.center().y()}).y(), Theme::accent, 12));
@@ -118,8 +118,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     for (int dx = -12; dx <= 12; ++dx) lit += picture.pixelColor(edge + QPoint(dx, 0)).alpha() > 200;
     EXPECT_GT(lit, 4);
     EXPECT_LT(lit, 22);  // dashes, not a line
-    vell.setPreview(VellKind::zoom);
-    vell.update();
+    hoverChip("Magnify");
     picture = shot(canvas);
     const std::optional<VellItem> inset = vell.made(VellKind::zoom);
     const QColor middle = picture.pixelColor(at({inset->bx, inset->by + 40}));
@@ -127,8 +126,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     EXPECT_EQ(picture.pixelColor(edge).alpha() > 200, false);
 
     // While the engine plays, no handles.
-    vell.setAsk(std::nullopt);
-    vell.setPreview(std::nullopt);
+    vell.escape();
     vell.setSelected(1);
     play();
     vell.update();
@@ -137,7 +135,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
 }
 
 TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
@@ -176,7 +174,7 @@ TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
 }
 
 TEST_F(Workspace, TheSpotlightsHoleIsOverItsItemInTheWindow) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     grid->setGeometry(316, 80, 884, 620);  // as the main window places the wall
     open(VellDoc{});
     spinFor(0.1);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 TEST_F(Workspace, TheDemoShowsItsStripPrintsAndEndsWithTheDocumentAsItWas) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 7, 0, 1)};
     open(doc);
@@ -29,8 +29,7 @@ TEST_F(Workspace, TheDemoShowsItsStripPrintsAndEndsWithTheDocumentAsItWas) {
         int quits = 0;
         bool shown = false;
         const QString printed = captured(stdout, [&] {
-            vell.demo(c.mode, {.currentEventID = [this] { return id; }, .engine = [this] { return engine; }},
-                      {window.get(), [&] { ++quits; }});
+            vell.demo(c.mode, {window.get(), [&] { ++quits; }});
             ASSERT_TRUE(spinUntil([&] {
                 if (vell.ask().has_value() == c.asked) shown |= stripTitles(vell.strip()).contains(c.strip);
                 return quits > 0;

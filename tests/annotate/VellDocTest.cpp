@@ -1,8 +1,8 @@
 // The annotation document: its strict JSON, the derived values, the document key, and a save
 // killed part way.
-#include "annotate/VellController.h"
 #include "annotate/VellDoc.h"
 #include "annotate/VellFile.h"
+#include "annotate/VellHistory.h"
 #include "annotate/VellJson.h"
 #include "core/Core.h"
 #include "platform/CheckedFile.h"
@@ -257,17 +257,17 @@ TEST(VellDoc, KeysKeepLettersMarksAndDigitsAndStayInTheDocumentsFolder) {
         {QString::fromUtf8("日本語/𝒜"), QString::fromUtf8("日本語-𝒜")},  // letters outside the BMP are one
         {QString::fromUtf8("🚗car"), "-car"},
     };
-    for (const auto& [id, key] : cases) EXPECT_EQ(VellController::clean(id), key) << id.toStdString();
-    EXPECT_EQ(VellController::clean(QString(200, 'x') + "end"), QString(117, 'x') + "end");
+    for (const auto& [id, key] : cases) EXPECT_EQ(VellHistory::clean(id), key) << id.toStdString();
+    EXPECT_EQ(VellHistory::clean(QString(200, 'x') + "end"), QString(117, 'x') + "end");
     // 120 characters as a reader counts them: a letter with a combining accent is one.
     const QString accented = QString::fromUtf8("e\u0301").repeated(130);
-    EXPECT_EQ(VellController::clean(accented), QString::fromUtf8("e\u0301").repeated(120));
+    EXPECT_EQ(VellHistory::clean(accented), QString::fromUtf8("e\u0301").repeated(120));
 
     QTemporaryDir support;
     qputenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()));
     const QString folder = QFileInfo(support.path() + "/vell-test").absoluteFilePath();
     for (const QString id : {"../../../tmp/x", "/etc/passwd", "a/../../b", ".hidden", "..\\..\\x"}) {
-        const QString path = QFileInfo(VellFile::path(VellController::clean(id))).absoluteFilePath();
+        const QString path = QFileInfo(VellFile::path(VellHistory::clean(id))).absoluteFilePath();
         EXPECT_EQ(QFileInfo(path).absolutePath(), folder) << id.toStdString();
         EXPECT_FALSE(QFileInfo(path).fileName().startsWith('.')) << id.toStdString();
     }

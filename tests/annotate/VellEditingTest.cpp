@@ -31,7 +31,7 @@ QKeyEvent press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 }  // namespace
 
 TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 3, 0, 1), item(VellKind::frame, 9, 0, 1)};
     open(doc);
@@ -86,7 +86,7 @@ TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
 }
 
 TEST_F(Workspace, TheArrowIsOfferedOnlyForABoxDraggedOutFarEnough) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     reopen();
     const std::vector<VellKind> boxes{VellKind::frame, VellKind::spot, VellKind::zoom, VellKind::label};
     std::vector<VellKind> withArrow{VellKind::arrow};
@@ -101,7 +101,7 @@ TEST_F(Workspace, TheArrowIsOfferedOnlyForABoxDraggedOutFarEnough) {
 }
 
 TEST_F(Workspace, HowLongAnItemStaysIsRoundedKeptInsideAndRemembered) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     const double end = engine->totalSec();
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 1, 2), item(VellKind::frame, 2, end - 2, end - 1)};
@@ -139,7 +139,7 @@ struct PaintCount : QObject {
 // inside the span the canvas shows the same picture and is not repainted for it; a step that
 // ends the item before the playhead is.
 TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items.push_back(item(VellKind::frame, 1, 1, 4));
     open(doc);
@@ -160,7 +160,7 @@ TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
 }
 
 TEST_F(Workspace, EveryCommittedChangeIsOneStepOfUndoAndRedo) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     VellItem first = item(VellKind::frame, 4, 0, 2);
     first.x = 100, first.y = 100, first.x2 = 200, first.y2 = 150;
@@ -208,7 +208,7 @@ TEST_F(Workspace, EveryCommittedChangeIsOneStepOfUndoAndRedo) {
 }
 
 TEST_F(Workspace, EscapeLeavesTheEditingAndALabelWithoutText) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     VellItem label = item(VellKind::label, 2, 0, 5);
     label.text = "x";
@@ -249,7 +249,7 @@ TEST_F(Workspace, EscapeLeavesTheEditingAndALabelWithoutText) {
 }
 
 TEST_F(Workspace, TheWorkspaceKeys) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
@@ -272,7 +272,7 @@ TEST_F(Workspace, TheWorkspaceKeys) {
 }
 
 TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
@@ -308,7 +308,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     EXPECT_EQ(vell.doc().items.size(), 2u);
 
     // In the timeline's edit mode the edit undoes, unless a workspace item is selected.
-    editMode = true;
+    host.editing = true;
     key(Qt::Key_Z);
     EXPECT_EQ(menuUndos, 2);
     EXPECT_EQ(vell.doc().items.size(), 2u);
@@ -316,7 +316,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     key(Qt::Key_Z);
     EXPECT_EQ(vell.doc().items.size(), 1u);
     EXPECT_EQ(menuUndos, 2);
-    editMode = false;
+    host.editing = false;
 
     // A text field being edited takes its own Ctrl+Z.
     vell.redo();

@@ -101,7 +101,6 @@ TEST(VellExportSize, TheCropIsMeasuredInTheExportedCamerasOwnPicture) {
         {Camera::back, "9:16", {540, 960}, 1086},
         {Camera::back, "16:9", {1280, 720}, 1086},
     };
-    VellRender::H = 938;  // the camera shown big is the other one
     for (const Case& c : cases) {
         VellDoc doc;
         doc.shape = c.shape;
@@ -111,7 +110,6 @@ TEST(VellExportSize, TheCropIsMeasuredInTheExportedCamerasOwnPicture) {
         EXPECT_EQ(laid.plan->height, c.height);
         EXPECT_EQ(laid.plan->rate, 36);
     }
-    EXPECT_EQ(VellRender::H, 938);  // laying out changes nothing shared
 }
 
 TEST(VellExportTiming, ItemsKeepTheirRecordingTimesAfterAClipWithoutTheCamera) {
@@ -170,13 +168,12 @@ TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
         QString file;
         ~Restore() { QFile::remove(file); }
     } restore{dirs};
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
     open(doc);
     vell.setSharing(true);
-    vell.setWholeClip(true);
-    vell.update();
+    chooseWholeClip();
     const Range range = vell.exportRange();
     EXPECT_EQ(range, vell.span());
     Btn* go = nullptr;

@@ -16,7 +16,7 @@ VellItem at(VellKind kind, std::int64_t id, QPointF a, QPointF b) {
 }  // namespace
 
 TEST_F(Workspace, APressTakesTheItemItLandsNear) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem zoom = at(VellKind::zoom, 3, {1200, 700}, {1240, 740});
     zoom.bx = 700, zoom.by = 200;
     VellDoc doc;
@@ -67,7 +67,7 @@ TEST_F(Workspace, APressTakesTheItemItLandsNear) {
 }
 
 TEST_F(Workspace, TheSelectedItemsHandlesTakeItsPoints) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {at(VellKind::arrow, 4, {100, 800}, {110, 800})};
     open(doc);
@@ -96,13 +96,13 @@ TEST_F(Workspace, TheSelectedItemsHandlesTakeItsPoints) {
 }
 
 TEST_F(Workspace, APlainClickPlaysAndOneThatDismissesDoesNot) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {at(VellKind::frame, 1, {200, 300}, {400, 420})};
     open(doc);
     vell.down({1000, 100});
     vell.up();
-    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(host.toggles, 1);
     vell.setSelected(1);
     vell.down({1000, 100});
     EXPECT_FALSE(vell.selected());
@@ -111,16 +111,16 @@ TEST_F(Workspace, APlainClickPlaysAndOneThatDismissesDoesNot) {
     vell.down({1000, 100});
     EXPECT_FALSE(vell.ask());
     vell.up();
-    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(host.toggles, 1);
     EXPECT_EQ(vell.undoSteps(), 0u);
 }
 
 TEST_F(Workspace, TheCropSlidesWithinThePicture) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {at(VellKind::frame, 1, {200, 300}, {400, 420})};
     open(doc);
-    ASSERT_EQ(VellRender::H, 938);
+    ASSERT_EQ(vell.editorHeight(), 938);
     struct Case {
         QString shape;
         double by, cropX;

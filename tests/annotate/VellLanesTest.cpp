@@ -46,7 +46,7 @@ class Lanes : public Workspace {
 protected:
     void SetUp() override {
         Workspace::SetUp();
-        lanes = VellController::shared().lanes();
+        lanes = made->lanes();
         lanes->setParent(window.get());
         lanes->setGeometry(0, 580, 800, 118);
         lanes->show();
@@ -58,7 +58,7 @@ protected:
     // The row's y in the view, and the x of `t` on the clip under the playhead.
     double rowY(int row) const { return VellLanes::top + VellLanes::rowH * row + 10; }
     double x(double t) const {
-        const auto [a, b] = VellController::shared().span();
+        const auto [a, b] = made->span();
         return VellLanes::xOf(t, a, b, 800);
     }
     void dragBar(int row, double from, double by) {
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(Lanes, RowsFollowTheItemsAndScroll) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     reopen();
     EXPECT_EQ(lanes->sizeHint().height(), 0);
     VellDoc doc;
@@ -88,7 +88,7 @@ TEST_F(Lanes, RowsFollowTheItemsAndScroll) {
 }
 
 TEST_F(Lanes, BarsDragAnItemsStartEndOrSpan) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0.5, 2), item(VellKind::arrow, 2, 4, 5)};
     open(doc);
@@ -119,7 +119,7 @@ TEST_F(Lanes, BarsDragAnItemsStartEndOrSpan) {
 }
 
 TEST_F(Lanes, TheNameRevealsAndTheWordsHideAndDelete) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem back = item(VellKind::zoom, 2, 4, 5);
     back.cam = Cameras::raw(Camera::back);
     VellDoc doc;

@@ -16,24 +16,8 @@
 #include <QLabel>
 #include <QTest>
 
-namespace {
-Btn* buttonOf(QWidget* strip, const QString& title) {
-    for (Btn* b : strip->findChildren<Btn*>())
-        if (b->title() == title) return b;
-    return nullptr;
-}
-
-// Picks entry `index` of the open pop-up menu.
-void pickRow(int index) {
-    ASSERT_TRUE(PopMenu::current());
-    QWidget* row = PopMenu::current()->snapshotView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(index);
-    ASSERT_TRUE(row);
-    QTest::mouseClick(row, Qt::LeftButton, {}, {20, 15});
-}
-}  // namespace
-
 TEST_F(Workspace, TheAskStripOffersTheKindsAndMakesThePickedOne) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     reopen();
     VellItem pending = item(VellKind::arrow, 0, 0, 0);
     vell.setAsk(pending);
@@ -63,7 +47,7 @@ TEST_F(Workspace, TheAskStripOffersTheKindsAndMakesThePickedOne) {
 }
 
 TEST_F(Workspace, TheItemStripFitsItsKind) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem label = item(VellKind::label, 2, 0, 2);
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2), label, item(VellKind::spot, 3, 0, 2)};
@@ -94,7 +78,7 @@ TEST_F(Workspace, TheItemStripFitsItsKind) {
 }
 
 TEST_F(Workspace, TheItemStripsControlsChangeTheItem) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
     open(doc);
@@ -149,7 +133,7 @@ TEST_F(Workspace, TheItemStripsControlsChangeTheItem) {
 }
 
 TEST_F(Workspace, AnItemStripOnlyForAnItemOnScreenWhilePaused) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem back = item(VellKind::frame, 2, 0, 5);
     back.cam = Cameras::raw(Camera::back);
     VellItem hidden = item(VellKind::frame, 3, 0, 5);
@@ -177,7 +161,7 @@ TEST_F(Workspace, AnItemStripOnlyForAnItemOnScreenWhilePaused) {
 }
 
 TEST_F(Workspace, AStripNearTheCornerStaysInsideTheCanvas) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     VellItem corner = item(VellKind::frame, 1, 0, 5);
     corner.x = 1400, corner.y = 900, corner.x2 = 1440, corner.y2 = 930;
     VellDoc doc;
@@ -197,7 +181,7 @@ TEST_F(Workspace, AStripNearTheCornerStaysInsideTheCanvas) {
 }
 
 TEST_F(Workspace, TheShareStripFollowsTheWatermarkMode) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     reopen();
     vell.setSharing(true);
     vell.update();
@@ -240,7 +224,7 @@ TEST_F(Workspace, TheShareStripFollowsTheWatermarkMode) {
     QTest::mouseClick(buttonOf(vell.strip(), "This moment, 6 s"), Qt::LeftButton);
     pickRow(1);
     EXPECT_TRUE(vell.wholeClip());
-    EXPECT_EQ(vell.exportRange(), VellController::shared().span());
+    EXPECT_EQ(vell.exportRange(), vell.span());
     EXPECT_EQ(stripTitles(vell.strip())[1], "Whole clip");
 
     QTest::mouseClick(buttonOf(vell.strip(), "Cancel"), Qt::LeftButton);
@@ -249,7 +233,7 @@ TEST_F(Workspace, TheShareStripFollowsTheWatermarkMode) {
 }
 
 TEST_F(Workspace, PlayItPlaysTheItemsMomentOnce) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     const double end = engine->totalSec();
     VellDoc doc;
     doc.items = {item(VellKind::frame, 1, 0.2, 1.0), item(VellKind::frame, 2, end - 1, end)};
@@ -258,12 +242,11 @@ TEST_F(Workspace, PlayItPlaysTheItemsMomentOnce) {
     vell.replay(1);
     ASSERT_TRUE(vell.replaying());
     EXPECT_NEAR(vell.replaying()->until, 1.5, 1e-9);
-    ASSERT_TRUE(spinUntil([&] { return vell.replaying() && vell.replaying()->started && engine->isPlaying(); }));
+    ASSERT_TRUE(tickUntil([&] { return vell.replaying() && vell.replaying()->started && engine->isPlaying(); }));
     ASSERT_TRUE(tickUntil([&] { return !vell.replaying(); }));
     EXPECT_FALSE(engine->isPlaying());
     ASSERT_TRUE(spinUntil([&] { return std::abs(engine->currentTime() - 0.22) < 0.01 && vell.selected() == 1; }));
     // An item at the recording's end plays up to 0.15 s before it.
     vell.replay(2);
     EXPECT_NEAR(vell.replaying()->until, vell.total() - 0.15, 1e-9);
-    vell.setReplaying(std::nullopt);
 }

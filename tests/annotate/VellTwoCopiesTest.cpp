@@ -24,8 +24,7 @@ QString stored() {
 
 // The workspace's own operations on the open document, as "verb id [text]"; answers the
 // document this copy shows.
-QString perform(const QStringList& words) {
-    VellController& vell = VellController::shared();
+QString perform(VellController& vell, const QStringList& words) {
     const std::int64_t id = words.value(1).toLongLong();
     const QString& verb = words.value(0);
     if (verb == u"open") {
@@ -48,7 +47,9 @@ QString perform(const QStringList& words) {
 // The second copy: it serves the first copy's requests.
 TEST(VellSecondCopy, Serves) {
     if (!SecondCopy::isSecondCopy()) GTEST_SKIP() << "a second copy for the two-copies test";
-    SecondCopy::serve(perform);
+    TestHost host;  // no recording plays in it
+    VellController vell(host);
+    SecondCopy::serve([&](const QStringList& words) { return perform(vell, words); });
 }
 
 TEST_F(Workspace, TwoCopiesWithOneDocumentOpenKeepEachOthersChanges) {
@@ -64,19 +65,19 @@ TEST_F(Workspace, TwoCopiesWithOneDocumentOpenKeepEachOthersChanges) {
     // the earlier's and moves its own to a free id, which it then uses too.
     EXPECT_EQ(second.ask("duplicate 1"), "1: 2:");
     EXPECT_EQ(stored(), "1: 2:");
-    EXPECT_EQ(perform({"duplicate", "1"}), "1: 3:");
-    EXPECT_EQ(VellController::shared().selected(), 3);
+    EXPECT_EQ(perform(*made, {"duplicate", "1"}), "1: 3:");
+    EXPECT_EQ(made->selected(), 3);
     EXPECT_EQ(stored(), "1: 2: 3:");
 
     // A removal in one copy and a change in the other both hold.
     EXPECT_EQ(second.ask("remove 1"), "2:");
     EXPECT_EQ(stored(), "2: 3:");
-    EXPECT_EQ(perform({"text", "3", "mine"}), "1: 3:mine");
+    EXPECT_EQ(perform(*made, {"text", "3", "mine"}), "1: 3:mine");
     EXPECT_EQ(stored(), "2: 3:mine");
     EXPECT_EQ(second.ask("text 2 theirs"), "2:theirs");
     EXPECT_EQ(stored(), "2:theirs 3:mine");
 
     // Undo takes back this copy's own step only.
-    EXPECT_EQ(perform({"undo"}), "1: 3:");
+    EXPECT_EQ(perform(*made, {"undo"}), "1: 3:");
     EXPECT_EQ(stored(), "2:theirs 3:");
 }

@@ -3,6 +3,7 @@
 #include "annotate/VellControls.h"
 #include "annotate/VellFile.h"
 #include "kit/Btn.h"
+#include "kit/PopMenu.h"
 #include "kit/Scrub.h"
 #include "platform/Defaults.h"
 #include "player/CamGrid.h"
@@ -10,8 +11,11 @@
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <cstdlib>
 
 namespace {
@@ -48,6 +52,24 @@ QStringList stripTitles(QWidget* strip) {
     return found;
 }
 
+Btn* buttonOf(QWidget* strip, const QString& title) {
+    for (Btn* b : strip->findChildren<Btn*>())
+        if (b->title() == title) return b;
+    return nullptr;
+}
+
+void pickRow(int index) {
+    ASSERT_TRUE(PopMenu::current());
+    QWidget* row = PopMenu::current()->snapshotView()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(index);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, {20, 15});
+}
+
+void TestHost::togglePlay() {
+    ++toggles;
+    shown->togglePlay();
+}
+
 void Workspace::SetUp() {
     setenv("ZENTREL_SUPPORT", QFile::encodeName(support.path()).constData(), 1);
     for (const char* key : kRemembered) Defaults::standard().remove(key);
@@ -55,41 +77,63 @@ void Workspace::SetUp() {
     ASSERT_TRUE(engine);
     window = hostWindow({1200, 700});
     scrub = new Scrub(window.get());
-    VellController::shared();  // installs the wall's layout hook
-    grid = new CamGrid(engine->players(), window.get());
-    grid->setGeometry(0, 0, 1200, 700);
-    grid->show();
+    made = std::make_unique<VellController>(host);
+    host.search.onFound = [this] { made->update(); };
+    makeGrid({0, 0, 1200, 700});
     window->activateWindow();  // for the keyboard focus
-    spinFor(0.05);  // its layout tells the workspace about it
-    VellController::shared().setApp({.currentEventID = [this] { return id; },
-                                     .engine = [this] { return engine; },
-                                     .scrub = [this] { return scrub; },
-                                     .togglePlay =
-                                         [this] {
-                                             ++toggles;
-                                             engine->togglePlay();
-                                         },
-                                     .editMode = [this] { return editMode; }});
 }
 
 void Workspace::TearDown() {
     if (engine) engine->pause();
-    VellController& vell = VellController::shared();
-    vell.setApp({});
-    vell.setAsk(std::nullopt);
-    vell.setPreview(std::nullopt);
-    vell.setSelected(std::nullopt);
-    vell.setSharing(false);
-    vell.setWholeClip(false);
+    made.reset();
     for (const char* key : kRemembered) Defaults::standard().remove(key);
     unsetenv("ZENTREL_SUPPORT");
 }
 
+void Workspace::makeGrid(QRect frame) {
+    grid = new CamGrid(engine->players(), window.get());
+    grid->onLayout = [this](CamGrid& laid) { made->layout(laid); };
+    grid->setGeometry(frame);
+    grid->show();
+    host.search.feed(*grid, engine);
+    spinFor(0.05);  // its layout tells the workspace about it
+}
+
+void Workspace::hoverChip(const QString& title, bool inside) {
+    made->update();
+    ASSERT_TRUE(made->strip());
+    for (VellChip* chip : made->strip()->findChildren<VellChip*>()) {
+        if (chip->title() != title) continue;
+        if (inside) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(chip, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(chip, &leave);
+        }
+        return;
+    }
+    ADD_FAILURE() << "no chip " << title.toStdString();
+}
+
+void Workspace::chooseWholeClip() {
+    made->update();
+    ASSERT_TRUE(made->strip());
+    for (Btn* b : made->strip()->findChildren<Btn*>()) {
+        if (!b->title().startsWith("This moment")) continue;
+        QTest::mouseClick(b, Qt::LeftButton);
+        pickRow(1);
+        ASSERT_TRUE(made->wholeClip());
+        return;
+    }
+    ADD_FAILURE() << "no range menu";
+}
+
 void Workspace::reopen() {
-    VellController& vell = VellController::shared();
-    vell.hold();
-    vell.resume();
-    vell.tick();
+    made->hold();
+    made->open(kID);
+    host.search.start(*engine);
+    made->tick();
 }
 
 void Workspace::open(const VellDoc& doc) {
@@ -99,7 +143,7 @@ void Workspace::open(const VellDoc& doc) {
 
 bool Workspace::tickUntil(const std::function<bool()>& done) {
     return spinUntil([&] {
-        VellController::shared().tick();
+        made->tick();
         return done();
     }, kWait);
 }

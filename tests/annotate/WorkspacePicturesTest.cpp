@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         Workspace::SetUp();
         window->resize(1200, 840);
-        lanes = VellController::shared().lanes();
+        lanes = made->lanes();
         lanes->setParent(window.get());
         lanes->setGeometry(0, 712, 1200, 118);
         lanes->show();
@@ -55,10 +55,10 @@ protected:
     void openAt(double t) {
         open(doc);
         seek(t);
-        ASSERT_TRUE(tickUntil([] { return !VellController::shared().frame().isNull(); }));
+        ASSERT_TRUE(tickUntil([this] { return !made->frame().isNull(); }));
     }
     void save(const QString& name, double settle = 0.3) {
-        VellController::shared().update();
+        made->update();
         spinFor(settle);  // the pictures' frames, the strip placed
         window->grab().toImage().save(testOutputDir() + "/" + name);
     }
@@ -68,7 +68,7 @@ protected:
 }  // namespace
 
 TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
-    VellController& vell = VellController::shared();
+    VellController& vell = *made;
     openAt(1);
     vell.setSelected(2);
     save("workspace-items.png");
@@ -78,7 +78,7 @@ TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
     pending.x = 820, pending.y = 330, pending.x2 = 940, pending.y2 = 420;
     vell.setAsk(pending);
     save("workspace-ask.png");
-    vell.setPreview(VellKind::zoom);
+    hoverChip("Magnify");
     save("workspace-ask-preview.png");
 
     vell.escape();
@@ -114,8 +114,7 @@ TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
     save("workspace-share-logo.png");
 
     // An export of the moment, and the menu offered for its file.
-    vell.setWholeClip(true);
-    vell.update();
+    chooseWholeClip();
     for (Btn* b : vell.strip()->findChildren<Btn*>()) {
         if (b->title() != "Export") continue;
         QTest::mouseClick(b, Qt::LeftButton);  // the strip is built again at once

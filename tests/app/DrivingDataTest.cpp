@@ -6,7 +6,6 @@
 
 #include "DriveState.h"
 #include "FootageTree.h"
-#include "annotate/VellController.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
 #include "kit/PopMenu.h"
@@ -320,8 +319,8 @@ TEST_F(DrivingDataTest, ChevronsAndPathShowOverTheFrontCameraAndTheDisplayChoice
     app->screen().setFour(false);
     pauseAt(3);
     ASSERT_TRUE(spinUntil([&] { return card().sample && !HudView::topLine(card()).isEmpty(); }, 10));
-    spinUntil([&] { return !VellController::shared().turns().empty(); }, 20);
-    ASSERT_FALSE(VellController::shared().turns().empty());
+    spinUntil([&] { return !app->screen().turnSearch().turns().empty(); }, 20);
+    ASSERT_FALSE(app->screen().turnSearch().turns().empty());
     spinFor(0.3);
     EXPECT_FALSE(chevronsDrawn());
     EXPECT_FALSE(pathDrawn());

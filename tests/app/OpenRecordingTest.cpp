@@ -154,14 +154,14 @@ TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScree
     launchOnFootage();
     app->load(saved());
     // Another open begins before the workspace's search of this one has read anything.
-    ASSERT_TRUE(spinUntil([&] { return VellController::shared().key() == VellController::clean(saved().id); }, 30));
-    ASSERT_TRUE(VellController::shared().drive().empty());
+    ASSERT_TRUE(spinUntil([&] { return app->workspace().controller().key() == VellHistory::clean(saved().id); }, 30));
+    ASSERT_TRUE(app->screen().turnSearch().drive().empty());
     EventRecord broken = following();
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
     ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
-    EXPECT_TRUE(spinUntil([&] { return !VellController::shared().drive().empty(); }, 20));
+    EXPECT_TRUE(spinUntil([&] { return !app->screen().turnSearch().drive().empty(); }, 20));
 }
 
 TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPlays) {

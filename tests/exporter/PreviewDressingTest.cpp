@@ -31,16 +31,20 @@ QString frontClip() {
     return clip;
 }
 
-// What the workspace gives for the clip: its slot and a left turn over the whole of it, whose
-// chevrons make the burned-in overlay.
-std::shared_ptr<const Burn::Source> turnOver(const QStringList& files) {
-    auto source = std::make_shared<Burn::Source>();
+// The burn-in of the clip's recording: its slot and one item over the whole picture, which
+// makes the burned-in overlay.
+std::shared_ptr<const BurnIn> oneItem() {
+    auto burnIn = std::make_shared<BurnIn>();
     Slot slot;
-    slot.urls = {{Camera::front, files.front()}};
+    slot.urls = {{Camera::front, frontClip()}};
     slot.length = MediaTime::fromSeconds(2, 600);
-    source->slots = {slot};
-    source->turns = {{0, 2, -1}};
-    return source;
+    burnIn->slots = {slot};
+    burnIn->items = [](const PlacedPieces& placed) {
+        auto item = std::make_shared<Layer>();
+        item->setFrame(QRectF(QPointF(0, 0), placed.frame()));
+        return std::vector<std::shared_ptr<const Layer>>{item};
+    };
+    return burnIn;
 }
 
 // Names the root's layers by what they are, bottom to top.
@@ -77,10 +81,11 @@ TEST(PreviewDressing, LayersOrderAndFrameForEachShapeReadoutAndMark) {
     for (const Case& c : cases) {
         PreviewDressing::Snapshot snapshot;
         snapshot.pieces = {{frontClip(), 0.05, 1.5}};
-        snapshot.hud = c.hud;
-        snapshot.wm = c.wm;
-        snapshot.vertical = c.vertical;
-        const PreviewDressing::Dressed dressed = PreviewDressing::build(snapshot, turnOver);
+        snapshot.options.hud = c.hud;
+        snapshot.options.wm = c.wm;
+        snapshot.options.vertical = c.vertical;
+        snapshot.options.burnIn = oneItem();
+        const PreviewDressing::Dressed dressed = PreviewDressing::build(snapshot);
         const QSizeF size = c.vertical ? QSizeF(526, 938) : QSizeF(1448, 938);
         const std::string label = std::string(c.vertical ? "vertical" : "wide") + (c.hud ? " hud" : "") + (c.wm ? " wm" : "");
         EXPECT_EQ(dressed.size, size) << label;
@@ -91,7 +96,8 @@ TEST(PreviewDressing, LayersOrderAndFrameForEachShapeReadoutAndMark) {
     // Without a readable video there is nothing to lay over.
     PreviewDressing::Snapshot nothing;
     nothing.pieces = {{"/nowhere/2024-05-01_12-00-00-front.mp4", 0, 1}};
-    EXPECT_FALSE(PreviewDressing::build(nothing, turnOver).layer);
+    nothing.options.burnIn = oneItem();
+    EXPECT_FALSE(PreviewDressing::build(nothing).layer);
 }
 
 class PreviewDressingSheet : public SheetTest {};

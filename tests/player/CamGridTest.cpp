@@ -7,9 +7,11 @@
 #include "kit/Theme.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
+#include "player/ChevronView.h"
 #include "player/ChipLabel.h"
 #include "player/CompassView.h"
 #include "player/FourTile.h"
+#include "player/PathView.h"
 #include "player/ViewRect.h"
 #include "player/VideoSurface.h"
 #include "support/EventLoop.h"
@@ -34,7 +36,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(wall.get()));
         settle();
     }
-    void TearDown() override { CamGrid::workspaceLayout = nullptr; }
     void settle() { spinFor(0.02); }
     CamView* big(Camera c) const { return wall->bigViews[size_t(Cameras::raw(c))]; }
     CamView* tile(Camera c) const { return wall->tileViews[size_t(Cameras::raw(c))]; }
@@ -216,9 +217,9 @@ TEST_F(CamGridTest, OverlayRulesAndPlacements) {
     EXPECT_EQ(wall->bufText->x(), 20);
 }
 
-TEST_F(CamGridTest, TheWorkspaceLaysOutLastOnEveryLayout) {
+TEST_F(CamGridTest, TheOwnersLayoutComesLastOnEveryLayoutAndTheEditorHeightReachesTheLines) {
     std::vector<QRectF> seen;
-    CamGrid::workspaceLayout = [&](CamGrid& g) {
+    wall->onLayout = [&](CamGrid& g) {
         EXPECT_EQ(&g, wall.get());
         seen.push_back(g.wallGeometry().videoArea);
         EXPECT_EQ(g.fourTile->isVisible(), g.fourOffered());  // the strip is already laid out
@@ -230,4 +231,9 @@ TEST_F(CamGridTest, TheWorkspaceLaysOutLastOnEveryLayout) {
     wall->setQuad(true);
     settle();
     EXPECT_EQ(seen.back(), QRectF(0, 46, 1762, 1454));
+
+    EXPECT_EQ(wall->chevrons->editorHeight(), 938);
+    wall->setEditorHeight(1086);
+    EXPECT_EQ(wall->chevrons->editorHeight(), 1086);
+    EXPECT_EQ(wall->fsdPath->editorHeight(), 1086);
 }

@@ -1,7 +1,6 @@
 // The turn-signal chevrons: their timing, geometry and glow, and the live view's settings,
 // main-camera rule, editor space, animation and redraw limit.
 #include "player/ChevronView.h"
-#include "player/EditorSpace.h"
 #include "player/OverlayPicture.h"
 #include "platform/Defaults.h"
 #include "platform/HostClock.h"
@@ -39,7 +38,6 @@ protected:
     }
     void TearDown() override {
         Defaults::standard().remove("chevrons");
-        EditorSpace::heightHook = nullptr;
     }
     void turnAt(double time, bool playing) {
         view->turn = [=]() -> std::optional<ChevronView::Now> { return ChevronView::Now{{9, 12, -1}, time, playing}; };
@@ -163,7 +161,7 @@ TEST_F(ChevronLive, ATallerEditorSpaceCentresThePictureSpaceInIt) {
     view->refresh();
     ASSERT_TRUE(spinUntil([&] { return !view->picture().shown().isEmpty(); }, 2));
     const QRect standard = view->picture().shown();
-    EditorSpace::heightHook = [] { return 1000.0; };
+    view->setEditorHeight(1000);
     view->setGeometry(0, 0, 1448, 1000);
     EXPECT_TRUE(spinUntil([&] { return view->picture().shown() == standard.translated(0, 31); }, 2));
 }

@@ -4,7 +4,6 @@
 #include "core/PitchStore.h"
 #include "platform/Defaults.h"
 #include "platform/Notify.h"
-#include "player/EditorSpace.h"
 #include "player/OverlayPicture.h"
 #include "player/PathView.h"
 #include "support/EventLoop.h"
@@ -34,7 +33,6 @@ protected:
     void TearDown() override {
         Defaults::standard().remove("car");
         Defaults::standard().remove("fsdpath");
-        EditorSpace::heightHook = nullptr;
     }
     void feed(bool fsd, bool playing, std::optional<QString> clip = std::nullopt, double engaged = 0) {
         view->feed = [data = track(fsd, engaged), playing, clip, this] {
@@ -65,9 +63,9 @@ TEST_F(PathLive, DrawsOnlyForACybertruckOverTheFrontCameraInTheStandardEditorSpa
     view->setOnFront(false);
     EXPECT_FALSE(drawn());
     view->setOnFront(true);
-    EditorSpace::heightHook = [] { return 941.0; };  // a main camera of other proportions
+    view->setEditorHeight(941);  // a main camera of other proportions
     EXPECT_FALSE(drawn());
-    EditorSpace::heightHook = nullptr;
+    view->setEditorHeight(938);
     EXPECT_TRUE(drawn());
     view->feed = nullptr;
     EXPECT_FALSE(drawn());

@@ -203,3 +203,19 @@ TEST(Burn, Picture) {
         }
     EXPECT_GT(golden, 500);
 }
+
+TEST(Burn, TheExportedClipsAndTheirNeighboursAreSearched) {
+    std::vector<Slot> six(6);
+    for (int i = 0; i < 6; ++i) six[size_t(i)].urls = {{Camera::front, QString("/%1-front.mp4").arg(i)}, {Camera::back, QString("/%1-back.mp4").arg(i)}};
+    EXPECT_EQ(Burn::searched(six, {"/2-back.mp4"}), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(Burn::searched(six, {"/0-front.mp4"}), (std::set<int>{0, 1}));
+    EXPECT_EQ(Burn::searched(six, {"/5-front.mp4", "/0-back.mp4"}), (std::set<int>{0, 1, 4, 5}));
+    EXPECT_TRUE(Burn::searched(six, {"/other.mp4"}).empty());
+    // With nothing to search the source still carries the slots and the items.
+    BurnIn burnIn{six, [](const PlacedPieces&) { return std::vector<std::shared_ptr<const Layer>>(); }};
+    const Burn::Source source = Burn::source(burnIn, {"/other.mp4"});
+    EXPECT_EQ(source.slots.size(), 6u);
+    EXPECT_TRUE(source.items);
+    EXPECT_TRUE(source.turns.empty());
+    EXPECT_TRUE(source.drive.empty());
+}

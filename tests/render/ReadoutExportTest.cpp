@@ -6,9 +6,7 @@
 #include "DriveState.h"
 #include "core/Core.h"
 #include "core/EventLoader.h"
-#include "core/PitchStore.h"
 #include "core/Telemetry.h"
-#include "player/FSDPath.h"
 #include "render/ReadoutKit.h"
 #include "render/Renderer.h"
 #include "ReadoutClips.h"
@@ -54,27 +52,25 @@ TEST(ReadoutExport, TheStripShowsTheClipsSpeedAndTheChevronsTheTurn) {
     plan.driveStart = driveStart;
     ASSERT_TRUE(ClipWriter::write(front, plan).ok());
 
-    // The recording the annotation workspace would hand over: its one clip, its turns and track.
+    // The burn-in of the recording, as the export dialog hands it over: its one clip, in which
+    // the renderer finds the turn and the track.
     const auto built = EventLoader::build({{QDateTime(QDate(2024, 5, 1), QTime(10, 0)), {{Camera::front, front}}}});
     ASSERT_TRUE(built);
-    auto source = std::make_shared<Burn::Source>();
-    source->slots = built->first.slots;
-    source->turns = TurnFinder::find(source->slots, 0, std::nullopt, {},
-                                     [&](const std::vector<Turn>&, const std::vector<TurnFinder::P>& points) { source->drive = points; });
-    ASSERT_EQ(source->turns.size(), 1u);
-    const Turn turn = source->turns.front();
+    auto burnIn = std::make_shared<BurnIn>();
+    burnIn->slots = built->first.slots;
+    const Burn::Source source = Burn::source(*burnIn, {front});
+    ASSERT_EQ(source.turns.size(), 1u);
+    const Turn turn = source.turns.front();
     EXPECT_EQ(turn.dir, -1);
     Renderer::Settings settings;
-    settings.preparePitch = [](const QStringList& fronts) {
-        if (FSDPath::on()) PitchStore::shared().prepare(fronts);
-    };
-    settings.burnSource = [source](const QStringList&, const std::optional<QString>&) { return source; };
+    settings.preparePitch = Renderer::measurePitch;
     Renderer::install(settings);
 
     Core::RenderOptions options;
     options.name = "readout";
     options.hud = true;
     options.car = "cybertruck";
+    options.burnIn = burnIn;
     Core::Job job;
     Core::Rendered rendered;
     std::thread render([&] { rendered = Core::shared().render({{front, 0.05, 7.9}}, options, job); });

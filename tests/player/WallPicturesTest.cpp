@@ -1,10 +1,7 @@
-// The camera wall with its overlays on generated footage, fed as the main window feeds them:
+// The camera wall with its overlays on generated footage, fed as the recording screen feeds them:
 // pictures at 1200 x 700 and 2000 x 1500, normal and four-up, with the chevrons lit on each
 // side, the path straight and curving, the driving-data card, a camera picked on the compass,
 // the no-data panel, the live banner and the open Display card.
-#include "OverlayRecording.h"
-
-#include "annotate/VellController.h"
 #include "core/EventLoader.h"
 #include "core/PitchStore.h"
 #include "core/TelemetryStore.h"
@@ -18,9 +15,11 @@
 #include "player/OverlayPicture.h"
 #include "player/PathView.h"
 #include "player/PlaybackEngine.h"
+#include "player/TurnSearch.h"
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
 #include "support/OutputDir.h"
+#include "support/OverlayRecording.h"
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QLabel>
@@ -51,20 +50,15 @@ protected:
             grid->chevrons->setOnFront(camera == Camera::front);
             grid->fsdPath->setOnFront(camera == Camera::front);
         };
-        VellController& vell = VellController::shared();
-        vell.setApp({.currentEventID = [] { return std::optional<QString>("pictures"); }, .engine = [this] { return engine; }});
-        vell.resume();
+        search.feed(*grid, engine);
+        search.start(*engine);
         spinFor(0.05);
         QStringList fronts;
         for (const Slot& slot : engine->timeline().slots) fronts << slot.urls.at(Camera::front);
         PitchStore::shared().prepare(fronts);  // the pitch is known before the first picture
-        ASSERT_TRUE(spinUntil([&] {
-            vell.tick();
-            return vell.turns().size() == 2;
-        }, kWait));
+        ASSERT_TRUE(spinUntil([&] { return search.turns().size() == 2; }, kWait));
     }
     void TearDown() override {
-        VellController::shared().setApp({});
         for (const char* key : {"car", "heading"}) Defaults::standard().remove(key);
         unsetenv("ZENTREL_SUPPORT");
     }
@@ -86,7 +80,8 @@ protected:
         grid->hud->setPlace(kPlace);
         grid->hud->show();
         grid->hud->redraw();
-        VellController::shared().tick();
+        grid->chevrons->refresh();
+        grid->fsdPath->refresh();
     }
 
     QImage shoot(QSize size, const QString& name) {
@@ -103,11 +98,12 @@ protected:
     std::unique_ptr<QWidget> window;
     CamGrid* grid = nullptr;
     TelemetryStore tele;
+    TurnSearch search;
 };
 }  // namespace
 
 TEST_F(WallPictures, NormalAndFourUpAtTwoSizes) {
-    const std::vector<Turn> turns = VellController::shared().turns();
+    const std::vector<Turn> turns = search.turns();
     const double straight = turns[0].from + 1.0;
     const double curving = engine->timeline().slots[1].startSec() + 1.5;
 

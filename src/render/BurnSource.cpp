@@ -1,8 +1,12 @@
-#include "annotate/BurnSource.h"
+// What an export's burned-in overlay draws from: its recording's clips and items, and the turns
+// and driving track found in the clips it reads.
+#include "render/Burn.h"
 
 #include <QSet>
 
-std::set<int> BurnSource::searched(const std::vector<Slot>& slots, const QStringList& files) {
+#include <algorithm>
+
+std::set<int> Burn::searched(const std::vector<Slot>& slots, const QStringList& files) {
     const QSet<QString> wanted(files.begin(), files.end());
     std::set<int> out;
     const int n = int(slots.size());
@@ -15,10 +19,11 @@ std::set<int> BurnSource::searched(const std::vector<Slot>& slots, const QString
     return out;
 }
 
-BurnSource BurnSource::find(Request request) {
-    BurnSource source{std::move(request.slots), std::move(request.doc), {}, {}};
-    if (request.searched.empty()) return source;
-    source.turns = TurnFinder::find(source.slots, 0, request.searched, {},
+Burn::Source Burn::source(const BurnIn& burnIn, const QStringList& files) {
+    Source source{burnIn.slots, {}, {}, burnIn.items};
+    const std::set<int> only = searched(source.slots, files);
+    if (only.empty()) return source;
+    source.turns = TurnFinder::find(source.slots, 0, only, {},
                                     [&](const std::vector<Turn>&, const std::vector<TurnFinder::P>& points) { source.drive = points; });
     return source;
 }

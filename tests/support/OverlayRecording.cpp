@@ -1,4 +1,4 @@
-#include "OverlayRecording.h"
+#include "support/OverlayRecording.h"
 
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
