@@ -7,8 +7,10 @@ class Defaults;
 // (a SQLite file below the support folder's "WebsiteData/Default") into the user defaults.
 // Runs at every launch until one import has stepped through the whole table, which sets
 // "webImported"; a missing, locked, damaged or endless file leaves it pending for the next
-// launch. Only a real table is read, and the database's work is bounded. A setting the user
-// already has is never overwritten. Main thread; blocks while it reads.
+// launch. Only a real table is read, and the database's work is bounded; a value over 64 KiB is
+// skipped (its settings are short choices and a name). A setting the user already has is never
+// overwritten. Called by main before the window is made, since its parts read their settings as
+// they are made. Main thread; blocks while it reads.
 class WebImport {
 public:
     WebImport() = delete;
