@@ -198,7 +198,8 @@ TEST(GifTrim, PaintsTheStretchAndHoldsOnTheDraggedEnd) {
     EXPECT_FALSE(trim->held());
     EXPECT_TRUE(spinUntil([&] { return painted() >= frameAt(bar->a()) && painted() <= frameAt(bar->a() + 0.5); }, 10))
         << painted() << " for " << bar->a();
-    EXPECT_TRUE(trim->player()->playing());
+    // The start's picture shows as soon as its seek lands, before the player has started.
+    EXPECT_TRUE(spinUntil([&] { return trim->player()->playing(); }, 10));
     trim->stop();
 }
 
