@@ -39,6 +39,8 @@ public:
     QString info() const;
     double total() const { return total_; }
     bool held() const { return held_; }
+    // The picture at a dragged end is still being sought: later drags wait for it.
+    bool seeking() const { return seeking_; }
 
 private:
     void drag(double a, double b);

@@ -29,6 +29,8 @@ void OverlayPicture::request() {
     else pending_->start(int(std::ceil(wait * 1000)));
 }
 
+bool OverlayPicture::pending() const { return pending_->isActive(); }
+
 void OverlayPicture::redraw() {
     stale_ = false;
     QByteArray state = state_();

@@ -32,6 +32,8 @@ public:
     QRect shown() const { return shown_; }
     // Pictures drawn so far.
     int draws() const { return draws_; }
+    // A request came too soon after the last drawing and waits for its turn.
+    bool pending() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

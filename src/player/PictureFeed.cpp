@@ -122,7 +122,8 @@ void PictureFeed::work() {
         // One conversion per distinct wish of the surfaces that painted the last picture given
         // them, and that this frame was not converted for yet.
         std::vector<Wish> wishes;
-        for (auto& [viewer, v] : viewers_) {
+        for (auto& entry : viewers_) {
+            auto& v = entry.second;  // not a structured binding: clang 14 cannot capture one in a lambda
             const bool made = std::any_of(made_.begin(), made_.end(),
                                           [&, &wish = v.wish](const Made& m) { return m.frame == frame->id && m.wish == wish; });
             if (!v.painted || made) continue;

@@ -140,7 +140,7 @@ TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
     doc.items = {item(VellKind::frame, 1, 0, 5)};
     open(doc);
     grid->setQuad(true);
-    spinFor(0.05);
+    spinPosted();
     VellCanvas* canvas = vell.canvas();
     const auto cell = [&](Camera camera) { return grid->bigViews[size_t(Cameras::raw(camera))]->geometry(); };
     EXPECT_EQ(canvas->geometry(), cell(Camera::front));
@@ -163,28 +163,28 @@ TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
     // With the camera shown big not among the four there is no canvas; one camera big again,
     // the canvas lies over its picture.
     grid->setMainCamera(Camera::leftPillar);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_FALSE(canvas->isVisible());
     grid->setQuad(false);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_TRUE(canvas->isVisible());
     EXPECT_EQ(canvas->geometry(), grid->chevrons->geometry());
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
 }
 
 TEST_F(Workspace, TheSpotlightsHoleIsOverItsItemInTheWindow) {
     VellController& vell = *made;
     grid->setGeometry(316, 80, 884, 620);  // as the main window places the wall
     open(VellDoc{});
-    spinFor(0.1);
+    spinPosted();
     const QImage bare = shot(window.get());
     VellItem spot = item(VellKind::spot, 1, 0, 5);
     spot.x = spot.x2 = 724, spot.y = spot.y2 = 469;  // the smallest hole: 13.8 x 11.5 units
     VellDoc doc;
     doc.items = {spot};
     open(doc);
-    spinFor(0.1);
+    spinPosted();
     const QImage lit = shot(window.get());
     VellCanvas* canvas = vell.canvas();
     const auto at = [&](QPointF editor) { return canvas->mapTo(window.get(), canvas->onScreen(editor).toPoint()); };

@@ -12,6 +12,7 @@
 #include "kit/Scrub.h"
 #include "platform/CheckedFile.h"
 #include "platform/Defaults.h"
+#include "platform/Queue.h"
 #include "player/CamGrid.h"
 #include "player/ChevronView.h"
 #include "player/PlaybackEngine.h"
@@ -63,7 +64,7 @@ TEST_F(Workspace, TheEditorHeightIsMeasuredFromTheFileOfTheClipUnderThePlayhead)
     delete grid;
     makeGrid({0, 0, 1200, 700});
     grid->setMainCamera(Camera::back);
-    spinFor(0.05);
+    spinPosted();
     VellController& vell = *made;
     reopen();
     EXPECT_EQ(vell.editorHeight(), 938);  // no back file under the playhead: nothing measured yet
@@ -72,7 +73,7 @@ TEST_F(Workspace, TheEditorHeightIsMeasuredFromTheFileOfTheClipUnderThePlayhead)
     EXPECT_EQ(vell.editorHeight(), 1086);
     EXPECT_EQ(grid->chevrons->editorHeight(), 1086);
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
     vell.tick();
     EXPECT_EQ(vell.editorHeight(), 938);
 }
@@ -123,7 +124,7 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     EXPECT_EQ(stack.indexOf(canvas), stack.indexOf(grid->chevrons) + 1);
     EXPECT_TRUE(canvas->testAttribute(Qt::WA_TransparentForMouseEvents));
     grid->resize(1000, 620);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(canvas->geometry(), grid->chevrons->geometry());
 
     // Another camera big drops the pending item and the selection.
@@ -132,12 +133,12 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     hoverChip("Magnify");
     ASSERT_EQ(vell.preview(), VellKind::zoom);
     grid->setMainCamera(Camera::back);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_FALSE(vell.selected());
     EXPECT_FALSE(vell.ask());
     EXPECT_FALSE(vell.preview());
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
 
     // The next recording's wall, made after the last one is gone, gets a canvas of its own.
     delete grid;
@@ -169,7 +170,7 @@ TEST_F(Workspace, ZoomInsetsGrabTheirCamerasPictureOnceAMoment) {
     grid->setMainCamera(Camera::back);  // grabs the back camera on the next turn of the main queue
     ASSERT_TRUE(spinUntil([&] { return vell.frame().cacheKey() != front; }, kWait));
     grid->setMainCamera(Camera::front);
-    spinFor(0.05);
+    spinPosted();
     // A previewed zoom inset grabs too.
     const qint64 shown = vell.frame().cacheKey();
     vell.setAsk(item(VellKind::frame, 9, 0, 1));

@@ -131,10 +131,10 @@ TEST(VellControls, EscapeAndReturnInAFieldLeaveTheEditingAndKeepTheText) {
     EXPECT_EQ(typed, (std::vector<QString>{"h", "hi"}));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(left, 0);  // on the next turn of the main queue
-    spinFor(0.01);
+    spinPosted();
     EXPECT_EQ(left, 1);
     QTest::keyClick(field, Qt::Key_Escape);
-    spinFor(0.01);
+    spinPosted();
     EXPECT_EQ(left, 2);
     EXPECT_EQ(field->text(), "hi");
     field->clearFocus();  // leaving the field ends its editing

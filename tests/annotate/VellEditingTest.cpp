@@ -80,7 +80,7 @@ TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
     EXPECT_NEAR(vell.made(VellKind::label)->to, 3, 1e-9);
     // Items are made for the camera shown big.
     grid->setMainCamera(Camera::back);
-    spinFor(0.05);
+    spinPosted();
     vell.setAsk(pending(0, 0, 10, 10));
     EXPECT_EQ(vell.made(VellKind::spot)->cam, Cameras::raw(Camera::back));
 }
@@ -145,12 +145,12 @@ TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
     open(doc);
     seek(2.5);
     vell.setSelected(1);
-    spinFor(0.2);
+    spinPosted();
     PaintCount counted;
     vell.canvas()->installEventFilter(&counted);
     for (int step = 1; step <= 20; ++step) {
         vell.stay(1, 2 + step / 10.0);
-        spinFor(0.02);
+        spinPosted();
     }
     EXPECT_LT(counted.paints, 5);
     counted.paints = 0;

@@ -67,7 +67,7 @@ TEST_F(Workspace, TheItemStripFitsItsKind) {
     for (const Case& c : cases) {
         vell.setSelected(c.id);
         vell.update();
-        spinFor(0.01);
+        spinPosted();
         EXPECT_EQ(stripTitles(vell.strip()), c.words + timing) << c.id;
         auto fields = vell.strip()->findChildren<VellField*>();
         EXPECT_EQ(!fields.empty() && fields[0]->hasFocus(), c.focused) << c.id;

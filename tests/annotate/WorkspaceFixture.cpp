@@ -96,7 +96,7 @@ void Workspace::makeGrid(QRect frame) {
     grid->setGeometry(frame);
     grid->show();
     host.search.feed(*grid, engine);
-    spinFor(0.05);  // its layout tells the workspace about it
+    spinPosted();  // its layout tells the workspace about it
 }
 
 void Workspace::hoverChip(const QString& title, bool inside) {

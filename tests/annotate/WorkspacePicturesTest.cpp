@@ -57,9 +57,9 @@ protected:
         seek(t);
         ASSERT_TRUE(tickUntil([this] { return !made->frame().isNull(); }));
     }
-    void save(const QString& name, double settle = 0.3) {
+    void save(const QString& name, bool settle = true) {
         made->update();
-        spinFor(settle);  // the pictures' frames, the strip placed
+        if (settle) spinPosted();  // the strip placed
         window->grab().toImage().save(testOutputDir() + "/" + name);
     }
     VellDoc doc;
@@ -120,7 +120,7 @@ TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
         QTest::mouseClick(b, Qt::LeftButton);  // the strip is built again at once
         break;
     }
-    save("workspace-exporting.png", 0);  // at once: a short clip is soon written
+    save("workspace-exporting.png", false);  // at once: a short clip is soon written
     ASSERT_TRUE(spinUntil([&] { return !vell.exporting(); }, kWait));
     ASSERT_TRUE(PopMenu::current());
     save("workspace-exported.png");

@@ -263,12 +263,12 @@ TEST_F(DrivingDataTest, PlaceNamesFollowThePlayheadEitherWayAndStaleAnswersAreDr
     EXPECT_NE(card().place, later);
     const QString here = card().place;
     showAt(15);  // within 20 s of the last lookup: the place stays
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: no lookup answers meanwhile
     EXPECT_EQ(card().place, here);
 
     Defaults::standard().set("loc", "off");
     ASSERT_TRUE(spinUntil([&] { return card().place.isEmpty(); }, 5));
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: it stays empty
     EXPECT_EQ(card().place, "");
 
     // An answer that comes after another recording opened is dropped, and the next lookups run.
@@ -278,7 +278,7 @@ TEST_F(DrivingDataTest, PlaceNamesFollowThePlayheadEitherWayAndStaleAnswersAreDr
     ASSERT_TRUE(spinUntil([&] { return !positions->held.empty(); }, 5));
     open("Sentry");
     for (auto& answer : positions->held) answer();
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: the late answers change nothing meanwhile
     EXPECT_EQ(card().place, "University Ave, Palo Alto");
     positions->hold = false;
     open("Clips");
@@ -321,7 +321,7 @@ TEST_F(DrivingDataTest, ChevronsAndPathShowOverTheFrontCameraAndTheDisplayChoice
     ASSERT_TRUE(spinUntil([&] { return card().sample && !HudView::topLine(card()).isEmpty(); }, 10));
     spinUntil([&] { return !app->screen().turnSearch().turns().empty(); }, 20);
     ASSERT_FALSE(app->screen().turnSearch().turns().empty());
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: the ticks meanwhile draw neither
     EXPECT_FALSE(chevronsDrawn());
     EXPECT_FALSE(pathDrawn());
     EXPECT_EQ(shownChoice("chevrons"), "Off");

@@ -247,8 +247,8 @@ TEST_F(EditMode, NumberKeysCutBetweenCamerasWhilePlaying) {
     ASSERT_TRUE(edit().model().held);
     const double pressed = edit().model().held->t;
     EXPECT_EQ(engine().displayedMain(), Camera::back);
-    spinFor(0.3);
-    EXPECT_EQ(engine().displayedMain(), Camera::back);  // the tick leaves a held camera alone
+    spinFor(0.2);  // a negative check: the ticks meanwhile leave a held camera alone
+    EXPECT_EQ(engine().displayedMain(), Camera::back);
     release(Qt::Key_2);
     EXPECT_EQ(engine().mainCamera(), Camera::back);
     ASSERT_TRUE(spinUntil([&] { return now() > pressed + 1; }, 10));
@@ -596,6 +596,6 @@ TEST_F(EditMode, IncidentsBecomeStoriesOrLiveCuts) {
     EXPECT_TRUE(app->screen().grid()->live->isHidden());
     EXPECT_EQ(app->chrome().status().text(), "That's your cut. Press Play to watch it, fix any shot, then Export.");
     app->chrome().status().clear();
-    spinFor(0.3);
-    EXPECT_TRUE(app->chrome().status().text().isEmpty());  // said once
+    spinFor(0.2);  // a negative check: the ticks meanwhile say it no more
+    EXPECT_TRUE(app->chrome().status().text().isEmpty());
 }

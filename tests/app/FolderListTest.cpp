@@ -72,7 +72,7 @@ TEST_F(ListTest, TheStartFolderIsListedByDayWithItsCalendar) {
     EXPECT_EQ(app->panel().table()->selectedRow(), rowOf(*app, saved.id));  // the rebuilds kept it
     EXPECT_EQ(app->screen().loadedID(), saved.id);                          // and did not reopen it
 
-    spinFor(0.3);
+    spinPosted();
     app->chrome().window()->grab().save(testOutputDir() + "/window-list.png");
 }
 
@@ -124,7 +124,7 @@ TEST_F(ListTest, PictureOfTheFolderPickerOverTheWindow) {
     EXPECT_EQ(app->folders().picker()->chooseBtn()->title(), "Open");
     EXPECT_FALSE(app->folders().picker()->dir());  // the folder opened last lies in the temporary folder
     ASSERT_TRUE(app->folders().picker()->sheet()->shown());
-    spinFor(0.3);
+    spinPosted();
     app->chrome().window()->grab().save(testOutputDir() + "/window-picker.png");
 
     // The next one replaces it.

@@ -16,7 +16,7 @@ namespace {
 // Posts the notification and lets it arrive.
 void post(const char* name) {
     Notify::post(name);
-    spinFor(0.05);
+    spinPosted();
 }
 }  // namespace
 
@@ -113,7 +113,7 @@ TEST_F(GlassBackdrop, MovingTheWindowMovesTheLightUnlessMotionIsReduced) {
     for (const QPoint& to : {QPoint(0, 0), QPoint(300, 120), QPoint(-200, 40)}) {
         app->chrome().window()->move(to);
         ASSERT_TRUE(spinUntil([&] { return app->chrome().window()->pos() == to; }));
-        spinFor(0.05);
+        spinPosted();
         EXPECT_EQ(side->light(), expectedLight(side)) << to.x();
         EXPECT_EQ(timeline->light(), expectedLight(timeline)) << to.x();
     }
@@ -121,6 +121,6 @@ TEST_F(GlassBackdrop, MovingTheWindowMovesTheLightUnlessMotionIsReduced) {
     setenv("ZENTREL_REDUCE_MOTION", "1", 1);
     app->chrome().window()->move(500, 200);
     ASSERT_TRUE(spinUntil([&] { return app->chrome().window()->pos() == QPoint(500, 200); }));
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(side->light(), before);
 }

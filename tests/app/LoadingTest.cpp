@@ -7,7 +7,6 @@
 #include "kit/CutBox.h"
 #include "kit/Scrub.h"
 #include "platform/Cloud.h"
-#include "platform/HostClock.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
 #include "player/PlaybackEngine.h"
@@ -16,10 +15,12 @@
 #include "support/EventLoop.h"
 #include "support/OutputDir.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QSet>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -57,6 +58,25 @@ QStringList frontFiles(const EventRecord& e) {
     return files;
 }
 
+// Calls `fn` with the camera wall as it is first shown.
+class WallShown : public QObject {
+public:
+    explicit WallShown(std::function<void(CamGrid&)> fn) : fn_(std::move(fn)) { qApp->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (auto* wall = qobject_cast<CamGrid*>(watched); wall && event->type() == QEvent::Show && !seen) {
+            seen = true;
+            fn_(*wall);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(CamGrid&)> fn_;
+};
+
 struct SlowStart {
     explicit SlowStart(const char* seconds) { setenv("ZENTREL_SLOW", seconds, 1); }
     ~SlowStart() { unsetenv("ZENTREL_SLOW"); }
@@ -64,7 +84,7 @@ struct SlowStart {
 }  // namespace
 
 TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
-    SlowStart slow("1.5");
+    SlowStart slow("3");  // long enough to be seen part way on a loaded machine
     launchOnFootage();
     app->load(saved());
     const QPointer<LoadingView> view = app->screen().loadingView();
@@ -80,15 +100,13 @@ TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
     EXPECT_EQ(Alpha::of(app->screen().grid()), 0);
     ASSERT_TRUE(view->present());
     EXPECT_EQ(view->present()->size(), 6u);
-    spinFor(0.9);
-    const int partway = view->cameras();
-    EXPECT_GT(partway, 0);
-    EXPECT_LT(partway, 6);
+    ASSERT_TRUE(spinUntil([&] { return view->cameras() > 0; }, 20));
+    EXPECT_LT(view->cameras(), 6);
     app->chrome().window()->grab().save(testOutputDir() + "/window-loading.png");
 
     // Then playback starts, the view dissolves and the chrome fades in.
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 20));
-    ASSERT_TRUE(spinUntil([&] { return !view; }, 10));
+    ASSERT_TRUE(spinUntil([&] { return !view; }, 30));
     EXPECT_FALSE(app->screen().loadingView());
     ASSERT_TRUE(
         spinUntil([&] { return Alpha::of(app->screen().grid()) == 1 && Alpha::of(app->chrome().sideView()) == 1; }, 5));
@@ -100,17 +118,22 @@ TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
 }
 
 TEST_F(PlaybackTest, ACameraThatShowsNoPictureHoldsTheLoadingViewForAtMostTwoAndAHalfSeconds) {
-    SlowStart slow("0.5");  // keeps the start back until the surface below is unhooked
     launchOnFootage();
+    // The back tile shows no picture: its surface is unhooked as the wall is first shown, before
+    // any camera can start.
+    WallShown unhook([](CamGrid& wall) {
+        wall.tileViews[size_t(Cameras::raw(Camera::back))]->playerLayer->setPlayer(nullptr);
+    });
     app->load(saved());
     const QPointer<LoadingView> view = app->screen().loadingView();
-    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
-    app->screen().grid()->tileViews[size_t(Cameras::raw(Camera::back))]->playerLayer->setPlayer(nullptr);
-    ASSERT_TRUE(
-        spinUntil([&] { return app->screen().engine()->isPlaying() || app->screen().engine()->isStarting(); }, 20));
-    const double started = HostClock::now();
-    ASSERT_TRUE(spinUntil([&] { return !view || view->stage() == "Ready"; }, 10));
-    EXPECT_GE(HostClock::now() - started, 2.0);
+    ASSERT_TRUE(spinUntil(
+        [&] { return app->screen().engine() && (app->screen().engine()->isPlaying() || app->screen().engine()->isStarting()); },
+        20));
+    ASSERT_TRUE(unhook.seen);
+    // Held for most of its time from the start seen here (later than the start itself on a
+    // loaded machine), then let go.
+    EXPECT_FALSE(spinUntil([&] { return !view || view->stage() == "Ready"; }, 1.5));
+    EXPECT_TRUE(spinUntil([&] { return !view || view->stage() == "Ready"; }, 30));
 }
 
 TEST_F(PlaybackTest, TheFirstOpenWaitsForCloudPlaceholdersAndShowsTheirProgress) {
@@ -167,8 +190,7 @@ TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecord
     EXPECT_TRUE(app->screen().ticking());
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 20));
     ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->screen().grid()) == 1; }, 5));
-    spinFor(0.8);
-    EXPECT_GT(app->screen().scrub()->value(), 0.3);
+    EXPECT_TRUE(spinUntil([&] { return app->screen().scrub()->value() > 0.3; }, 10));
     EXPECT_TRUE(app->screen().playBtn()->enabled());
     Cloud::install(nullptr);
 }

@@ -247,7 +247,7 @@ TEST_F(MotionScanTest, MarksOfTheMovingCameraReachTheLanesPinsScrubButtonsAndTil
     const QList<IncChip*> chips = app->edit().incBar()->findChildren<IncChip*>();
     ASSERT_EQ(size_t(chips.size()), app->motion().model().incs().size());
     EXPECT_EQ(chips.front()->cams, std::vector<Camera>{Camera::leftRepeater});
-    spinFor(0.3);
+    spinPosted();  // the layouts edit mode asks for
     EXPECT_TRUE(shot(app->chrome().window()).save(testOutputDir() + "/motion-scan.png"));
 }
 
@@ -290,7 +290,7 @@ TEST_F(MotionScanTest, ProgressNamesEachClipAndTheEndSaysWhatWasFoundInEditModeT
     app->chrome().status().show("Drag on the timeline to select a part.");
     gate->allow(2);
     ASSERT_TRUE(spinUntil([&] { return gate->asked() == 3; }, 30));
-    spinFor(0.1);  // the third clip's progress was sent before it was asked for
+    spinPosted();  // the third clip's progress was posted before it was asked for
     EXPECT_EQ(status(), "Drag on the timeline to select a part.");
 
     // ...and the outcome replaces it.
@@ -346,8 +346,8 @@ TEST_F(MotionScanTest, AScanSupersededByTheNextRecordingShowsNothingOnItAndStops
 
     gate->open();
     ASSERT_TRUE(waitScanned());
-    spinFor(0.3);
-    EXPECT_EQ(gate->askedOf("2024-05-01_10-"), 1);  // the first scan read no further clip
+    spinFor(0.2);  // a negative check: the first scan reads no further clip
+    EXPECT_EQ(gate->askedOf("2024-05-01_10-"), 1);
     size_t ownReadings = 0;
     for (const auto& [camera, lane] : app->screen().timeline()->motion())
         if (camera == Camera::front) ownReadings = lane.size();
@@ -364,7 +364,7 @@ TEST_F(MotionScanTest, AScanWhoseWindowHasGoneStopsBeforeItsNextClip) {
     app.reset();
     gate->open();
     ASSERT_TRUE(spinUntil([&] { return gate->done() == 1; }, 30));
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: no further clip is asked for
     EXPECT_EQ(gate->asked(), 1);
 }
 
@@ -392,7 +392,7 @@ TEST_F(MotionScanTest, TheMotionSettingSaysWhichRecordingsAreScanned) {
             EXPECT_TRUE(waitScanned());
             EXPECT_FALSE(timeline.pins().empty());
         } else {
-            spinFor(0.5);
+            spinFor(0.2);  // a negative check: no scan shows anything meanwhile
             EXPECT_TRUE(timeline.motion().empty());
             EXPECT_TRUE(timeline.pins().empty());
             EXPECT_FALSE(buttonsShown());

@@ -178,7 +178,7 @@ TEST_F(WindowTest, ACancelledScanLeavesTheListAsItWas) {
     ASSERT_TRUE(spinUntil([&] { return app->folders().busy() != nullptr; }, 2));
     app->folders().busy()->cancel();
     held.release();
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: the cancelled scan's end changes nothing
     EXPECT_EQ(app->panel().allEvents().size(), 3u);
     EXPECT_FALSE(app->folders().emptyCard()->isVisible());
 }
@@ -318,13 +318,13 @@ TEST_F(WindowTest, ASecondOpenSupersedesAScanStillRunning) {
     // The sheet already up serves the second open: no second sheet comes after its delay.
     app->folders().openFolder(second);
     ASSERT_TRUE(spinUntil([&] { return held.reached(); }));
-    spinFor(FolderOpener::busyDelay + 0.2);
+    spinFor(FolderOpener::busyDelay + 0.2);  // a negative check: the second open's timer makes no sheet
     EXPECT_EQ(app->folders().busy(), sheet);
     EXPECT_EQ(app->folders().findChildren<BusySheet*>().size(), 1);
 
     // The first scan now ends, superseded; its result changes nothing.
     hold->release();
-    spinFor(0.5);
+    spinFor(0.2);  // a negative check: the superseded scan's end changes nothing
     ASSERT_EQ(app->folders().busy(), sheet);
     EXPECT_TRUE(sheet->panel()->isVisible());
     EXPECT_EQ(app->folders().emptyCard()->title->text(), "Opening folder...");

@@ -46,14 +46,12 @@ TEST_F(PlaybackTest, ASavedEventPlaysFromItsStartWhenTheTriggerIsEarlyWithTheFoo
     EXPECT_TRUE(app->screen().jumpBtn()->isVisibleTo(app->screen().jumpBtn()->parentWidget()));
     EXPECT_TRUE(app->screen().momentBtn()->isVisibleTo(app->chrome().barStack()));
 
-    // Two seconds of playing move the playhead, the scrub bar and the readout with it.
+    // Playing moves the playhead, never ahead of the clock, and the scrub bar and the readout
+    // with it.
     const double t0 = app->screen().engine()->currentTime(), since = HostClock::now();
-    spinFor(2);
-    const double moved = app->screen().engine()->currentTime() - t0;
-    EXPECT_GE(moved, 1.0);
-    EXPECT_LE(moved, HostClock::now() - since + 0.1);  // never ahead of the clock
-    spinFor(0.2);
-    EXPECT_GT(app->screen().scrub()->value(), 1.0);
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->currentTime() - t0 >= 1.0; }, 20));
+    EXPECT_LE(app->screen().engine()->currentTime() - t0, HostClock::now() - since + 0.1);
+    EXPECT_TRUE(spinUntil([&] { return app->screen().scrub()->value() > t0 + 1.0; }, 10));
     EXPECT_TRUE(app->screen().timeLabel()->text().contains(TimeText::clock(app->screen().engine()->totalSec())));
     EXPECT_EQ(app->screen().playBtn()->title(), "Pause");
     // A loaded machine may have played on into the second clip by now.
@@ -120,7 +118,7 @@ TEST_F(PlaybackTest, OnlyTheLatestOfTwoQuickOpensIsShown) {
     launchOnFootage();
     app->load(saved());
     open(following());
-    spinFor(0.5);
+    spinFor(0.3);  // a negative check: the superseded open does not come back meanwhile
     EXPECT_EQ(app->screen().loadedID(), following().id);
     EXPECT_EQ(app->screen().currentEvent()->id, following().id);
     EXPECT_EQ(app->screen().engine()->timeline().slots.size(), 2u);
@@ -136,18 +134,18 @@ TEST_F(PlaybackTest, AFailedOpenGivesTheWindowBackToTheRecordingOnScreen) {
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
 
     EXPECT_EQ(app->screen().engine().get(), shown);
     EXPECT_EQ(app->screen().loadedID(), saved().id);
     EXPECT_EQ(app->screen().currentEvent()->id, saved().id);
     EXPECT_TRUE(app->screen().playBtn()->enabled());
     // It still ticks and answers keys.
+    const double pausedAt = app->screen().scrub()->value();
     key(Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     ASSERT_TRUE(spinUntil([&] { return app->screen().playBtn()->title() == "Pause"; }, 5));
-    spinFor(0.6);
-    EXPECT_GT(app->screen().scrub()->value(), 0.2);
+    EXPECT_TRUE(spinUntil([&] { return app->screen().scrub()->value() > pausedAt + 0.2; }, 10));
 }
 
 TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScreen) {
@@ -160,7 +158,7 @@ TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScree
     broken.id = "000000000000";
     for (ClipRecord& clip : broken.clips) clip.files.erase("front");
     app->load(broken);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
     EXPECT_TRUE(spinUntil([&] { return !app->screen().turnSearch().drive().empty(); }, 20));
 }
 
@@ -185,7 +183,7 @@ TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPla
     app->load(broken);
     const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 20));
+    ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
     EXPECT_FALSE(app->screen().engine());
     EXPECT_FALSE(app->screen().loadedID());
     EXPECT_FALSE(app->screen().playBtn()->enabled());

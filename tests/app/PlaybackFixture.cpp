@@ -69,7 +69,7 @@ void PlaybackTest::open(const EventRecord& event, std::optional<int> clip, std::
     ASSERT_TRUE(waitPlaying(*app, event.id)) << app->chrome().status().text().toStdString();
     startedAt = app->screen().engine()->currentTime();
     // The loading view of the first open swallows clicks until it has gone.
-    ASSERT_TRUE(spinUntil([&] { return !cover; }, 10));
+    ASSERT_TRUE(spinUntil([&] { return !cover; }, 30));
 }
 
 void PlaybackTest::key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {

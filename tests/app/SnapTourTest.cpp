@@ -5,6 +5,7 @@
 #include "app/PlaySweep.h"
 #include "edit/EditModel.h"
 #include "edit/TimelineView.h"
+#include "kit/PopMenu.h"
 #include "platform/Defaults.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
@@ -36,11 +37,12 @@ public:
     QTemporaryDir run;
 };
 
-// Runs the steps in order, each given the pop-up menu's 0.4 s before the next.
+// Runs the steps in order, a pop-up menu's step until its picture is taken and it has closed.
 void runSteps(const std::vector<SnapTour::Step>& steps) {
     for (const SnapTour::Step& step : steps) {
         step.run();
-        spinFor(0.45);
+        ASSERT_TRUE(spinUntil([] { return !PopMenu::current(); }, 10));
+        spinPosted();
     }
 }
 

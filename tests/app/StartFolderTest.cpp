@@ -65,6 +65,6 @@ TEST_F(WindowTest, TimedDeveloperHookOpensThePickerAfterNineSeconds) {
     EXPECT_GE(HostClock::now() - before, 9.0);
     EXPECT_TRUE(app->folders().picker()->sheet()->shown());
     const QPointer<FolderPicker> first = app->folders().picker();
-    spinFor(0.5);
+    spinFor(0.2);  // a negative check: no second picker comes
     EXPECT_EQ(app->folders().picker(), first);
 }

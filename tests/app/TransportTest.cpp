@@ -109,7 +109,7 @@ TEST_F(Transport, SeeksStepsClipsAndRate) {
     EXPECT_EQ(app->screen().engine()->rate(), 2.0f);
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     const double t0 = now(), h0 = HostClock::now();
-    spinFor(1);
+    ASSERT_TRUE(spinUntil([&] { return now() - t0 >= 1; }, 10));
     EXPECT_GT((now() - t0) / (HostClock::now() - h0), 1.5);
     app->screen().setRate(0.5);
     EXPECT_EQ(app->screen().rateBtn()->title(), "0.5x");
@@ -138,7 +138,7 @@ TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
     app->screen().timeline()->onHover(7.5, true);
     EXPECT_EQ(app->screen().skimOrigin(), 2.0);
     EXPECT_EQ(app->screen().engine()->skimTolerance, 0);
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: the ticks meanwhile move neither of the two below
     // The scrub bar and playhead stay at the origin while the skimmer follows the picture.
     EXPECT_NEAR(app->screen().scrub()->value(), 2, 1e-6);
     EXPECT_NEAR(app->screen().timeline()->playhead(), 2, 1e-6);
@@ -150,8 +150,7 @@ TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
     EXPECT_FALSE(app->screen().skimOrigin());
     ASSERT_TRUE(spinUntil([&] { return !app->screen().engine()->isSkimming() && settled(); }, 10));
     EXPECT_NEAR(now(), 2, 1e-6);
-    spinFor(0.2);
-    EXPECT_FALSE(app->screen().timeline()->skimmer());
+    EXPECT_TRUE(spinUntil([&] { return !app->screen().timeline()->skimmer(); }));
 
     // The scrub bar skims and lands where it is let go.
     app->screen().scrub()->onBegin();
@@ -411,12 +410,11 @@ TEST_F(Transport, GSwitchesSnappingAndTheSnapButtonShowsUntilTheLastFlashEnds) {
     EXPECT_TRUE(Snap::on());
     EXPECT_TRUE(app->edit().snapBtn()->selected());
     EXPECT_FALSE(app->edit().snapBtn()->isHidden());
-    spinFor(1.0);
+    spinFor(0.5);  // the second switch comes while the first one's flash is up
     key(Qt::Key_G);
     const double second = HostClock::now();
-    spinFor(1.0);
-    EXPECT_FALSE(app->edit().snapBtn()->isHidden());  // the first flash is over, the second is not
-    ASSERT_TRUE(spinUntil([&] { return app->edit().snapBtn()->isHidden(); }, 2));
+    // Not hidden when the first flash would be over: the second one's time counts.
+    ASSERT_TRUE(spinUntil([&] { return app->edit().snapBtn()->isHidden(); }, 10));
     EXPECT_GE(HostClock::now() - second, 1.5);
     EXPECT_FALSE(Snap::on());
 

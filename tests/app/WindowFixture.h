@@ -9,9 +9,9 @@
 
 #include <memory>
 
-// A launched controller with its window shown, under a clean environment: no start folder from
-// the environment or the settings, no stored folder afterwards, and no welcome at launch
-// ("intro" "never") unless the test stores another choice.
+// A launched controller with its window shown, each test from empty settings (support/FreshState.h),
+// so no start folder from the environment or the settings, and no welcome at launch ("intro"
+// "never") unless the test stores another choice.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -27,7 +27,7 @@ protected:
         for (const char* key : {"glass", "glassAmount", "edges", "lastSeenVersion"}) Defaults::standard().remove(key);
     }
     void save(const QString& file) {
-        spinFor(0.1);  // the sheet's first paint
+        spinPosted();  // the sheet's layouts
         const QImage picture = app->chrome().window()->grab().toImage();
         EXPECT_TRUE(picture.save(testOutputDir() + "/" + file)) << file.toStdString();
     }

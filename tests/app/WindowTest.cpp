@@ -87,8 +87,7 @@ TEST_F(WindowTest, ResizingLaysTheWindowOutAgainAndStopsAtTheMinimum) {
               app->folders().emptyCard()->rect().center().x());
 
     app->chrome().window()->resize(400, 300);
-    spinFor(0.05);
-    EXPECT_EQ(content()->size(), QSize(1000, 620));
+    EXPECT_TRUE(spinUntil([&] { return content()->size() == QSize(1000, 620); }));
 }
 
 TEST_F(WindowTest, ShownHeaderButtonsTakeTheirPlaceAtTheRight) {

@@ -229,7 +229,7 @@ TEST_F(Table, StarAndDisclosureReportAndTheListRebuilds) {
     EXPECT_TRUE(RecordingList::isFav(sentry));
     EXPECT_EQ(table->selectedRow(), sentryRow);
     EXPECT_TRUE(source.picks.empty());
-    spinFor(0.01);
+    spinPosted();
     StarView* newStar = in<StarView>(sentryRow);
     EXPECT_TRUE(newStar->on());
     EXPECT_EQ(newStar->alpha(), 1);
@@ -273,16 +273,16 @@ TEST_F(Table, TheShownRecordingCarriesTheProgressLine) {
     EXPECT_EQ(source.progress.geometry(), QRect(34, 74 - 4, 292 - 46, 2));
     // Survives the rebuilds that remake its cell.
     source.rebuild();
-    spinFor(0.01);
+    spinPosted();
     EXPECT_EQ(source.progress.parentWidget(), in<EventCell>(savedRow));
     // A longer position text, as the next clip plays, widens the line instead of cutting it.
     source.loadedCount = 10;
     source.shownClip = 8;
     source.rebuild();
-    spinFor(0.01);
+    spinPosted();
     source.progress.setAt(9);
     source.progress.write();
-    spinFor(0.01);
+    spinPosted();
     ASSERT_TRUE(source.progress.line);
     EXPECT_EQ(source.progress.line->text(), "Saved \u00B7 10 of 10 clips \u00B7 ~3 min");
     EXPECT_GE(source.progress.line->width(), source.progress.line->sizeHint().width());
@@ -290,7 +290,7 @@ TEST_F(Table, TheShownRecordingCarriesTheProgressLine) {
     source.loadedID = id("2024-03-01 09:15:00");
     source.loadedCount = 1;
     source.rebuild();
-    spinFor(0.01);
+    spinPosted();
     EXPECT_NE(source.progress.parentWidget(), in<EventCell>(rowOf("2024-03-01 09:15:00")));
 }
 

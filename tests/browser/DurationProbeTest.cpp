@@ -66,7 +66,7 @@ TEST(DurationProbe, MeasuresInBatchesOfTwentyFive) {
     flushes.batches.clear();
     probe.start(events);
     ASSERT_TRUE(spinUntil([&] { return flushes.entries() == 1; }, 10));
-    spinFor(0.2);
+    spinIdle();
     ASSERT_EQ(flushes.batches.size(), 1u);
     EXPECT_EQ(flushes.batches[0][0].index, 7u);
 }
@@ -80,7 +80,7 @@ TEST(DurationProbe, ANewerProbeDropsTheOlderOnesWork) {
     probe.start(first.events);
     probe.start(second.events);  // a second folder opened while the first is measured
     ASSERT_TRUE(spinUntil([&] { return flushes.entries() >= 3; }, 10));
-    spinFor(0.3);
+    spinIdle();
     ASSERT_EQ(flushes.batches.size(), 1u);
     for (const auto& entry : flushes.batches[0]) EXPECT_NEAR(entry.total, 1.0, 0.03);
 
@@ -91,7 +91,7 @@ TEST(DurationProbe, ANewerProbeDropsTheOlderOnesWork) {
         gone.onFlush = [&](const DurationProbe::Batch&) { late = true; };
         gone.start(first.events);
     }
-    spinFor(0.5);
+    spinIdle();
     EXPECT_FALSE(late);
 }
 

@@ -56,13 +56,13 @@ struct Sidebar {
     void layOut() {
         clips->setGeometry(QRect(QPoint(14, 12), clips->sizeHint()));
         tabs->setGeometry(8, clips->geometry().bottom() + 1 + 6, 276, tabs->height());
-        spinFor(0.05);  // the tabs fix their height for their width a turn later
+        spinPosted();  // the tabs fix their height for their width a turn later
         tabs->setGeometry(8, clips->geometry().bottom() + 1 + 6, 276, int(tabs->fixedHeight().value_or(30)));
         const int calTop = tabs->geometry().bottom() + 1 + 8;
         calendar->setGeometry(8, calTop, 276, int(calendar->wantedHeight()));
         const int listTop = calTop + int(calendar->wantedHeight()) + 6;
         scroll->setGeometry(0, listTop, 292, side->height() - 8 - listTop);
-        spinFor(0.05);
+        spinPosted();
     }
 };
 }  // namespace
@@ -143,13 +143,13 @@ TEST_F(BrowserTest, PictureOfTheFolderPicker) {
     const QStringList mounts{root + "/mnt/TESLA DRIVE", root + "/mnt/BACKUP"};
     FolderPicker picker(window.get(), "Open TeslaCam folder", std::nullopt, "Open", [mounts] { return mounts; });
     picker.show();
-    spinFor(0.05);
+    spinPosted();
     save(shot(window.get()), "folder-picker.png");
 
     FolderPicker browsing(window.get(), "Open TeslaCam folder", root + "/Footage", "Open", [mounts] { return mounts; });
     picker.close();
     browsing.show();
-    spinFor(0.05);
+    spinPosted();
     save(shot(window.get()), "folder-picker-folder.png");
     EXPECT_EQ(browsing.entries().size(), 4u);
 
@@ -160,7 +160,7 @@ TEST_F(BrowserTest, PictureOfTheFolderPicker) {
     FolderPicker clips(window.get(), "Open TeslaCam folder", root + "/Footage/exports", "Open", [mounts] { return mounts; });
     browsing.close();
     clips.show();
-    spinFor(0.05);
+    spinPosted();
     save(shot(window.get()), "folder-picker-clips.png");
 
     for (const QString& dir : {home + "/Videos", home + "/Documents", root}) QDir(dir).removeRecursively();

@@ -227,7 +227,7 @@ TEST_F(BrowserTest, TabButtonsPickTheirKeyAndCanBeReplacedFromTheirOwnClick) {
     EXPECT_TRUE(buttons[0]->selected());
     QTest::mouseClick(buttons[2], Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(picked, QStringList{"Saved"});
-    spinFor(0.05);
+    spinPosted();
     buttons = flow->findChildren<Btn*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(buttons.size(), 5);
     EXPECT_EQ(buttons[0]->title(), "All");

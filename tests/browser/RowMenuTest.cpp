@@ -101,6 +101,6 @@ TEST(DesktopReveal, WithoutAFileManagerOpensTheFolderNeverTheFile) {
     ASSERT_TRUE(spinUntil([&] { return !files.opened.isEmpty(); }, 10));
     EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absolutePath())});
     Desktop::reveal({});
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(files.opened.size(), 1);
 }

@@ -163,7 +163,7 @@ TEST_F(Days, NothingIsReportedOnceTheScannerIsGone) {
     auto days = std::make_unique<FSDDays>();
     listen(*days);
     days->start(events);
-    days.reset();  // while it tests the first clip
-    spinFor(1);
+    days.reset();  // while it tests the first clip; its queue ends with it
+    spinPosted();
     EXPECT_EQ(calls.size(), 1u);
 }

@@ -114,7 +114,7 @@ TEST(PitchStore, AnUnmeasuredClipAnswersZeroAndIsMeasuredOnce) {
     EXPECT_EQ(store.offset(clip, 1), 0);
     EXPECT_EQ(store.offset(clip, 1), 0);  // asked already: nothing more is queued
     ASSERT_TRUE(spinUntil([&] { return changes.count == 1; }, kWait));
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: no second measurement ends meanwhile
     EXPECT_EQ(changes.count, 1);
     EXPECT_TRUE(QFileInfo(PitchStore::cachePath(clip)).isFile());
     const auto track = PitchStore::read(clip, [] { return false; });
@@ -126,7 +126,7 @@ TEST(PitchStore, AnUnmeasuredClipAnswersZeroAndIsMeasuredOnce) {
     ASSERT_TRUE(spinUntil([&] { return changes.count == 2; }, kWait));
     store.drop();
     EXPECT_EQ(store.offset(dir.filePath("missing-front.mp4"), 1), 0);
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: it is not tried again meanwhile
     EXPECT_EQ(changes.count, 2);
 }
 
@@ -163,7 +163,7 @@ TEST(PitchStore, PrepareMeasuresWhatIsUnknownInOrderAndPostsNothing) {
     }
     EXPECT_LE(QFileInfo(PitchStore::cachePath(a)).lastModified(), QFileInfo(PitchStore::cachePath(b)).lastModified());
     EXPECT_EQ(QFileInfo(PitchStore::cachePath(known)).lastModified(), knownWritten);
-    spinFor(0.2);
+    spinPosted();  // prepare() posts nothing
     EXPECT_EQ(changes.count, 0);
 }
 

@@ -321,5 +321,5 @@ TEST_F(Store, GoingAwayWithWorkQueued) {
         store->ensureFSD(name, 0.5);
     }
     store.reset();
-    spinFor(0.2);  // loads still running find the store gone
+    spinIdle();  // loads still running find the store gone
 }

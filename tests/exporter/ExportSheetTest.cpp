@@ -295,7 +295,7 @@ TEST_F(ExportSheetTest, ClosedDuringARunTheFileIsStillWrittenWithTheShapeOfThePr
     QTest::keyClick(sheet->panel(), Qt::Key_Escape);  // as Close
     EXPECT_TRUE(sheet->closed());
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
-    spinFor(0.5);
+    spinFor(0.3);  // a negative check: the sheet's poll shows no card meanwhile
     EXPECT_EQ(job->state(), "done");
     EXPECT_TRUE(host->findChildren<SavedCard*>().isEmpty());
     EXPECT_EQ(ToolProbe::of(job->out()).size, QSize(234, 416));
@@ -323,7 +323,7 @@ TEST_F(ExportSheetTest, WindowGoingDuringARun) {
     host.reset();
     EXPECT_TRUE(sheet->closed());
     ASSERT_TRUE(spinUntil([&] { return job->state() != "running"; }, 120));
-    spinFor(0.5);  // the poll and the preview's timer would have fired
+    spinFor(0.3);  // a negative check: the poll and the preview's timer fire meanwhile
     sheet->close();
     EXPECT_EQ(job->state(), "done");
 }

@@ -131,8 +131,8 @@ TEST(GifTrim, LoopsTheStretchAndPausesWhileAnEndIsDragged) {
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(int(bar->xOf(5)), 17));
     EXPECT_TRUE(trim->held());
     EXPECT_FALSE(trim->player()->playing());
-    ASSERT_TRUE(spinUntil([&] { return std::abs(trim->player()->time() - bar->b()) < 0.15; }, 10));
-    spinFor(0.2);  // the seek has landed: the next change seeks again
+    ASSERT_TRUE(spinUntil([&] { return !trim->seeking(); }, 10));  // landed: the next change seeks again
+    EXPECT_LT(std::abs(trim->player()->time() - bar->b()), 0.15);
     QTest::mouseMove(bar, QPoint(int(bar->xOf(4)), 17));
     ASSERT_TRUE(spinUntil([&] { return std::abs(trim->player()->time() - bar->b()) < 0.15; }, 10));
     EXPECT_NEAR(bar->b(), 4, 0.1);
@@ -141,7 +141,7 @@ TEST(GifTrim, LoopsTheStretchAndPausesWhileAnEndIsDragged) {
     ASSERT_TRUE(spinUntil([&] { return trim->player()->playing(); }, 10));
     EXPECT_LT(trim->player()->time(), 1.6);
     trim->stop();
-    spinFor(0.2);
+    spinFor(0.2);  // a negative check: it does not play on meanwhile
     EXPECT_FALSE(trim->player()->playing());
 }
 

@@ -4,6 +4,7 @@
 #include "edit/EditModel.h"
 #include "exporter/PreviewPlayer.h"
 #include "exporter/PreviewView.h"
+#include "media/AbstractPlayer.h"
 #include "support/EventLoop.h"
 #include "support/HostWindow.h"
 #include "support/OutputDir.h"
@@ -103,16 +104,21 @@ ExportSheet* SheetTest::open(ExportSheet::Config cfg) {
 }
 
 void SheetTest::waitForPreview(bool overlay) {
-    ASSERT_TRUE(spinUntil([&] { return !sheet->player()->pending() && sheet->player()->player() && (!overlay || sheet->preview()->over()); }, 30));
-    spinFor(0.3);  // the first picture
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !sheet->player()->pending() && sheet->player()->player() && sheet->player()->player()->currentFrame() &&
+                   (!overlay || sheet->preview()->over());
+        },
+        30));
+    spinPosted();  // its first picture painted
 }
 
 void SheetTest::picture(const QString& file) {
-    spinFor(0.05);
+    spinPosted();
     EXPECT_TRUE(sheet->panel()->grab().toImage().save(testOutputDir() + "/" + file)) << file.toStdString();
 }
 
 void SheetTest::windowPicture(const QString& file) {
-    spinFor(0.05);
+    spinPosted();
     EXPECT_TRUE(host->grab().toImage().save(testOutputDir() + "/" + file)) << file.toStdString();
 }

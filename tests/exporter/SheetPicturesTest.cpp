@@ -46,7 +46,7 @@ TEST_F(SheetPictures, EachKindAndShape) {
             ASSERT_TRUE(sheet->trim());
             ASSERT_TRUE(spinUntil([&] { return sheet->trim()->player()->player() != nullptr; }, 30));
         }
-        spinFor(0.6);
+        spinFor(0.6);  // for the picture only: the skimmed or chosen picture shown
         picture(shot.file);
     }
 }
@@ -56,8 +56,9 @@ TEST_F(SheetPictures, SavedCardWithItsSparks) {
     ASSERT_TRUE(card);
     // The mark lights in about 0.83 s; the words and sparks follow.
     ASSERT_TRUE(spinUntil([&] { return card->burst(); }, 5));
-    spinFor(0.35);
+    const double burst = card->age();
+    ASSERT_TRUE(spinUntil([&] { return card->age() >= burst + 0.35; }, 10));
     windowPicture("export-saved-sparks.png");
-    spinFor(1.2);
+    ASSERT_TRUE(spinUntil([&] { return card->age() >= burst + 1.55; }, 10));
     windowPicture("export-saved-settled.png");
 }

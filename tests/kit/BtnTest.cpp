@@ -194,10 +194,9 @@ TEST_F(BtnTest, TooltipAfterRestingAndHiddenByPress) {
     Btn* b = make(host, Btn::Style::deck);
     b->tip = QString("Snap to marks");
     hoverOver(b, {50, 15});
-    spinFor(0.3);
     QTest::mouseMove(host.window.get(), kOutside);
-    spinFor(0.5);
-    EXPECT_EQ(Tip::current(), nullptr);  // left within 0.6 s
+    spinFor(0.7);  // a negative check: left within 0.6 s, no tip comes
+    EXPECT_EQ(Tip::current(), nullptr);
 
     hoverOver(b, {50, 15});
     EXPECT_TRUE(spinUntil([] { return Tip::current() != nullptr; }, 1.5));
@@ -213,8 +212,7 @@ TEST_F(BtnTest, RestingAlphaFadesUnderThePointer) {
     b->setRestingAlpha(0.5);
     EXPECT_EQ(b->alpha(), 0.5);
     hoverOver(b, {50, 15});
-    spinFor(0.05);
-    EXPECT_GT(b->alpha(), 0.5);
+    ASSERT_TRUE(spinUntil([&] { return b->alpha() > 0.5; }, 1));
     EXPECT_LT(b->alpha(), 1.0);
     EXPECT_TRUE(spinUntil([&] { return b->alpha() == 1.0; }, 1));
     QTest::mouseMove(host.window.get(), kOutside);

@@ -36,7 +36,7 @@ TEST_F(KitTest, SheetDimsItsWindowAndTakesThePointer) {
     sheet.close();
     EXPECT_FALSE(sheet.shown());
     sheet.close();
-    spinFor(0.01);
+    spinPosted();
     QTest::mouseClick(host.window.get(), Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_EQ(clicks, 1);
 }

@@ -18,7 +18,7 @@ private:
 };
 
 // Runs the deferred height update.
-void settle() { spinFor(0.02); }
+void settle() { spinPosted(); }
 }  // namespace
 
 TEST_F(TabsFlowTest, WrapsLikeWordsAndFixesItsHeight) {

@@ -162,7 +162,7 @@ TEST(Player, StartAtAGivenTimeRepositionsFirst) {
     ASSERT_TRUE(spinUntil([&] { return frameNumber(player.currentFrame()) >= r.expectedFrame(Camera::rightRepeater, 3.3); }, 20));
     player.pause();
     const double at = player.currentTime().seconds();
-    spinFor(0.1);
+    spinFor(0.1);  // a negative check: paused, it stays
     EXPECT_NEAR(player.currentTime().seconds(), at, 1e-6);
 }
 
@@ -188,9 +188,9 @@ TEST(Player, DestroyingMidSeekIsSafeAndDropsTheCompletion) {
         Player player(composition);
         player.seek(cm(0.4 * i), zero, zero, [&calls, i](bool f) { calls[size_t(i)].push_back(f); });
         if (i % 2) player.setRate(1, cm(2.0), hostIn(0));  // interrupts the seek
-        if (i % 3 == 0) spinFor(0.002 * i);
+        if (i % 3 == 0) spinFor(0.002 * i);  // some destroyed later in their seek
     }
-    spinFor(0.05);
+    spinFor(0.05);  // a negative check: the dropped completions do not come meanwhile
     for (int i = 0; i < 12; ++i) {
         if (i % 2) EXPECT_EQ(calls[size_t(i)], std::vector<bool>{false}) << i;
         else EXPECT_TRUE(calls[size_t(i)].empty() || calls[size_t(i)] == std::vector<bool>{true}) << i;
@@ -523,7 +523,8 @@ TEST(Player, ClosingDoesNotWaitForAStalledRead) {
     Composition composition;
     ASSERT_TRUE(composition.appendRange(asset, asset.start + EventLoader::skip(), cm(1)));
     auto player = std::make_unique<Player>(composition);
-    spinFor(0.3);  // its decoder is in the read that does not return
+    // Its decoder has refused the pipe, or is in the read that does not return.
+    spinUntil([&] { return player->itemStatus() == AbstractPlayer::Status::failed; }, 2);
     const double from = HostClock::now();
     player.reset();
     EXPECT_LT(HostClock::now() - from, 5.0);

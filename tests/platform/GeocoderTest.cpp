@@ -59,14 +59,14 @@ TEST(Geocoder, GivesUpAfterSixSecondsAndDropsTheLateAnswer) {
     const auto answer = ask(3.5, 4.5);
     spinUntil([&] { return fake.lookups() == 1; });
     clock.advance(5.9);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_FALSE(answer->has_value());
     clock.advance(0.2);
     EXPECT_EQ(*answer, "");
     EXPECT_EQ(fake.cancels(), 1);
 
     fake.release();  // the answer of 7 s comes and is dropped: neither given nor kept
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(*answer, "");
     const auto again = ask(3.5, 4.5);
     spinUntil([&] { return fake.lookups() == 2; });

@@ -147,7 +147,7 @@ TEST(Queue, MainAfterAndGlobal) {
     auto* context = new QObject;
     Queue::after(0.01, context, [&] { fired = true; });
     delete context;  // a destroyed context cancels the call
-    spinFor(0.05);
+    spinFor(0.05);  // a negative check: past its time, it has not run
     EXPECT_FALSE(fired);
     QObject alive;
     Queue::after(0.01, &alive, [&] { fired = true; });
@@ -216,6 +216,6 @@ TEST(Notify, DeliversToLiveObserversOnly) {
     EXPECT_TRUE(spinUntil([&] { return calls == 1; }));
     delete owner;
     Notify::post("ztTest");
-    spinFor(0.02);
+    spinPosted();
     EXPECT_EQ(calls, 1);
 }

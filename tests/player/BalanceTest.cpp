@@ -134,7 +134,7 @@ TEST(Balance, ReadyMeasuresEachFileOnceInTheBackground) {
     spinUntil([&] { QMutexLocker l(&mutex); return asked.size() == 2; });
     // A file with nothing to measure is not scheduled again; a blocking read still tries it.
     EXPECT_EQ(balance.ready("broken"), std::nullopt);
-    spinFor(0.05);
+    spinFor(0.05);  // a negative check: it is not measured again meanwhile
     {
         QMutexLocker locker(&mutex);
         EXPECT_EQ(asked, QStringList({"a", "broken"}));

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(wall.get()));
         settle();
     }
-    void settle() { spinFor(0.02); }
+    void settle() { spinPosted(); }
     CamView* big(Camera c) const { return wall->bigViews[size_t(Cameras::raw(c))]; }
     CamView* tile(Camera c) const { return wall->tileViews[size_t(Cameras::raw(c))]; }
     Cams shownBig() const {

@@ -235,44 +235,39 @@ TEST_F(CamViewTest, TooltipAfterRestingOnATile) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     enter(tile);
-    spinFor(0.7);
+    ASSERT_TRUE(spinUntil([] { return Tip::current() != nullptr; }));
     EXPECT_EQ(tipShown(), "Cut to L Repeater at the playhead (4)");
     leave(tile);
     EXPECT_EQ(Tip::current(), nullptr);
 
-    // Leaving or pressing within 0.6 s shows none; a press still reaches the owner.
-    enter(tile);
-    spinFor(0.3);
-    leave(tile);
-    spinFor(0.5);
-    EXPECT_EQ(Tip::current(), nullptr);
+    // None for a tile left or pressed within 0.6 s (a press still reaches the owner), none for
+    // a big view, none for a tile that goes while its timer runs.
     int clicks = 0, releases = 0;
     tile->onClick = [&] { ++clicks; };
     tile->onRelease = [&] { ++releases; };
     enter(tile);
+    leave(tile);
+    enter(tile);
     QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(50, 50));
     QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(50, 50));
-    spinFor(0.7);
-    EXPECT_EQ(Tip::current(), nullptr);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(releases, 1);
-
-    // Big views offer none.
     enter(big);
-    spinFor(0.7);
+    auto* going = new CamView(players[2].get(), Camera::rightRepeater, &window);
+    going->setGeometry(10, 150, 180, 117);
+    going->setNumber(3);
+    going->show();
+    enter(going);
+    delete going;
+    spinFor(0.7);  // a negative check: past the 0.6 s of each, no tip comes
     EXPECT_EQ(Tip::current(), nullptr);
 
-    // A tile that goes while its timer runs shows nothing; one that goes while its tooltip is up
-    // takes the tooltip with it.
-    enter(tile);
-    delete tile;
-    spinFor(0.7);
-    EXPECT_EQ(Tip::current(), nullptr);
+    // One that goes while its tooltip is up takes the tooltip with it.
     auto* other = new CamView(players[4].get(), Camera::rightPillar, &window);
     other->setGeometry(10, 150, 180, 117);
     other->show();
     enter(other);
-    spinFor(0.7);
+    ASSERT_TRUE(spinUntil([] { return Tip::current() != nullptr; }));
     EXPECT_EQ(tipShown(), "Cut to R Pillar at the playhead (5)");
     delete other;
     EXPECT_EQ(Tip::current(), nullptr);

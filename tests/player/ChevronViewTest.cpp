@@ -42,6 +42,8 @@ protected:
     void turnAt(double time, bool playing) {
         view->turn = [=]() -> std::optional<ChevronView::Now> { return ChevronView::Now{{9, 12, -1}, time, playing}; };
     }
+    // Runs the event loop until no request waits for its turn: what was asked for is drawn.
+    bool drawn() const { return spinUntil([&] { return !view->picture().pending(); }); }
 
     std::unique_ptr<QWidget> window;
     ChevronView* view = nullptr;
@@ -127,9 +129,8 @@ TEST_F(ChevronLive, APausedTurnDrawsSettledAndStopsAnimating) {
     ASSERT_TRUE(spinUntil([&] { return !view->picture().shown().isEmpty(); }, 2));
     const QImage late = shot(view);
     turnAt(10.1, false);
-    spinFor(0.05);
     view->refresh();
-    spinFor(0.05);
+    ASSERT_TRUE(drawn());
     EXPECT_EQ(shot(view), late);
     // Inside each band, the outer chevron shines brightest and the inner one faintest.
     auto inside = [&](int k) {
@@ -149,10 +150,10 @@ TEST_F(ChevronLive, NothingIsDrawnWhenOffOrOffTheFrontCamera) {
     Defaults::standard().remove("chevrons");
     view->setOnFront(false);
     view->refresh();
-    spinFor(0.05);
+    ASSERT_TRUE(drawn());
     EXPECT_TRUE(view->picture().shown().isEmpty());
     view->setOnFront(true);
-    spinFor(0.05);
+    ASSERT_TRUE(drawn());
     EXPECT_FALSE(view->picture().shown().isEmpty());
 }
 
@@ -173,12 +174,12 @@ TEST_F(ChevronLive, RedrawsOnlyWhatChangedAtMostThirtyTimesASecondAndNotWhileHid
     ASSERT_TRUE(spinUntil([&] { return view->picture().draws() == 1; }, 2));
     for (int i = 0; i < 5; ++i) {
         view->refresh();
-        spinFor(0.04);
+        ASSERT_TRUE(drawn());
     }
     EXPECT_EQ(view->picture().draws(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !view->animating(); }, 5));
     // Playing, the time moves on at every request.
     view->turn = []() -> std::optional<ChevronView::Now> { return ChevronView::Now{{0, 99, 1}, HostClock::now(), true}; };
-    spinFor(0.05);  // clear of the drawing the window's showing made
     const int before = view->picture().draws();
     const double start = HostClock::now();
     for (int i = 0; i < 50; ++i) view->redraw();
@@ -186,15 +187,15 @@ TEST_F(ChevronLive, RedrawsOnlyWhatChangedAtMostThirtyTimesASecondAndNotWhileHid
     EXPECT_LE(view->picture().draws() - before, 1 + burst * 30);
     // What came too soon is drawn once, a thirtieth of a second after the last drawing.
     EXPECT_TRUE(spinUntil([&] { return view->picture().draws() > before + 1 || burst * 30 >= 1; }, 2));
-    spinFor(0.2);
+    ASSERT_TRUE(drawn());
     EXPECT_LE(view->picture().draws() - before, 2 + burst * 30);
 
     view->hide();
-    spinFor(0.05);
+    ASSERT_TRUE(drawn());
     const int hidden = view->picture().draws();
     for (int i = 0; i < 5; ++i) {
         view->redraw();
-        spinFor(0.04);
+        ASSERT_TRUE(drawn());
     }
     EXPECT_EQ(view->picture().draws(), hidden);
     view->show();

@@ -83,7 +83,7 @@ TEST(CompassView, DrawsEveryLayerAndHighlightsTheActiveCamera) {
     compass->setGeometry(10, 10, 320, 456);
     compass->setActive(Camera::back);
     compass->show();
-    spinFor(0.05);
+    spinPosted();
     const QImage image = shot(compass);
     image.save(testOutputDir() + "/compass-back.png");
     auto at = [&](QPointF p) { return image.pixelColor((p * 2).toPoint()); };

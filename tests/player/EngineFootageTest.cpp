@@ -100,7 +100,7 @@ TEST(EngineOnFootage, OfTwoQuickStartsOnlyTheSecondCompletes) {
     engine->startSynchronized(4.2, 1, [&] { ++second; });
     ASSERT_TRUE(spinUntil([&] { return second == 1; }, 20));
     EXPECT_EQ(shown(*engine), expected(r, 4.2));
-    spinFor(0.2);
+    spinFor(0.2);  // a negative check: the superseded start does not complete meanwhile
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     EXPECT_TRUE(engine->isPlaying());
@@ -116,7 +116,7 @@ TEST(EngineOnFootage, PlayingToTheEndPausesThereOnceWithThePicturesOfTheEnd) {
     engine->play();
     ASSERT_TRUE(spinUntil([&] { return ended > 0; }, 20));
     settle(*engine);
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: it ends once
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(engine->isPlaying());
     const double at = engine->currentTime();
@@ -253,7 +253,7 @@ void seekPaused(PlaybackEngine& engine, double t) {
     bool arrived = false;
     engine.seek(t, [&] { arrived = true; });
     ASSERT_TRUE(spinUntil([&] { return arrived; }, 10)) << t;
-    spinFor(0.05);  // the tiles follow their players on the main queue
+    spinPosted();  // the tiles follow their players on the main queue
 }
 }  // namespace
 
@@ -386,7 +386,7 @@ TEST(EngineOnFootage, FilesThatEndBeforeTheirContainerSaysKeepTheirLastPicturesA
         engine->play();
         ASSERT_TRUE(spinUntil([&] { return ended > 0; }, 20));
         settle(*engine);
-        spinFor(0.1);  // the tiles follow their players on the main queue
+        spinPosted();  // the tiles follow their players on the main queue
         // Each file's last picture that starts before the clip ends, where its shortest file's
         // container says it does.
         const double clipEnd = plan.seconds + c.pad;

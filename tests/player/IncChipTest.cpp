@@ -87,7 +87,7 @@ TEST(IncChip, PictureOfChipsAndTheBanner) {
     auto* banner = new LiveBanner(window.get());
     banner->move(16, 66);
     banner->show();
-    spinFor(0.05);
+    spinPosted();
     const QImage image = shot(window.get(), 2);
     EXPECT_TRUE(image.save(testOutputDir() + "/incident-chips.png"));
 }

@@ -39,9 +39,10 @@ protected:
             return PathView::Feed{data, time, playing, clip, time + 0.05};
         };
     }
+    // Asks for the picture and waits until what was asked for is drawn.
     bool drawn() {
         view->refresh();
-        spinFor(0.06);
+        EXPECT_TRUE(spinUntil([&] { return !view->picture().pending(); }));
         return !view->picture().shown().isEmpty();
     }
 
@@ -79,11 +80,8 @@ TEST_F(PathLive, AnimatesWhilePlayingAndStopsAfterward) {
     view->refresh();
     EXPECT_TRUE(view->animating());
     const int before = view->picture().draws();
-    for (int i = 0; i < 10; ++i) {
-        time += 0.1;
-        spinFor(0.04);
-    }
-    EXPECT_GT(view->picture().draws(), before);  // the ribbon moved on
+    time += 1;
+    EXPECT_TRUE(spinUntil([&] { return view->picture().draws() > before; }));  // the ribbon moved on
     feed(true, false);
     EXPECT_TRUE(spinUntil([&] { return !view->animating(); }, 2));
 }
@@ -107,7 +105,7 @@ TEST_F(PathLive, MeasuresThePitchOfAClipWithFSDAheadBeforeItsRibbonShowsAndRedra
 
     feed(false, false, ahead);  // driven without FSD: no ribbon, no measuring
     EXPECT_FALSE(drawn());
-    spinFor(0.5);
+    spinFor(0.3);  // a negative check: no measurement ends meanwhile
     EXPECT_EQ(changes, 0);
     // FSD engages 10 s on in this clip: no ribbon yet, but the clip is measured now.
     feed(true, false, ahead, time + 10);
@@ -116,7 +114,7 @@ TEST_F(PathLive, MeasuresThePitchOfAClipWithFSDAheadBeforeItsRibbonShowsAndRedra
     // Where its ribbon shows, the lift is known from the first picture on: nothing more to measure.
     time += 12;
     EXPECT_TRUE(drawn());
-    spinFor(0.2);
+    spinFor(0.2);  // a negative check: no measurement ends meanwhile
     EXPECT_EQ(changes, 1);
 
     // A clip first shown under FSD is drawn at once without the lift: the measurement's notice

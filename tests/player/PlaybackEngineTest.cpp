@@ -122,12 +122,12 @@ TEST(PlaybackEngine, WhenReadyReportsReadinessFailureAndTimeout) {
         for (FakePlayer* f : rig.fakes) f->item = AbstractPlayer::Status::unknown;
         std::vector<std::optional<QString>> results;
         rig.engine->whenReady([&](std::optional<QString> error) { results.push_back(error); });
-        spinFor(0.05);
+        spinFor(0.05);  // a negative check: its polls report nothing meanwhile
         EXPECT_TRUE(results.empty());
         rig.fake(Camera::leftRepeater).item = AbstractPlayer::Status::failed;  // while others still load
         rig.fake(Camera::leftRepeater).error = c.error;
         ASSERT_TRUE(spinUntil([&] { return !results.empty(); }));
-        spinFor(0.05);
+        spinFor(0.05);  // a negative check: it reports once
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0], c.expected);
     }
@@ -136,7 +136,7 @@ TEST(PlaybackEngine, WhenReadyReportsReadinessFailureAndTimeout) {
         rig.fake(Camera::back).playerStatus = AbstractPlayer::Status::unknown;
         std::vector<std::optional<QString>> results;
         rig.engine->whenReady(60, [&](std::optional<QString> error) { results.push_back(error); });
-        spinFor(0.05);
+        spinFor(0.05);  // a negative check: its polls report nothing meanwhile
         EXPECT_TRUE(results.empty());
         rig.clock += 60.5;
         ASSERT_TRUE(spinUntil([&] { return !results.empty(); }));
@@ -150,7 +150,7 @@ TEST(PlaybackEngine, WhenReadyReportsReadinessFailureAndTimeout) {
         std::optional<std::optional<QString>> result;
         rig.engine->whenReady([&](std::optional<QString> error) { result = error; });
         rig.engine.reset();
-        spinFor(0.03);
+        spinFor(0.03);  // its polls run meanwhile, the engine let go
         front->item = AbstractPlayer::Status::readyToPlay;
         ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
         EXPECT_EQ(*result, std::nullopt);
@@ -198,7 +198,7 @@ TEST(PlaybackEngine, OnlyTheNewestOfQuickStartsCompletes) {
     rig.engine->startSynchronized(10, 1, [&] { ++first; });
     rig.engine->startSynchronized(20, 1, [&] { ++second; });
     ASSERT_TRUE(spinUntil([&] { return second == 1; }));
-    spinFor(0.05);
+    spinFor(0.05);  // a negative check: the superseded start does not complete meanwhile
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     for (FakePlayer* f : rig.fakes) EXPECT_EQ(f->starts.size(), 1u);  // playing began once
@@ -209,7 +209,7 @@ TEST(PlaybackEngine, OnlyTheNewestOfQuickStartsCompletes) {
     rig.engine->startSynchronized(30, 1, [&] { ++third; });
     rig.engine->seek(40);  // not playing: an exact paused seek
     spinUntil([&] { return !rig.engine->isStarting(); });
-    spinFor(0.05);
+    spinFor(0.05);  // a negative check: the superseded start does not complete meanwhile
     EXPECT_EQ(third, 0);
     EXPECT_FALSE(rig.engine->isPlaying());
 }
@@ -240,7 +240,7 @@ TEST(PlaybackEngine, TransportClampsAndLandsWhereItShould) {
         // Pause while paused changes nothing; while a start is in flight neither.
         Rig rig;
         rig.engine->pause();
-        spinFor(0.02);
+        spinFor(0.02);  // a negative check: nothing seeks meanwhile
         for (FakePlayer* f : rig.fakes) EXPECT_TRUE(f->seeks.empty());
         bool started = false;
         rig.engine->startSynchronized(5, 1, [&] { started = true; });
@@ -282,7 +282,7 @@ TEST(PlaybackEngine, TransportClampsAndLandsWhereItShould) {
 TEST(PlaybackEngine, RateChangeRetimesThePlayersAtThePlayhead) {
     Rig rig;
     rig.engine->setRate(2);  // paused: only stored
-    spinFor(0.02);
+    spinFor(0.02);  // a negative check: nothing seeks meanwhile
     EXPECT_EQ(rig.engine->rate(), 2.0f);
     EXPECT_TRUE(rig.fake(Camera::front).seeks.empty());
     rig.engine->setRate(1);
@@ -469,12 +469,12 @@ TEST(PlaybackEngine, SkimmingChasesWithOneSeekPerCameraInFlight) {
     FakePlayer& busy = rig.fake(Camera::leftPillar);
     busy.holdSeeks = true;
     rig.engine->skim(30);  // not skimming: the playhead moves, nobody seeks
-    spinFor(0.02);
+    spinFor(0.02);  // a negative check: nothing seeks meanwhile
     EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 30);
     for (FakePlayer* f : rig.fakes) EXPECT_TRUE(f->seeks.empty());
     bool ended = false;
     rig.engine->endSkim(31, [&] { ended = true; });  // without beginSkim: nothing
-    spinFor(0.02);
+    spinFor(0.02);  // a negative check: it does not end meanwhile
     EXPECT_FALSE(ended);
 
     rig.engine->beginSkim();
@@ -494,7 +494,7 @@ TEST(PlaybackEngine, SkimmingChasesWithOneSeekPerCameraInFlight) {
     spinUntil([&] { return busy.seeks.size() == 2; });
     EXPECT_EQ(busy.seeks, (std::vector<double>{10, 100}));
     busy.releaseSeeks();
-    spinFor(0.02);
+    spinFor(0.02);  // a negative check: nothing seeks meanwhile
     EXPECT_EQ(busy.seeks.size(), 2u);  // caught up: no further seek
 
     rig.engine->endSkim(55, [&] { ended = true; });

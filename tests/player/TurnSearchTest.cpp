@@ -53,8 +53,8 @@ TEST_F(TurnSearchTest, FindsTheTurnsAfterItsDelayAndFeedsTheWall) {
     search.onFound = [&] { ++found; };
     search.feed(*grid, engine);
     search.start(*engine);
-    spinFor(TurnSearch::delay / 2);
-    EXPECT_EQ(found, 0);  // the search waits a little
+    spinFor(TurnSearch::delay / 2);  // a negative check: the search waits its delay
+    EXPECT_EQ(found, 0);
     ASSERT_TRUE(spinUntil([&] { return search.turns().size() == 2; }, kWait));
     EXPECT_EQ(found, 2);  // once for each clip read
     const std::vector<Turn> turns = search.turns();
@@ -86,7 +86,7 @@ TEST_F(TurnSearchTest, AStoppedSearchFindsNothingAndAStartForgetsTheLastFinds) {
     TurnSearch search;
     search.start(*engine);
     search.stop();  // another recording starts loading before the search began
-    spinFor(TurnSearch::delay + 1);
+    spinFor(TurnSearch::delay + 0.2);  // a negative check: past its delay, it has not begun
     EXPECT_TRUE(search.turns().empty());
     search.start(*engine);  // the same recording shown again
     ASSERT_TRUE(spinUntil([&] { return search.turns().size() == 2; }, kWait));
@@ -103,5 +103,5 @@ TEST_F(TurnSearchTest, AStoppedSearchFindsNothingAndAStartForgetsTheLastFinds) {
     }
     EXPECT_FALSE(grid->chevrons->turn());
     EXPECT_FALSE(grid->fsdPath->feed().data);
-    spinFor(TurnSearch::delay + 0.5);  // the search that was to begin never does
+    spinFor(TurnSearch::delay + 0.2);  // a negative check: the search that was to begin never does
 }

@@ -30,7 +30,7 @@ Shown pausedAt(double t) {
 }
 
 QImage grabbed(VideoSurface& surface) {
-    spinFor(0.02);  // the queued repaint
+    spinPosted();  // the queued repaint
     return surface.grab().toImage();
 }
 
@@ -172,7 +172,7 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     small.setGeometry(0, 220, 80, 52);
     for (VideoSurface* v : {&big, &twin, &small}) v->setPlayer(player);
     host.show();
-    spinFor(0.1);
+    spinPosted();
     PictureFeed* feed = PictureFeed::of(player);
     feed->takeConversions();
     feed->takePlaneReads();
@@ -181,17 +181,18 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
 
     int pictures = 0;
     QObject::connect(player, &AbstractPlayer::frameChanged, &host, [&] { ++pictures; }, Qt::QueuedConnection);
-    auto playFor = [&](double seconds) {
+    // Plays until ten pictures have come, then pauses and lets the surfaces catch up.
+    auto playTen = [&] {
         pictures = 0;
         bool started = false;
         s.engine->play([&] { started = true; });
         ASSERT_TRUE(spinUntil([&] { return started; }, 20));
-        spinFor(seconds);
+        ASSERT_TRUE(spinUntil([&] { return pictures >= 10; }, 20));
         s.engine->pause();
         ASSERT_TRUE(spinUntil([&] { return !s.engine->isStarting(); }, 20));
-        spinFor(0.1);
+        spinPosted();
     };
-    playFor(0.6);
+    playTen();
     const int both = feed->takeConversions();
     EXPECT_GT(both, 0);
     EXPECT_LE(both, 2 * pictures + 2) << pictures;  // two sizes, not three surfaces
@@ -199,7 +200,7 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     EXPECT_EQ(FrameBarcode::read(twin.grab().toImage()), frameNumber(player->currentFrame()));
 
     small.hide();
-    playFor(0.6);
+    playTen();
     EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
     EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
 
@@ -209,9 +210,9 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     cover.setGeometry(host.rect());
     cover.show();
     cover.raise();
-    spinFor(0.1);
+    spinPosted();
     feed->takeConversions();
-    playFor(0.6);
+    playTen();
     EXPECT_LE(feed->takeConversions(), 2) << pictures;
 }
 

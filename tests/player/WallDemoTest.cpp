@@ -60,10 +60,10 @@ protected:
         bool started = false;
         engine->startSynchronized(0.4, 1, [&] { started = true; });
         EXPECT_TRUE(spinUntil([&] { return started; }, 20));
-        spinFor(0.8);
+        EXPECT_TRUE(spinUntil([&] { return engine->currentTime() >= 1.2; }, 20));
         engine->pause();
         EXPECT_TRUE(spinUntil([&] { return !engine->isStarting(); }, 20));
-        spinFor(0.1);  // the queued repaints
+        spinPosted();  // the queued repaints
         return engine->currentTime();
     }
 
@@ -71,7 +71,7 @@ protected:
         host->resize(size);
         wall->setGeometry(host->rect());
         host->show();
-        spinFor(0.1);
+        spinPosted();
         const QImage image = host->grab().toImage();
         image.save(testOutputDir() + "/" + name);
         return image;

@@ -35,7 +35,7 @@ protected:
         wall = new CamGrid(players, window.get());
         wall->setGeometry(0, 0, 1200, 700);
         wall->show();
-        spinFor(0.02);
+        spinPosted();
     }
     void TearDown() override {
         if (PopMenu* menu = PopMenu::current()) menu->close();
@@ -44,7 +44,7 @@ protected:
     void resize(QSize size) {
         window->resize(size);
         wall->setGeometry(QRect(QPoint(), size));
-        spinFor(0.02);
+        spinPosted();
     }
     // The labels of the open card's rows, and its notes.
     QStringList cardTexts() const {
@@ -80,7 +80,7 @@ TEST_F(WallOverlays, EachOverlayTakesItsPlaceFromTheWallsGeometry) {
     // 1200 x 700: the card on the picture's bottom edge 46 up, 50.4 high.
     resize({1200, 700});
     wall->setQuad(false);
-    spinFor(0.02);
+    spinPosted();
     EXPECT_EQ(wall->hud->geometry().bottom() + 1, 700 - 46);
     EXPECT_EQ(wall->hud->height(), 50);
     EXPECT_EQ(HudView::stripBar + HudView::stripTop, 74);

@@ -52,7 +52,7 @@ protected:
         };
         search.feed(*grid, engine);
         search.start(*engine);
-        spinFor(0.05);
+        spinPosted();
         QStringList fronts;
         for (const Slot& slot : engine->timeline().slots) fronts << slot.urls.at(Camera::front);
         PitchStore::shared().prepare(fronts);  // the pitch is known before the first picture
@@ -87,7 +87,10 @@ protected:
     QImage shoot(QSize size, const QString& name) {
         window->resize(size);
         grid->setGeometry(QRect(QPoint(), size));
-        spinFor(0.3);  // layouts, the pictures' first frames, the overlays' drawing
+        spinPosted();  // the layouts
+        EXPECT_TRUE(spinUntil([&] {
+            return !grid->chevrons->picture().pending() && !grid->fsdPath->picture().pending() && !grid->hud->picture().pending();
+        }));
         const QImage image = window->grab().toImage();
         image.save(testOutputDir() + "/" + name);
         return image;

@@ -77,7 +77,7 @@ TEST_F(GlassBarTest, TheSliderStoresAndAnnounces) {
     QTest::keyClick(bar->slider(), Qt::Key_Home);
     EXPECT_EQ(Defaults::standard().number("glassAmount"), 0.0);
     EXPECT_EQ(Theme::glassAmount(), 0);
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(posts, 2);
 }
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTimer>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr double pi = 3.14159265358979323846;
@@ -30,6 +32,14 @@ struct Stage {
         view->setFocus();
     }
     QImage picture() const { return shot(view.data()); }
+    // The view's picture (or the window's) `ms` into what plays, taken by one of the view's own
+    // timers: after every step due by then and before those due later, however late it fires.
+    QImage pictureAt(double ms, bool wholeWindow = false) {
+        auto taken = std::make_shared<QImage>();
+        view->at(ms, [this, taken, wholeWindow] { *taken = wholeWindow ? window->grab().toImage() : picture(); });
+        EXPECT_TRUE(spinUntil([&] { return !taken->isNull(); }, ms / 1000 + 30));
+        return *taken;
+    }
     // Widget coordinates of a point of the 2D scene at radius r and angle a (degrees).
     QPoint flat(double r, double a, double s) const {
         const double rad = a * pi / 180;
@@ -57,10 +67,9 @@ TEST(IntroView, ClickDuringTheLogoEndsTheIntro) {
     Stage stage;
     std::vector<bool> results;
     stage.view->playLogo(false, [&](bool ok) { results.push_back(ok); });
-    spinFor(1.2);
     // The first facet (right of the centre, 40 above the middle) is in.
     const QPoint facet(stage.view->width() / 2 + 38, stage.view->height() / 2 - 40);
-    EXPECT_GT(differs(stage.picture(), facet, Qt::black), 40);
+    EXPECT_GT(differs(stage.pictureAt(1200), facet, Qt::black), 40);
 
     QTest::mouseClick(stage.view, Qt::LeftButton);
     EXPECT_EQ(results, std::vector<bool>({false}));
@@ -69,7 +78,7 @@ TEST(IntroView, ClickDuringTheLogoEndsTheIntro) {
     QTest::mouseClick(stage.view, Qt::LeftButton);  // a second click during the fade changes nothing
     ASSERT_TRUE(spinUntil([&] { return stage.view.isNull(); }, 5));
     EXPECT_EQ(stage.finished, 1);
-    spinFor(0.3);
+    spinFor(0.2);  // a negative check: the logo reports no more meanwhile
     EXPECT_EQ(results, std::vector<bool>({false}));
 }
 
@@ -82,7 +91,7 @@ TEST(IntroView, LogoPlaysOutThenAKeySkipsTheRest) {
     EXPECT_FALSE(stage.view->ended());  // the logo hands over; the view stays for a scene
 
     stage.view->playFlat();
-    spinFor(0.3);
+    spinPosted();
     QTest::keyClick(stage.view, Qt::Key_Space);
     EXPECT_TRUE(stage.view->ended());
     EXPECT_EQ(results, std::vector<bool>({true}));  // the logo's abort does nothing any more
@@ -97,10 +106,11 @@ TEST(IntroView, FinishStopsEveryStepAndCountsOnce) {
     stage.view->finish(false);
     stage.view->finish(true);
     EXPECT_DOUBLE_EQ(stage.view->alpha(), 1);  // fades from where it is
-    spinFor(0.3);
+    bool past = false;
+    QTimer::singleShot(100, [&] { past = true; });  // after the step's 80 ms
+    ASSERT_TRUE(spinUntil([&] { return past && stage.view && stage.view->alpha() < 1; }));
     EXPECT_FALSE(ran);
     EXPECT_GT(stage.view->alpha(), 0);
-    EXPECT_LT(stage.view->alpha(), 1);
     ASSERT_TRUE(spinUntil([&] { return stage.view.isNull(); }, 5));
     EXPECT_EQ(stage.finished, 1);
 }
@@ -123,8 +133,7 @@ TEST(IntroPieces, CaptionTexts) {
 TEST(FlatIntro, CamerasLightInTurnUntilASkip) {
     Stage stage;
     stage.view->playFlat();
-    spinFor(2.0);
-    const QImage at2 = stage.picture();
+    const QImage at2 = stage.pictureAt(2000);
     // The far edge of each cone: Front, Right pillar and Right side have lit by 1.86 s.
     for (int i = 0; i < 6; ++i) {
         const int d = differs(at2, stage.flat(215 * std::cos(27 * pi / 180), cameraAngles[i], 1), Theme::bg);
@@ -141,8 +150,7 @@ TEST(FlatIntro, ScalesWithTheSmallerSideAndPlacesChips) {
     for (const Case& c : {Case{{1280, 600}, 1}, Case{{1280, 1500}, 2}}) {
         Stage stage(c.size);
         stage.view->playFlat();
-        spinFor(1.6);
-        const QImage image = stage.picture();
+        const QImage image = stage.pictureAt(1600);
         // The outer ring, between the two right-hand cones.
         EXPECT_GT(differs(image, stage.flat(280, 0, c.s), Theme::bg), 6) << c.s;
         EXPECT_LT(differs(image, stage.flat(280 + 8 / c.s, 0, c.s), Theme::bg), 3) << c.s;
@@ -164,16 +172,14 @@ TEST(IntroPictures, LogoAndFlatScene) {
     Stage logo({1280, 800});
     logo.view->who = QStringLiteral("Ada");
     logo.view->playLogo(false, [](bool) {});
-    spinFor(2.2);
-    EXPECT_TRUE(logo.window->grab().save(testOutputDir() + "/intro-logo.png"));
+    EXPECT_TRUE(logo.pictureAt(2200, true).save(testOutputDir() + "/intro-logo.png"));
     logo.view->finish(true);
 
     Stage flat({1280, 800});
     flat.view->who = QStringLiteral("Ada");
     flat.view->carName = QStringLiteral("Model 3");
     flat.view->playFlat();
-    spinFor(4.2);
-    EXPECT_TRUE(flat.window->grab().save(testOutputDir() + "/intro-flat.png"));
+    EXPECT_TRUE(flat.pictureAt(4200, true).save(testOutputDir() + "/intro-flat.png"));
     flat.view->finish(true);
     spinUntil([&] { return logo.view.isNull() && flat.view.isNull(); }, 5);
 }

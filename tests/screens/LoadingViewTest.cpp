@@ -270,7 +270,7 @@ TEST(LoadingView, RemovedAtOnceWithoutDissolving) {
             EXPECT_FALSE(screen.view->isVisible());
         });
         EXPECT_TRUE(spinUntil([&] { return screen.view.isNull(); }, 2));
-        spinFor(0.5);
+        spinFor(0.5);  // a negative check: past the dissolve's 0.35 s, it does not come
         EXPECT_EQ(dissolved, 0) << fading;
     }
 }

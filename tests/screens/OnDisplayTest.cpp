@@ -117,7 +117,8 @@ TEST(OnDisplay, TheSceneKeepsTheWindowItJoins) {
     intro->setGeometry(window->rect());
     intro->show();
     ASSERT_TRUE(intro->play3D(model()));
-    spinFor(0.3);
+    ASSERT_TRUE(spinUntil([&] { return intro->showing3D(); }, 10));
+    spinPosted();
     EXPECT_EQ(window->winId(), shown);
     EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QTest::mouseClick(intro, Qt::LeftButton);
@@ -131,7 +132,7 @@ TEST(OnDisplay, SkipDuringTheSceneFreezesAndFades) {
     intro->setGeometry(window->rect());
     intro->show();
     ASSERT_TRUE(intro->play3D(model()));
-    spinFor(1.5);
+    ASSERT_TRUE(spinUntil([&] { return brightness(intro->grab().toImage().pixelColor(400, 20)) > 40; }, 10));
     QTest::mouseClick(intro, Qt::LeftButton);
     EXPECT_TRUE(intro->ended());
     // The last picture stays while the view fades.
@@ -200,8 +201,13 @@ TEST(OnDisplay, AClickDuringTheLogoEndsTheIntroBeforeAnyScene) {
         handed.push_back(ok);
         if (ok && !intro->play3D(model())) intro->playFlat();
     });
-    spinFor(1.0);
-    QTest::mouseClick(intro, Qt::LeftButton);
+    // A second into the logo, by one of the view's own timers, before the logo's end however late.
+    bool clicked = false;
+    intro->at(1000, [&] {
+        QTest::mouseClick(intro, Qt::LeftButton);
+        clicked = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return clicked; }, 30));
     EXPECT_EQ(handed, std::vector<bool>{false});
     EXPECT_TRUE(goneWithoutAScene(intro));
     EXPECT_EQ(finished, 1);

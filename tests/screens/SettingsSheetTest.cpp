@@ -142,10 +142,10 @@ TEST_F(SettingsTest, MotionShowsSensitivityAndGlassShowsAmount) {
     EXPECT_EQ(Theme::glassStyle(), "frost");
     EXPECT_FALSE(s.amountRow()->isHidden());
     expectFitted();
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(edges.count, 1);
     choose(s.row("edges"), "Outlined");
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(edges.count, 2);
     EXPECT_TRUE(Theme::edgesOn());
 }
@@ -159,7 +159,7 @@ TEST_F(SettingsTest, OtherChoicesPostNothing) {
     choose(s.row("sens"), "More incidents");
     s.selectTab(1);
     choose(s.row("intro"), "Never");
-    spinFor(0.05);
+    spinPosted();
     EXPECT_EQ(edges.count + amount.count, 0);
     for (const auto& [key, value] : {std::pair{"car", "cybertruck"}, {"wm", "off"}, {"motion", "rec"}, {"sens", "5"},
                                      {"intro", "never"}})

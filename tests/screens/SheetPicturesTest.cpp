@@ -57,7 +57,7 @@ struct Window {
         }
     }
     void save(const char* name) const {
-        spinFor(0.02);
+        spinPosted();
         EXPECT_TRUE(window->grab().save(testOutputDir() + "/" + name)) << name;
     }
 };

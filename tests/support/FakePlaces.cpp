@@ -6,30 +6,36 @@
 
 class FakeGeocoder::Lookup : public Geocoder {
 public:
-    explicit Lookup(FakeGeocoder& fake) : fake_(fake) {}
+    explicit Lookup(std::shared_ptr<FakeGeocoder*> fake) : fake_(std::move(fake)) {}
     void reverse(double lat, double lon, Done done) override {
-        const auto marks = fake_.answer ? fake_.answer(lat, lon) : fake_.marks;
+        FakeGeocoder& fake = **fake_;  // made by the fake's factory, so the fake is there
+        const auto marks = fake.answer ? fake.answer(lat, lon) : fake.marks;
         auto reply = [marks, done = std::move(done)] { done(marks); };
-        std::lock_guard guard(fake_.lock_);
-        ++fake_.lookups_;
-        fake_.asked_.emplace_back(lat, lon);
-        if (fake_.held) fake_.pending_.push_back(std::move(reply));
-        else Queue::after(0, &fake_.context_, std::move(reply));
+        std::lock_guard guard(fake.lock_);
+        ++fake.lookups_;
+        fake.asked_.emplace_back(lat, lon);
+        if (fake.held) fake.pending_.push_back(std::move(reply));
+        else Queue::after(0, &fake.context_, std::move(reply));
     }
     void cancel() override {
-        std::lock_guard guard(fake_.lock_);
-        ++fake_.cancels_;
+        FakeGeocoder* fake = *fake_;
+        if (!fake) return;
+        std::lock_guard guard(fake->lock_);
+        ++fake->cancels_;
     }
 
 private:
-    FakeGeocoder& fake_;
+    std::shared_ptr<FakeGeocoder*> fake_;
 };
 
 FakeGeocoder::FakeGeocoder() {
-    Geocoder::setFactory([this] { return std::make_unique<Lookup>(*this); });
+    Geocoder::setFactory([this] { return std::make_unique<Lookup>(self_); });
 }
 
-FakeGeocoder::~FakeGeocoder() { Geocoder::setFactory({}); }
+FakeGeocoder::~FakeGeocoder() {
+    Geocoder::setFactory({});
+    *self_ = nullptr;
+}
 
 void FakeGeocoder::release() {
     std::vector<std::function<void()>> answers;

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 // A geocoder for tests, put in for its lifetime: every lookup is answered on the main thread
 // with what `answer` gives for the position (by default `marks`), at once or, while `held`,
 // when released. Counts lookups and cancels. Main thread, except `asked`, read under its lock.
+// A lookup's time-out on the real clock may cancel it after the fake has gone: that cancel is
+// counted nowhere.
 class FakeGeocoder {
 public:
     FakeGeocoder();
@@ -33,6 +36,7 @@ private:
     std::vector<std::pair<double, double>> asked_;
     std::vector<std::function<void()>> pending_;
     QObject context_;
+    std::shared_ptr<FakeGeocoder*> self_ = std::make_shared<FakeGeocoder*>(this);  // null once gone
 };
 
 // A clock for place lookups, put in for its lifetime: time-outs wait until the test moves the
