@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -50,6 +51,23 @@ struct Run {
 
 double playFor = 0;  // --seconds=N: stop after N seconds of playing (a quick look); 0: to the end
 int rounds = 0;      // --rounds=N: rounds of the window runs; 0: their default
+
+// How many ticks saw each value of a figure.
+struct Tally {
+    std::map<int, int> ticks;
+    int total = 0;
+    void add(int value) {
+        ++ticks[value];
+        ++total;
+    }
+    // The least value that `share` of the ticks stay at or below.
+    int within(double share) const {
+        int seen = 0;
+        for (const auto& [value, n] : ticks)
+            if ((seen += n) >= share * total) return value;
+        return 0;
+    }
+};
 
 // The camera wall in the window's camera holder at 1920 x 1080 (timeline box closed).
 struct Wall {
@@ -71,8 +89,7 @@ void spin(QApplication& app, double seconds) {
 }
 
 int play(QApplication& app, const Run& run) {
-    const QString folder = QCoreApplication::applicationDirPath() + (run.newer ? "/footage-playback-newer" : "/footage-playback");
-    const auto clips = playbackFootage(folder, run.newer);
+    const auto clips = playbackFootage(playbackFolder(run.newer), run.newer);
     if (!clips) return 1;
     auto engine = readyEngine(app, *clips);
     if (!engine) return 1;
@@ -93,6 +110,7 @@ int play(QApplication& app, const Run& run) {
     double cpuStart = 0, wallStart = 0, hostStart = 0;
     int worstApart = 0, ticks = 0, unread = 0;
     std::map<int, int> apart;  // largest difference at a tick -> ticks
+    Tally playersApart, behind;
     QEventLoop loop;  // not the application's: its quit closes the windows
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
@@ -128,6 +146,17 @@ int play(QApplication& app, const Run& run) {
         ++ticks;
         ++apart[hi - lo];
         worstApart = std::max(worstApart, hi - lo);
+        // The players' own pictures: how far apart (the engine's sync) and how far behind the
+        // picture due at the playhead the oldest of them is.
+        const int due = int(std::floor((engine->currentTime() + EventLoader::skip().seconds()) / engine->frameDuration() + 1e-6));
+        int oldest = INT32_MAX, newest = INT32_MIN;
+        for (Camera c : Cameras::allCases) {
+            const int f = frameNumber(*engine->player(c));
+            oldest = std::min(oldest, f);
+            newest = std::max(newest, f);
+        }
+        playersApart.add(newest - oldest);
+        behind.add(due - oldest);
     });
     // The first new picture painted on the main camera's big view after the rate change.
     QTimer watcher;
@@ -198,6 +227,8 @@ int play(QApplication& app, const Run& run) {
     std::printf("  ticks after settling      %d (%d unread pictures)\n", ticks, unread);
     std::printf("  most pictures apart       %d\n", worstApart);
     for (const auto& [d, n] : apart) std::printf("    %d apart at %d ticks\n", d, n);
+    std::printf("  players' pictures apart   %d at 99 %% of ticks, %d at most\n", playersApart.within(0.99), playersApart.within(1));
+    std::printf("  oldest behind the due one %d at 99 %% of ticks, %d at most\n", behind.within(0.99), behind.within(1));
     std::printf("  hard resynchronisations   %d\n", hardResyncs);
     std::printf("  CPU                       %.2f s in %.2f s\n", playCpu, playWall);
     std::printf("  decode floor CPU          %.2f s in %.2f s (ffmpeg -threads 1, one file after another)\n", floorCpu, floorWall);

@@ -55,6 +55,10 @@ FootageTree::Recording playbackRecording(bool newerFront) {
     return recording;
 }
 
+QString playbackFolder(bool newerFront) {
+    return QCoreApplication::applicationDirPath() + (newerFront ? "/footage-playback-newer" : "/footage-playback");
+}
+
 std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront) {
     const FootageTree::Recording recording = playbackRecording(newerFront);
     EventLoader::Clip clip;

@@ -16,6 +16,8 @@ class VideoSurface;
 // The 60 s recording of six 1448 x 938 cameras at 36 fps that playback is measured on, from noon
 // on 1 May 2024; with `newerFront`, the newer car's 2896 x 1876 front camera.
 FootageTree::Recording playbackRecording(bool newerFront = false);
+// Where that recording is kept, beside the program (the newer car's sizes in a folder of their own).
+QString playbackFolder(bool newerFront = false);
 // That recording (one clip per camera), written once into `folder`; nullopt when it cannot be
 // written.
 std::optional<std::vector<EventLoader::Clip>> playbackFootage(const QString& folder, bool newerFront = false);

@@ -1,4 +1,5 @@
 #pragma once
+#include "media/Decoding.h"
 #ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers these pull in
 #include "media/MediaTime.h"
 #include "media/VideoFrame.h"
@@ -52,6 +53,16 @@ public:
     // The playhead as the picture on screen shows it: a player whose pictures fall behind
     // reports the time of the picture it shows.
     virtual MediaTime currentTime() const = 0;
+
+    // Which pictures the decoder decodes while playing; every one until told otherwise.
+    virtual void setDecoding(Decoding decoding) { (void)decoding; }
+    // The fewest pictures to skip to keep up with `rate`, by the speed the decoder measured.
+    virtual Decoding decodingFor(float rate) const {
+        (void)rate;
+        return Decoding::every;
+    }
+    // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
+    virtual Decoding decodingToKeepUp() const { return Decoding::every; }
 
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;

@@ -12,6 +12,10 @@ ClipDecoder::ClipDecoder(const QString& path, int threads, std::function<bool()>
     if (!format_) return;
     AVStream* stream = format_->streams[stream_];
     codec_ = av::openDecoder(stream, threads, &error_);
+    // MP4 carries H.264 as units behind big-endian lengths whose size its avcC record gives.
+    const AVCodecParameters* p = stream->codecpar;
+    if (p->codec_id == AV_CODEC_ID_H264 && p->extradata_size >= 7 && p->extradata[0] == 1)
+        nalLengthSize_ = (p->extradata[4] & 3) + 1;
 }
 
 int ClipDecoder::interruptOf(void* decoder) {
@@ -71,13 +75,18 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
             error_ = av::errorText(rc);
             return Result::error;
         }
+        // A skipped picture was read all the same: the end still counts as reached.
+        if (packet_->stream_index == stream_) lastDts_ = packet_->dts;
+        if (packet_->stream_index == stream_ && skips(*packet_)) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
         if (packet_->stream_index == stream_ && wantedThreads_ != threads_ && (packet_->flags & AV_PKT_FLAG_KEY) &&
             !changeThreads()) {
             av_packet_unref(packet_.get());
             return Result::error;
         }
         if (packet_->stream_index == stream_) {
-            lastDts_ = packet_->dts;
             if (packet_->pts != AV_NOPTS_VALUE) latestPacket_ = std::max(latestPacket_, packet_->pts);
             // A damaged packet is skipped; the decoder conceals what it can of what follows.
             if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > 64) {
@@ -89,6 +98,44 @@ ClipDecoder::Result ClipDecoder::decode(av::Frame& out) {
         av_packet_unref(packet_.get());
         if (!pending_.empty()) return read(out);  // the old decoder's last pictures come first
     }
+}
+
+void ClipDecoder::setDecoding(Decoding decoding) {
+    wantedDecoding_ = decoding;
+    decoding_ = std::max(decoding_, decoding);  // fewer at once
+}
+
+void ClipDecoder::landed() {
+    positioning_ = false;
+    decoding_ = wantedDecoding_;
+}
+
+bool ClipDecoder::skips(const AVPacket& packet) {
+    const bool key = packet.flags & AV_PKT_FLAG_KEY;
+    const bool disposable = !key && isDisposable(packet);
+    ++pictures_;
+    if (disposable) ++disposable_;
+    if (positioning_) return false;
+    if (key) decoding_ = wantedDecoding_;  // a key picture needs nothing before it
+    const bool skip = decoding_ == Decoding::keys ? !key : decoding_ == Decoding::references && disposable;
+    const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (skip && time != AV_NOPTS_VALUE) skippedTo_ = std::max(skippedTo_.value_or(time), time);
+    return skip;
+}
+
+bool ClipDecoder::isDisposable(const AVPacket& packet) const {
+    const int n = nalLengthSize_;
+    if (n == 0) return false;
+    for (int at = 0; at + n < packet.size;) {
+        uint32_t length = 0;
+        for (int i = 0; i < n; ++i) length = (length << 8) | packet.data[at + i];
+        if (length == 0 || length > uint32_t(packet.size - at - n)) return false;
+        const uint8_t header = packet.data[at + n];
+        const int type = header & 0x1f;
+        if (type == 1 || type == 5) return type == 1 && (header & 0x60) == 0;  // the first slice decides
+        at += n + int(length);
+    }
+    return false;
 }
 
 bool ClipDecoder::changeThreads() {
@@ -116,6 +163,8 @@ ClipDecoder::Result ClipDecoder::endOfFile() const {
 bool ClipDecoder::seekTo(int64_t ticks) {
     pending_.clear();
     draining_ = false;
+    positioning_ = true;  // every picture up to the one it lands on
+    skippedTo_.reset();
     lastDts_ = latestPacket_ = latestPicture_ = INT64_MIN;
     const int rc = av_seek_frame(format_.get(), stream_, ticks, AVSEEK_FLAG_BACKWARD);
     if (wantedThreads_ != threads_) {
@@ -158,6 +207,7 @@ bool ClipDecoder::seekExact(int64_t ticks) {
         // Hand out the picture on screen at `ticks`, then the one after it.
         if (shown) pending_.push_back(std::move(shown));
         if (next && next->buf[0]) pending_.push_back(std::move(next));
+        landed();
         return true;
     }
     return true;  // not reached: the last attempt hands out what it found
@@ -182,5 +232,7 @@ bool ClipDecoder::seekNear(int64_t ticks, int64_t before, int64_t after) {
         if (!best || std::llabs(shown - ticks) < std::llabs(*best - ticks)) best = shown;
     }
     if (!best) return seekExact(ticks);
-    return seekTo(*best);
+    if (!seekTo(*best)) return false;
+    landed();
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "media/Av.h"
+#include "media/Decoding.h"
 
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Decodes the video of one camera file in presentation order. Owned and used by one thread.
 // Times are in the stream's own ticks (`timeBase()`).
@@ -46,12 +48,29 @@ public:
     void setThreads(int threads) { wantedThreads_ = threads; }
     int threads() const { return threads_; }
 
+    // Skips the pictures `decoding` leaves out from now on; decodes more again from the next key
+    // picture (what is skipped before it is missing from what follows). Seeks decode every
+    // picture up to the one they land on.
+    void setDecoding(Decoding decoding);
+    // The latest time of a picture left out since the last seek (the file goes on at least that
+    // far); none when nothing was left out.
+    std::optional<int64_t> skippedTo() const { return skippedTo_; }
+    // The share of the pictures read so far that no other picture refers to.
+    double disposableShare() const { return pictures_ ? double(disposable_) / double(pictures_) : 0; }
+
 private:
     Result decode(av::Frame& out);
     bool seekTo(int64_t ticks);
     // Before `key` is decoded: the old decoder's last pictures into `pending_`, and a decoder
     // with the wanted thread count in its place. False when none could be opened.
     bool changeThreads();
+
+    // The packet is a picture no other refers to (H.264 with a nal_ref_idc of 0).
+    bool isDisposable(const AVPacket& packet) const;
+    // Counts the packet of the video; true when the decoding in effect leaves it out.
+    bool skips(const AVPacket& packet);
+    // A seek is positioned: the pictures it decoded are handed out, what follows is decoded as wanted.
+    void landed();
 
     static int interruptOf(void* decoder);
 
@@ -74,5 +93,12 @@ private:
     int64_t latestPicture_ = INT64_MIN;
     int threads_ = 1;
     int wantedThreads_ = 1;
+    Decoding decoding_ = Decoding::every;        // in effect
+    Decoding wantedDecoding_ = Decoding::every;
+    bool positioning_ = false;                   // a seek decodes every picture up to its own
+    int nalLengthSize_ = 0;                      // of the H.264 units in its packets; 0: not H.264 in MP4
+    int64_t pictures_ = 0;
+    int64_t disposable_ = 0;
+    std::optional<int64_t> skippedTo_;
     std::deque<av::Frame> pending_;  // pictures decoded ahead (seeking, changing decoders), handed out first
 };

@@ -42,6 +42,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     if (!clip_ || clip_->path() != s.path) {
         clip_ = std::make_unique<ClipDecoder>(s.path, threads_, interrupted_);
         clip_->setCancel(cancelled_);
+        clip_->setDecoding(decoding_);
     }
     if (!clip_->ok()) {
         failure_ = s.path + QStringLiteral(": ") + clip_->error();
@@ -53,7 +54,7 @@ bool CompositionReader::openSegment(int index, MediaTime time, MediaTime before,
     endTicks_ = ticks(s.sourceStart + s.duration, AV_ROUND_UP);
     pictureTicks_ = clip_->pictureTicks();
     // A position at the segment's very end shows its last picture, not the file's next one.
-    const int64_t at = std::min(ticks(source, AV_ROUND_DOWN), endTicks_ - 1);
+    const int64_t at = std::min(ticks(source + cm(pictureStartSlack), AV_ROUND_DOWN), endTicks_ - 1);
     bool placed;
     if (pinned_) {
         placed = clip_->seekExact(at);
@@ -115,7 +116,9 @@ std::optional<CompositionReader::Piece> CompositionReader::next() {
 std::optional<CompositionReader::Piece> CompositionReader::breakOff(double segmentEnd) {
     const double step = double(pictureTicks_) * av_q2d(clip_->timeBase());
     if (!held_) return std::nullopt;
-    const double lastEnd = timelineSeconds(held_->best_effort_timestamp) + step;
+    // Pictures left out after the held one were there: it stands for them.
+    const int64_t last = std::max(held_->best_effort_timestamp, clip_->skippedTo().value_or(INT64_MIN));
+    const double lastEnd = timelineSeconds(last) + step;
     // A file that ends within a picture of the segment's end simply ended.
     if (!(step > 0) || lastEnd + step >= segmentEnd) return std::nullopt;
     black_ = true;
@@ -140,7 +143,9 @@ std::optional<CompositionReader::Piece> CompositionReader::pieceOfHeld(double en
     frame->sourceTime = double(held_->best_effort_timestamp) * av_q2d(clip_->timeBase());
     frame->id = nextFrameId++;
     frame->picture = std::move(held_);
-    return Piece{std::move(frame), time, std::max(end, time)};
+    const double step = double(pictureTicks_) * av_q2d(clip_->timeBase());
+    end = std::max(end, time);
+    return Piece{std::move(frame), time, end, false, step > 0 && end - time > 1.5 * step};
 }
 
 void CompositionReader::advance() {
@@ -150,6 +155,11 @@ void CompositionReader::advance() {
                     MediaTime::zero());
     else
         segment_ = nextIndex;
+}
+
+void CompositionReader::setDecoding(Decoding decoding) {
+    decoding_ = decoding;
+    if (clip_) clip_->setDecoding(decoding);
 }
 
 void CompositionReader::setThreads(int threads) {

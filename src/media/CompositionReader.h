@@ -18,6 +18,9 @@ public:
         double end = 0;
         // No footage here: an empty stretch, or a file that cannot be read or decoded from here.
         bool missing = false;
+        // The picture stands for more than its own moment: pictures after it were skipped (or
+        // are missing from the file), so it is not the one on screen at every time it covers.
+        bool coarse = false;
     };
 
     // `threads` per decoder; `cancelled` is checked between pictures while a seek decodes;
@@ -33,6 +36,10 @@ public:
     // Decoders use `threads` from now on, the open one from its next key picture.
     void setThreads(int threads);
     int threads() const { return threads_; }
+    // Decoders decode `decoding`'s pictures while reading on (not while positioning).
+    void setDecoding(Decoding decoding);
+    // The share of the open file's pictures read so far that no other picture refers to.
+    double disposableShare() const { return clip_ ? clip_->disposableShare() : 0; }
     // Why a file could not be read since the last call (empty when none: damaged pictures are
     // not a failure); its stretch is black.
     QString takeFailure();
@@ -49,6 +56,7 @@ private:
 
     const Composition& composition_;
     int threads_;
+    Decoding decoding_ = Decoding::every;
     std::function<bool()> cancelled_;
     std::function<bool()> interrupted_;
     std::unique_ptr<ClipDecoder> clip_;  // on the current segment's file

@@ -52,3 +52,7 @@ inline MediaTime min(MediaTime a, MediaTime b) { return b < a ? b : a; }
 
 // Seconds to a media time at timescale 600000: the one conversion for seeks and edits.
 inline MediaTime cm(double seconds) { return MediaTime::fromSeconds(seconds, 600000); }
+
+// A picture's start at 36 a second is no whole number of 1/600000 s and may round to one unit
+// before it: a time that close to a picture's start counts as in that picture.
+inline constexpr double pictureStartSlack = 1.0 / 600000;

@@ -67,6 +67,8 @@ QString Player::State::itemError() const {
 void Player::State::seek(MediaTime time, MediaTime before, MediaTime after, Completion completion) {
     std::lock_guard guard(lock_);
     deliver(seekDone_, false);
+    const bool exact = !(before > MediaTime::zero()) && !(after > MediaTime::zero());
+    if (exact && landOnHeld(time.seconds(), completion)) return;
     reposition(time, before, after);
     anchorTime_ = request_.time.seconds();
     anchorHost_ = HostClock::now();
@@ -95,6 +97,7 @@ void Player::State::setRate(float rate, std::optional<MediaTime> time, MediaTime
     anchorHost_ = host;
     rate_ = std::max(0.0f, rate);
     presenterWake_.notify_all();
+    decoderWake_.notify_all();  // playing fills the queue further
 }
 
 void Player::State::setRate(float rate) {
@@ -105,6 +108,22 @@ void Player::State::setRate(float rate) {
     anchorHost_ = rate_ > 0 ? std::max(anchorHost_, now) : now;
     rate_ = std::max(0.0f, rate);
     presenterWake_.notify_all();
+    decoderWake_.notify_all();
+}
+
+void Player::State::setDecoding(Decoding decoding) {
+    std::lock_guard guard(lock_);
+    decoding_ = decoding;
+}
+
+Decoding Player::State::decodingFor(float rate) const {
+    std::lock_guard guard(lock_);
+    return meter_.estimate(rate, threads_, maxDecoderThreads, disposable_);
+}
+
+Decoding Player::State::decodingToKeepUp() const {
+    std::lock_guard guard(lock_);
+    return meter_.keepingUp(decodingInEffect_, threads_ < maxDecoderThreads, disposable_);
 }
 
 float Player::State::rate() const {
@@ -153,10 +172,32 @@ Player::Stats Player::State::stats() const {
     return stats_;
 }
 
-bool Player::State::holds(double time) const {
+bool Player::State::holds(double asked) const {
     if (landing_) return false;
+    const double time = asked + pictureStartSlack;
     const double end = queue_.empty() ? presented_.end : queue_.back().end;
     return time >= presented_.time && time < end;
+}
+
+bool Player::State::landOnHeld(double asked, Completion& completion) {
+    const double time = asked + pictureStartSlack;
+    if (landing_ || time < presented_.time) return false;
+    if (time < presented_.end) {
+        if (presented_.coarse) return false;
+        deliver(completion, true);  // it is on screen already
+    } else {
+        const auto at = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) { return time < e.end; });
+        if (at == queue_.end() || at->coarse) return false;
+        queue_.erase(queue_.begin(), at);
+        landing_ = true;  // the presenter shows it and completes the seek
+        seekDone_ = std::move(completion);
+        deliver(prerollDone_, false);
+        presenterWake_.notify_all();
+        decoderWake_.notify_all();
+    }
+    anchorTime_ = asked;
+    anchorHost_ = HostClock::now();
+    return true;
 }
 
 double Player::State::clockAt(double now) const {
@@ -184,7 +225,9 @@ void Player::State::reposition(MediaTime time, MediaTime before, MediaTime after
 }
 
 void Player::State::checkPrimed() {
-    if (prerollDone_ && !landing_ && (!filling_ || decoderAtEnd_)) deliver(prerollDone_, true);
+    // Past the low-water mark the decoder stays ahead: it decodes on during the start's lead.
+    const bool primed = queue_.size() > lowWater || !filling_ || decoderAtEnd_;
+    if (prerollDone_ && !landing_ && primed) deliver(prerollDone_, true);
 }
 
 void Player::State::deliver(Completion& completion, bool finished) {
@@ -197,13 +240,18 @@ void Player::State::decodeLoop() {
     uint64_t working = 0;
     Request wanted;
     bool first = false;  // the next piece is the first of `wanted`
-    CompositionReader reader(composition_, 1, [&] { return abort_ || wantedSerial_ != working; },
+    // The newer car's big front picture takes four times as long to decode: a second thread from
+    // the start halves what an exact seek into it waits for, where cores are free.
+    const QSize size = composition_.presentationSize();
+    const int threads = size.width() * size.height() > bigPicture ? 2 : 1;
+    CompositionReader reader(composition_, threads, [&] { return abort_ || wantedSerial_ != working; },
                              [this] { return abort_.load(); });
-    double busy = 0;  // share of a picture's time spent decoding it, averaged
     std::unique_lock lock(lock_);
+    threads_ = threads;
     for (;;) {
         decoderWake_.wait(lock, [&] {
-            return abort_ || request_.serial != working || (!decoderAtEnd_ && (filling_ || queue_.size() <= lowWater));
+            return abort_ || request_.serial != working ||
+                   (!decoderAtEnd_ && ((filling_ && rate_ > 0) || queue_.size() <= lowWater));
         });
         if (abort_) {
             decoderDone_ = true;
@@ -218,6 +266,13 @@ void Player::State::decodeLoop() {
             reader.start(wanted.time, wanted.before, wanted.after);
             lock.lock();
             continue;
+        }
+        // Paused, every picture: the next seek or step lands on one of them.
+        const Decoding decoding = rate_ > 0 ? decoding_ : Decoding::every;
+        if (decoding != decodingInEffect_) {
+            reader.setDecoding(decoding);
+            decodingInEffect_ = decoding;
+            meter_.restart();
         }
         lock.unlock();
         const double started = HostClock::now();
@@ -236,18 +291,21 @@ void Player::State::decodeLoop() {
             checkPrimed();
             continue;
         }
-        // A decoder that spends most of each picture's time on screen decoding it (a moving
-        // average above 70 %) cannot keep up: it gets twice the threads, up to maxDecoderThreads.
-        if (!first && piece->frame && rate_ > 0 && piece->end > piece->time) {
-            busy = 0.9 * busy + 0.1 * took * double(rate_) / (piece->end - piece->time);
-            if (busy > 0.7 && reader.threads() < maxDecoderThreads) {
-                reader.setThreads(std::min(maxDecoderThreads, reader.threads() * 2));
-                busy = 0;
-            }
-        }
         // A starved player catches up: a picture whose successor is already due is never shown.
         const double now = HostClock::now();
-        if (!first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now)) {
+        const bool late = !first && rate_ > 0 && now >= anchorHost_ && piece->end < duration_ && piece->end <= clockAt(now);
+        // A decoder that spends most of each picture's time on screen decoding it, or would at a
+        // new rate, cannot keep up: it gets more threads, up to maxDecoderThreads.
+        if (!first && piece->frame && rate_ > 0) {
+            meter_.add(took, piece->end - piece->time, rate_, piece->coarse, late);
+            if (const int wanted = meter_.threadsFor(rate_, reader.threads(), maxDecoderThreads); wanted > reader.threads()) {
+                reader.setThreads(wanted);
+                meter_.restart();
+            }
+            threads_ = reader.threads();
+            disposable_ = reader.disposableShare();
+        }
+        if (late) {
             if (piece->frame) ++stats_.dropped;
             continue;
         }
@@ -274,7 +332,7 @@ void Player::State::presentLoop() {
             anchorHost_ = now;
             rate_ = 0;
         }
-        const double t = clockAt(now);
+        const double t = clockAt(now) + pictureStartSlack;  // a picture starting now is due
         const bool started = now >= anchorHost_;
         const bool running = rate_ > 0 && started;
         auto due = [&](const Entry& e) { return e.time <= t && (rate_ <= 0 || started); };

@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN  // moc cannot parse the C++20 library headers these pull in
 #include "media/Composition.h"
 #include "media/CompositionReader.h"
+#include "media/DecodeMeter.h"
 #endif
 
 #include <atomic>
@@ -15,7 +16,8 @@
 // One camera's player over its composition. A decode thread keeps a few pictures ahead of the
 // playhead in a small queue; a presenter thread shows each picture when the player's clock (the
 // host clock, scaled by the rate from an anchor) reaches it, and drops pictures whose successor is
-// already due. The reported time follows the picture shown. Pauses at the end.
+// already due. The reported time follows the picture shown. Pauses at the end. An exact seek to a
+// picture already decoded shows it without decoding again.
 class Player final : public AbstractPlayer {
     Q_OBJECT
 public:
@@ -27,10 +29,14 @@ public:
     };
     // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
     // a few pictures decoded back to back cost less than the same pictures one wake-up each.
+    // Paused, it stops above `lowWater`: enough to start playing and to step on, and a seek
+    // does not pay for pictures it throws away.
     static constexpr size_t queueCapacity = 8;
     static constexpr size_t lowWater = 3;
     // Threads a decoder may get when one cannot keep up (the newer car's big front above 1x).
     static constexpr int maxDecoderThreads = 4;
+    // Pixels above which a decoder starts with two threads.
+    static constexpr int bigPicture = 3000000;
 
     // Starts loading at time 0 at once; the item is ready when the first picture is shown.
     explicit Player(Composition composition, QObject* parent = nullptr);
@@ -52,6 +58,9 @@ public:
     float rate() const override { return state_->rate(); }
     TimeControl timeControlStatus() const override { return state_->timeControlStatus(); }
     MediaTime currentTime() const override { return state_->currentTime(); }
+    void setDecoding(Decoding decoding) override { state_->setDecoding(decoding); }
+    Decoding decodingFor(float rate) const override { return state_->decodingFor(rate); }
+    Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
     bool footageMissing() const override { return state_->footageMissing(); }
     QSize presentationSize() const override { return state_->presentationSize(); }
@@ -84,6 +93,9 @@ private:
         float rate() const;
         TimeControl timeControlStatus() const;
         MediaTime currentTime() const;
+        void setDecoding(Decoding decoding);
+        Decoding decodingFor(float rate) const;
+        Decoding decodingToKeepUp() const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
         bool footageMissing() const;
         QSize presentationSize() const;
@@ -95,6 +107,9 @@ private:
         double clockAt(double now) const;
         // The picture on screen or one queued covers `time`, and no seek is landing.
         bool holds(double time) const;
+        // Shows the picture at `time` from those decoded, when one is: the picture on screen, or
+        // one queued (those before it dropped). False when it has to be decoded.
+        bool landOnHeld(double time, Completion& completion);
         double hostAt(double time) const;
         void reposition(MediaTime time, MediaTime before, MediaTime after);
         void checkPrimed();
@@ -120,6 +135,12 @@ private:
         std::deque<Entry> queue_;
         bool decoderAtEnd_ = false; // nothing more to decode for request_.serial
         bool filling_ = true;       // the decoder is refilling the queue up to its capacity
+        Decoding decoding_ = Decoding::every;  // (main thread to decoder) while playing
+        // lock_ (decoder): its speed, and what it could still do about it.
+        DecodeMeter meter_;
+        Decoding decodingInEffect_ = Decoding::every;
+        int threads_ = 1;
+        double disposable_ = 0;     // share of the pictures nothing refers to
         // lock_ (presenter): what is on screen, and the counts.
         Entry presented_;
         Stats stats_;

@@ -171,6 +171,7 @@ void PlaybackEngine::startSynchronized(double t, float rate, std::function<void(
     frozenTime_ = target;
     for (const auto& p : players_) p->pause();
     nudged_.fill(false);
+    chooseDecoding(rate);
 
     const std::weak_ptr<PlaybackEngine> weak = weak_from_this();
     auto begin = [weak, generation, target, completion = std::move(completion)] {
@@ -236,6 +237,7 @@ void PlaybackEngine::setRate(float rate) {
     const double position = masterTime();
     rate_ = rate;
     if (!playing) return;
+    chooseDecoding(rate);
     // The players keep the pictures they have decoded and re-time them from the playhead at
     // once; one whose pictures do not cover it seeks there.
     const double now = hostNow_();
@@ -297,6 +299,18 @@ void PlaybackEngine::endSkim(double t, std::function<void()> completion) {
     else seekPausedExact(target, std::move(completion));
 }
 
+void PlaybackEngine::chooseDecoding(float rate) {
+    Decoding least = Decoding::every;
+    for (const auto& p : players_) least = std::max(least, p->decodingFor(rate));
+    setDecoding(least);
+}
+
+void PlaybackEngine::setDecoding(Decoding decoding) {
+    if (decoding == decoding_) return;
+    decoding_ = decoding;
+    for (const auto& p : players_) p->setDecoding(decoding);
+}
+
 void PlaybackEngine::setMainCamera(Camera camera) {
     mainCamera_ = camera;
     if (onMainChange) onMainChange(displayedMain());
@@ -309,6 +323,11 @@ void PlaybackEngine::setCutInCamera(std::optional<Camera> camera) {
 
 void PlaybackEngine::syncTick() {
     if (!isPlaying_ || busy_) return;
+    // One camera whose decoder falls behind would drift: all six show fewer pictures instead,
+    // from the moment it shows (a rate change has it fall behind before the players settle).
+    Decoding needed = decoding_;
+    for (const auto& p : players_) needed = std::max(needed, p->decodingToKeepUp());
+    setDecoding(needed);
     const double now = hostNow_();
     if (now < anchorHost_ + 0.6) return;  // the players settle after their shared start
     const double master = masterTime();

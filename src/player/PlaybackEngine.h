@@ -96,13 +96,20 @@ public:
     std::function<void(const QString&)> log = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     double skimTolerance = 0.5;                 // before and after each skim seek, seconds
 
-    // Run by the sync timer every 0.1 s: ends playback at the end, nudges drifting players,
-    // resynchronises those too far off. Public so tests can step it.
+    // Run by the sync timer every 0.1 s: ends playback at the end, has every camera skip more
+    // pictures when one of them cannot keep up, nudges drifting players, resynchronises those too
+    // far off. Public so tests can step it.
     void syncTick();
+    // What the players decode while playing, alike for all six: chosen at every start and rate
+    // change from their measured speed, fewer pictures when one falls behind.
+    Decoding decoding() const { return decoding_; }
 
 private:
     PlaybackEngine(EventTimeline timeline, const AssetMap& assets, Backend backend);
     void seekPausedExact(double t, std::function<void()> completion);
+    // The fewest pictures skipped that every player keeps up with at `rate`.
+    void chooseDecoding(float rate);
+    void setDecoding(Decoding decoding);
     void chase(int index);
     double clamp(double t) const;
     // The players' time for timeline seconds: a clip's exact start where `t` is that start in
@@ -137,4 +144,5 @@ private:
     bool wasPlayingBeforeSkim_ = false;
     bool isSkimming_ = false;
     std::array<double, count> chased_;
+    Decoding decoding_ = Decoding::every;
 };

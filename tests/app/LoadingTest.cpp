@@ -142,7 +142,8 @@ TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecord
     SlowStart slow("2");  // the first recording is shown, its loading view still up
     launchOnFootage();
     app->load(saved());
-    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
+    // Its own engine: the recording the folder opened on may have one already.
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().shownID() == saved().id; }, 20));
     PlaybackEngine* const shown = app->screen().engine().get();
 
     auto cloud = std::make_shared<FakeCloud>(frontFiles(following()));

@@ -1,5 +1,6 @@
 // Driving a shown recording: seeks, steps, rate, clips, skims, the camera keys, the Escape
 // chain, jumps to the trigger and to motion marks, snapping, and the tick's rules for an edit.
+#include "ListFixture.h"
 #include "PlaybackFixture.h"
 
 #include "kit/Btn.h"
@@ -13,6 +14,7 @@
 #include "platform/HostClock.h"
 #include "player/CamGrid.h"
 #include "player/CamView.h"
+#include "player/FourTile.h"
 #include "player/PlaybackEngine.h"
 #include "support/EventLoop.h"
 
@@ -163,6 +165,44 @@ TEST_F(Transport, SkimmingOnTheTimelineAndTheScrubBar) {
     EXPECT_FALSE(app->screen().skimOn());
     EXPECT_EQ(Defaults::standard().boolean("skim"), false);
     Defaults::standard().remove("skim");
+}
+
+// A press on the four-camera tile, delivered through the window as the window system delivers
+// it, turns quad mode off and on again, on any of its cells and also as the second press of a
+// double click; a press on a big picture in quad mode leaves quad mode for that camera.
+TEST_F(Transport, TheFourCameraTileTurnsQuadModeOffAndOn) {
+    launchOnFootage();
+    open(saved());
+    ASSERT_TRUE(waitUncovered(*app));
+    CamGrid& wall = *app->screen().grid();
+    QWindow* window = app->chrome().window()->windowHandle();
+    const auto press = [&](QWidget* on, QPoint at, int delay = -1) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, on->mapTo(app->chrome().window(), at), delay);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(wall.quad());
+    const QRect tile = wall.fourTile->rect();
+    for (const QPoint at : {tile.center(), QPoint(8, 8), QPoint(tile.width() - 8, tile.height() - 8)}) {
+        press(wall.fourTile, at);
+        EXPECT_FALSE(wall.quad()) << at.x() << "," << at.y();
+        EXPECT_FALSE(app->screen().fourUp());
+        EXPECT_FALSE(wall.fourTile->current());
+        press(wall.fourTile, at);
+        EXPECT_TRUE(wall.quad()) << at.x() << "," << at.y();
+        EXPECT_TRUE(app->screen().fourUp());
+        EXPECT_TRUE(wall.fourTile->current());
+    }
+    // Two presses quick enough to make a double click: each one counts.
+    QTest::mouseDClick(window, Qt::LeftButton, {}, wall.fourTile->mapTo(app->chrome().window(), tile.center()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wall.quad());
+    // The back camera's big picture in quad mode: that camera big, then the tile brings quad back.
+    CamView* back = wall.bigViews[size_t(Cameras::raw(Camera::back))];
+    press(back, back->rect().center());
+    EXPECT_FALSE(wall.quad());
+    EXPECT_EQ(wall.mainCamera(), Camera::back);
+    press(wall.fourTile, tile.center());
+    EXPECT_TRUE(wall.quad());
 }
 
 TEST_F(Transport, CameraKeysPickAndHoldCameras) {

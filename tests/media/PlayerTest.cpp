@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <numeric>
+#include <optional>
 
 namespace {
 const MediaTime zero = MediaTime::zero();
@@ -339,6 +340,53 @@ TEST(Player, ARateChangeAtThePlayheadKeepsTheQueuedPictures) {
     ASSERT_TRUE(spinUntil([&] { return frameNumber(player.currentFrame()) >= r.expectedFrame(Camera::front, 4.5); }, 20));
 }
 
+// Exact seeks onto pictures the player has decoded already (a step on, a time within the picture
+// on screen) land on the picture at that time as seeks that decode do, and so do steps back.
+TEST(Player, ExactSeeksNearbyLandOnThePictureAtTheirTime) {
+    for (const TestRecording* footage : {&TestRecording::standard(), &reordered()}) {
+        const TestRecording& r = *footage;
+        const double picture = 1 / r.assets.begin()->frameRate;
+        Player player(compositionOf(r, Camera::front));
+        double t = 0.4;
+        for (double by : {0.0, 1.0, 1.0, 0.5, 2.0, 1.0, -1.0, -3.0, 4.0}) {
+            t += by * picture;
+            ASSERT_TRUE(seekAndWait(player, t)) << t;
+            EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, t)) << t;
+            EXPECT_NEAR(player.currentTime().seconds(), t, 1e-6);
+            spinFor(0.02);  // the decoder moves on meanwhile
+        }
+    }
+}
+
+// Told to decode key pictures only, a playing player shows those (and the first pictures of each
+// clip, where it lands exactly), each until the next; paused, it decodes every picture again.
+TEST(Player, DecodingKeyPicturesOnlyItShowsThemAtTheirTime) {
+    const TestRecording& r = TestRecording::standard();
+    Player player(compositionOf(r, Camera::front));
+    ASSERT_TRUE(seekAndWait(player, 0.2));
+    player.setDecoding(Decoding::keys);
+    Presented presented(player);
+    player.setRate(4, std::nullopt, hostIn(0));
+    const double second = r.timeline.slots[1].startSec();
+    ASSERT_TRUE(spinUntil([&] { return player.currentTime().seconds() > second + 1.2; }, 20));
+    player.pause();
+    std::vector<int> frames = presented.take();
+    const int fps = int(r.assets.begin()->frameRate);
+    // Past the pictures decoded before it was told (the queue's and the one the reader holds).
+    const auto key = std::find_if(frames.begin(), frames.end(), [&](int f) { return f % fps == 0; });
+    ASSERT_LE(key - frames.begin(), std::ptrdiff_t(Player::lowWater + 2));
+    frames.erase(frames.begin(), key);
+    const int clipStart = r.expectedFrame(Camera::front, second);
+    for (int frame : frames) EXPECT_TRUE(frame % fps == 0 || frame == clipStart || frame == clipStart + 1) << frame;
+    EXPECT_LT(frames.size(), 8u);
+    // Paused at a time between key pictures, it shows the picture of that time.
+    const double at = second + 0.5;
+    ASSERT_TRUE(seekAndWait(player, at));
+    EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, at));
+    ASSERT_TRUE(seekAndWait(player, at + 1 / double(fps)));
+    EXPECT_EQ(frameNumber(player.currentFrame()), r.expectedFrame(Camera::front, at) + 1);
+}
+
 // A decoder that changes its thread count does so at a key picture, handing out every picture
 // once and in order, with and without B-pictures.
 TEST(ClipDecoder, ChangingThreadsLosesNoPicture) {
@@ -356,6 +404,88 @@ TEST(ClipDecoder, ChangingThreadsLosesNoPicture) {
         EXPECT_EQ(frames, all);
         EXPECT_EQ(int(frames.size()), int(std::lround(2 * footage->assets.begin()->frameRate)));
         EXPECT_EQ(decoder.threads(), 3);
+    }
+}
+
+namespace {
+int barcodeOf(const av::Frame& frame) {
+    return FrameBarcode::read(frame->data[0], frame->width, frame->height, frame->linesize[0]);
+}
+
+// The frame numbers a decoder hands out to the end, `change` telling it what to decode after
+// each picture (by how many it has read).
+std::vector<int> readAll(ClipDecoder& decoder, const std::function<std::optional<Decoding>(size_t)>& change) {
+    std::vector<int> frames;
+    av::Frame frame;
+    while (decoder.read(frame) == ClipDecoder::Result::frame) {
+        frames.push_back(barcodeOf(frame));
+        if (const auto d = change(frames.size())) decoder.setDecoding(*d);
+    }
+    return frames;
+}
+
+std::vector<int> range(int from, int to) {
+    std::vector<int> all(size_t(to - from));
+    std::iota(all.begin(), all.end(), from);
+    return all;
+}
+}  // namespace
+
+// A decoder told to skip pictures leaves them out at once and decodes them again from the next
+// key picture; key pictures only, or the reference pictures only where B-pictures nothing refers
+// to lie between them. Pictures skipped up to the end still end the file as read to its end. An
+// exact seek still lands on its own picture.
+TEST(ClipDecoder, SkipsWhatItIsToldAndTakesTheRestBackAtAKeyPicture) {
+    const QString plain = TestRecording::standard().timeline.slots[0].urls.at(Camera::front);  // 36 fps, 2 s
+    const QString bPictures = reordered().timeline.slots[0].urls.at(Camera::front);             // 30 fps, 2 s
+    const auto after = [](size_t count, Decoding d) {
+        return [=](size_t read) { return read == count ? std::optional(d) : std::nullopt; };
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        Decoding from;
+        std::function<std::optional<Decoding>(size_t)> change;
+        std::vector<int> frames;
+    };
+    std::vector<int> keysThenEvery{0};
+    for (int f : range(36, 72)) keysThenEvery.push_back(f);
+    const Case cases[] = {
+        {"keys, then every picture", plain, Decoding::keys, after(1, Decoding::every), keysThenEvery},
+        {"every picture, then keys", plain, Decoding::every, after(41, Decoding::keys), range(0, 41)},
+        {"references without B-pictures", plain, Decoding::references, after(0, Decoding::every), range(0, 72)},
+        {"keys with B-pictures", bPictures, Decoding::keys, after(0, Decoding::every), {0, 30}},
+    };
+    for (const Case& c : cases) {
+        ClipDecoder decoder(c.path, 1);
+        decoder.setDecoding(c.from);
+        EXPECT_EQ(readAll(decoder, c.change), c.frames) << c.name;
+        av::Frame end;
+        EXPECT_EQ(decoder.read(end), ClipDecoder::Result::endOfFile) << c.name;
+    }
+
+    // References only: the B-pictures nothing refers to are skipped, every other picture is whole.
+    ClipDecoder references(bPictures, 1);
+    references.setDecoding(Decoding::references);
+    const std::vector<int> kept = readAll(references, after(0, Decoding::every));
+    EXPECT_GT(references.disposableShare(), 0.3);
+    EXPECT_LT(kept.size(), 45u);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0);  // nothing decoded from a missing reference
+    for (int key : {0, 30}) EXPECT_EQ(std::count(kept.begin(), kept.end(), key), 1);
+
+    // Skipping key pictures only, an exact seek still decodes its way to its picture.
+    for (const auto& [path, fps] : {std::pair{plain, 36}, std::pair{bPictures, 30}}) {
+        ClipDecoder decoder(path, 1);
+        decoder.setDecoding(Decoding::keys);
+        const int64_t picture = decoder.pictureTicks();
+        ASSERT_TRUE(decoder.seekExact(17 * picture + picture / 2));
+        // Then the pictures decoded ahead while it reordered, and the next key picture.
+        const std::vector<int> frames = readAll(decoder, [](size_t) { return std::nullopt; });
+        ASSERT_GE(frames.size(), 3u) << fps;
+        EXPECT_EQ(std::vector<int>(frames.begin(), frames.begin() + 2), (std::vector<int>{17, 18})) << fps;
+        EXPECT_EQ(frames.back(), fps);
+        EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << fps;
     }
 }
 

@@ -257,6 +257,42 @@ void seekPaused(PlaybackEngine& engine, double t) {
 }
 }  // namespace
 
+// A paused exact seek is final: every camera's player and every surface showing it have the
+// picture on screen at the time asked for (a time x into a slot is x + 0.05 s into its files),
+// between pictures and on their edges, far off and a picture away (those decoded already), with
+// and without B-pictures. At 36 a second a picture's start is no whole number of the players'
+// 1/600000 s, and rounding may put it a little before: it still shows that picture.
+TEST(EngineOnFootage, APausedExactSeekShowsThePictureOfItsTimeEverywhere) {
+    for (int bFrames : {0, 2}) {
+        TestRecording::Plan plan;
+        plan.slots = 2;
+        plan.bFrames = bFrames;
+        plan.fps = bFrames ? 30 : 36;
+        const TestRecording r(plan);
+        const double picture = 1.0 / plan.fps;
+        auto engine = readyEngine(r);
+        Tiles tiles(*engine);
+        for (Camera c : Cameras::allCases) tiles[c].resize(320, 208);
+        const double second = r.timeline.slots[1].startSec();
+        // The start of picture k of the slot's files.
+        const auto edge = [&](int k) { return k * picture - EventLoader::skip().seconds(); };
+        std::vector<double> times{1.3,      0.41,     0.41 + picture, 0.41 + 2 * picture, 0.41 + picture,
+                                  edge(20), edge(21), edge(23),       edge(44),           edge(45),
+                                  edge(47), edge(47) - 1e-4,          second + 1.55,      second + 0.02, 0.0};
+        for (double t : times) {
+            seekPaused(*engine, t);
+            EXPECT_NEAR(engine->currentTime(), t, 1e-9);
+            for (Camera c : Cameras::allCases) {
+                const int want = r.expectedFrame(c, t);
+                EXPECT_EQ(frameNumber(engine->player(c)->currentFrame()), want) << bFrames << " " << t;
+                VideoSurface& surface = *tiles[c].playerLayer;
+                const QImage painted = surface.grab().toImage().copy(surface.pictureRect().toAlignedRect());
+                EXPECT_EQ(FrameBarcode::read(painted), want) << bFrames << " " << t << " " << Cameras::key(c).toStdString();
+            }
+        }
+    }
+}
+
 // A file that is there but cannot be played says "no footage" on its tile like a missing one:
 // without its index (cut short as the car writes it, index last), or undecodable from halfway,
 // from that point on. Neither fails the recording, and the others play on.

@@ -2,6 +2,7 @@
 #include "media/AbstractPlayer.h"
 #include "platform/Queue.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     std::vector<float> rates;             // setRate(rate)
     int pauses = 0;
     int prerolls = 0;
+    std::vector<Decoding> decodings;      // setDecoding, in order
+    std::function<Decoding(float)> needs = [](float) { return Decoding::every; };  // decodingFor
+    Decoding toKeepUp = Decoding::every;  // decodingToKeepUp
 
     void releaseSeeks() {
         for (auto& c : std::exchange(heldSeeks, {})) c(true);
@@ -63,6 +67,9 @@ public:
         rates.push_back(rate);
     }
     float rate() const override { return currentRate; }
+    void setDecoding(Decoding decoding) override { decodings.push_back(decoding); }
+    Decoding decodingFor(float rate) const override { return needs(rate); }
+    Decoding decodingToKeepUp() const override { return toKeepUp; }
     MediaTime currentTime() const override { return MediaTime::fromSeconds(time, 600000000); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return picture; }
     QSize presentationSize() const override { return size; }

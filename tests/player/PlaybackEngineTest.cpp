@@ -395,6 +395,55 @@ TEST(PlaybackEngine, SyncTickNudgesAndHardResynchronises) {
     EXPECT_EQ(rig.fake(Camera::leftRepeater).rates.size(), 0u);
 }
 
+// The six cameras skip pictures alike: as many as the slowest needs at the rate of a start or a
+// rate change (and no more where all keep up again), and more once one falls behind while
+// playing, never fewer until the next start.
+TEST(PlaybackEngine, AllCamerasSkipAlikeAsTheSlowestNeeds) {
+    Rig rig;
+    auto told = [&] {
+        std::vector<Decoding> last;
+        for (FakePlayer* f : rig.fakes) last.push_back(f->decodings.empty() ? Decoding::every : f->decodings.back());
+        return last;
+    };
+    auto alike = [](Decoding d) { return std::vector<Decoding>(6, d); };
+    // The big front camera cannot decode every picture above 2x, nor the references above 3x.
+    rig.fake(Camera::front).needs = [](float rate) {
+        return rate > 3 ? Decoding::keys : rate > 2 ? Decoding::references : Decoding::every;
+    };
+    rig.start(10);
+    EXPECT_EQ(told(), alike(Decoding::every));
+    for (const auto& [rate, decoding] : {std::pair{4.0f, Decoding::keys}, std::pair{2.5f, Decoding::references},
+                                         std::pair{1.0f, Decoding::every}}) {
+        rig.engine->setRate(rate);
+        EXPECT_EQ(told(), alike(decoding)) << rate;
+        EXPECT_EQ(rig.engine->decoding(), decoding) << rate;
+    }
+    rig.start(20, 4);
+    EXPECT_EQ(told(), alike(Decoding::keys));
+    rig.start(20, 1);
+    EXPECT_EQ(told(), alike(Decoding::every));
+    const size_t changes = rig.fake(Camera::back).decodings.size();
+
+    // Playing, a camera that falls behind takes all six down with it, also while the players
+    // settle after the start; its recovery does not bring them back.
+    rig.clock += 0.2;
+    rig.drift({});
+    rig.engine->syncTick();
+    EXPECT_EQ(rig.fake(Camera::back).decodings.size(), changes);  // nothing to change
+    rig.fake(Camera::rightPillar).toKeepUp = Decoding::references;
+    rig.engine->syncTick();
+    EXPECT_EQ(told(), alike(Decoding::references));
+    rig.fake(Camera::rightPillar).toKeepUp = Decoding::every;
+    rig.engine->syncTick();
+    EXPECT_EQ(told(), alike(Decoding::references));
+    // Nor while a start is on its way.
+    for (FakePlayer* f : rig.fakes) f->holdSeeks = true;
+    rig.engine->seek(30);
+    rig.fake(Camera::rightPillar).toKeepUp = Decoding::keys;
+    rig.engine->syncTick();
+    EXPECT_EQ(told(), alike(Decoding::every));  // chosen afresh for the start at 1x
+}
+
 TEST(PlaybackEngine, ReachingTheEndPausesAndReportsOnce) {
     Rig rig;
     int ended = 0;

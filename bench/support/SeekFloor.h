@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+// The floor of an exact seek in one file: the wall seconds plain FFmpeg takes (one decoder
+// thread) to seek to the key picture before `seconds` and decode up to the picture shown then.
+// Negative when the file cannot be read.
+double exactSeekFloor(const QString& file, double seconds);
