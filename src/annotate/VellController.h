@@ -214,13 +214,17 @@ public:
     VellCanvas* canvas() const { return canvas_; }
     bool smoothing() const { return smooth_ != nullptr; }
 
+    // Selects the item with `id`, or nothing; shown at the next update().
+    void select(std::optional<std::int64_t> id) { selected_ = id; }
     std::optional<std::int64_t> selected() const { return selected_; }
-    void setSelected(std::optional<std::int64_t> id) { selected_ = id; }
+    // Offers `item` as the pending item, its strip asking what it becomes; shown at the next
+    // update().
+    void offer(VellItem item) { ask_ = std::move(item); }
     const std::optional<VellItem>& ask() const { return ask_; }
-    void setAsk(std::optional<VellItem> item) { ask_ = std::move(item); }
     std::optional<VellKind> preview() const { return preview_; }
+    // Opens or closes the share strip; shown at the next update().
+    void share(bool open) { sharing_ = open; }
     bool sharing() const { return sharing_; }
-    void setSharing(bool on) { sharing_ = on; }
     std::optional<Replay> replaying() const { return replaying_; }
     bool wholeClip() const { return wholeClip_; }
     bool exporting() const { return exporting_; }

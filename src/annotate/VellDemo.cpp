@@ -56,13 +56,13 @@ void VellController::demo(const QString& mode, DemoHooks hooks) {
             sample.to = now() + 3;
             if (mode == QLatin1String("ask")) {
                 sample.x = 820, sample.y = 330, sample.x2 = 940, sample.y2 = 420;
-                ask_ = sample;
+                offer(sample);
             } else {
                 history_.doc().items = {sample};
                 history_.doc().mark.mode = QStringLiteral("text");
                 const bool item = mode == QLatin1String("item");
-                selected_ = item ? std::optional<std::int64_t>(1) : std::nullopt;
-                sharing_ = !item;
+                select(item ? std::optional<std::int64_t>(1) : std::nullopt);
+                share(!item);
             }
             update();
             Queue::after(kStep, this, [this, mode, hooks, before] {

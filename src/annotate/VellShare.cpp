@@ -126,7 +126,7 @@ VellStrip* VellController::shareStrip() {
                [this] {
                    Queue::main([self = QPointer<VellController>(this)] {
                        if (!self) return;
-                       self->sharing_ = false;
+                       self->share(false);
                        self->update();
                    });
                }),

@@ -80,9 +80,9 @@ TEST_F(Workspace, ADocumentIsClippedToTheBoundsWhenItIsOpened) {
         Defaults::standard().remove("vellMark");  // the document's own watermark is read
         open(c.doc);
         c.check(vell.doc());
-        vell.setSharing(true);  // the watermark shows with the share strip
+        vell.share(true);  // the watermark shows with the share strip
         window->grab();
-        vell.setSharing(false);
+        vell.share(false);
         window->grab();
         // Saving keeps the file as it was beside the document written within bounds.
         const QByteArray original = fileBytes(docPath());

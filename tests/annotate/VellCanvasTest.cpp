@@ -47,7 +47,7 @@ TEST_F(Workspace, PressesGoPastTheCanvasExceptOnItsStrip) {
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, inside);
     EXPECT_FALSE(vell.selected());  // the canvas took no gesture
 
-    vell.setSelected(1);
+    vell.select(1);
     vell.update();
     ASSERT_TRUE(vell.strip());
     const QPoint onStrip = vell.strip()->mapTo(window.get(), QPoint(3, vell.strip()->height() / 2));
@@ -88,14 +88,14 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
     VellCanvas* canvas = vell.canvas();
     const auto at = [&](QPointF editor) { return canvas->onScreen(editor).toPoint(); };
 
-    vell.setSelected(1);
+    vell.select(1);
     vell.update();
     QImage picture = shot(canvas);
     EXPECT_TRUE(pixelIs(picture, at({200, 300}).x(), at({200, 300}).y(), Qt::white, 8));
     EXPECT_TRUE(pixelIs(picture, at({400, 420}).x(), at({400, 420}).y(), Qt::white, 8));
 
     // The share strip: shade outside the crop, the accent edge, no handles.
-    vell.setSharing(true);
+    vell.share(true);
     vell.update();
     picture = shot(canvas);
     const QRectF crop = vell.doc().crop(vell.editorHeight());
@@ -106,11 +106,11 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
 
     // A pending box outlined in dashes, and a zoom inset where the box is while that kind is
     // previewed.
-    vell.setSharing(false);
-    vell.setSelected(std::nullopt);
+    vell.share(false);
+    vell.select(std::nullopt);
     VellItem pending = item(VellKind::arrow, 0, 0, 0);
     pending.x = 1000, pending.y = 600, pending.x2 = 1100, pending.y2 = 700;
-    vell.setAsk(pending);
+    vell.offer(pending);
     vell.update();
     picture = shot(canvas);
     const QPoint edge = at({1050, 600});
@@ -127,7 +127,7 @@ TEST_F(Workspace, TheCanvasDrawsHandlesOrTheCropShade) {
 
     // While the engine plays, no handles.
     vell.escape();
-    vell.setSelected(1);
+    vell.select(1);
     play();
     vell.update();
     picture = shot(canvas);
@@ -149,7 +149,7 @@ TEST_F(Workspace, InFourUpTheCanvasLiesOverItsCamerasCellOnly) {
 
     // The share strip's shade darkens the front camera's cell and none of the others.
     const QImage bare = shot(grid->bigBox);
-    vell.setSharing(true);
+    vell.share(true);
     vell.update();
     const QImage sharing = shot(grid->bigBox);
     sharing.save(testOutputDir() + "/workspace-four-up-share.png");

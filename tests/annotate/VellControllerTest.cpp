@@ -89,7 +89,7 @@ TEST_F(Workspace, TheScrubBarMovesTheSelectedItemAndARangeReleaseIsSaved) {
     reopen();
     EXPECT_EQ(scrub->marks(), (std::vector<double>{0.5, 1}));  // every item, hidden ones too
     EXPECT_FALSE(scrub->range());
-    vell.setSelected(3);
+    vell.select(3);
     vell.update();
     EXPECT_EQ(scrub->range(), std::pair(0.5, 1.0));
 
@@ -108,7 +108,7 @@ TEST_F(Workspace, TheScrubBarMovesTheSelectedItemAndARangeReleaseIsSaved) {
     // The write leaves no temporary file behind.
     EXPECT_EQ(QDir(support.path() + "/vell-test").entryList(QDir::Files | QDir::Hidden), QStringList{kKey + ".json"});
     // With nothing selected a range does nothing.
-    vell.setSelected(std::nullopt);
+    vell.select(std::nullopt);
     scrub->onRange(0, 1, true);
     EXPECT_EQ(vell.doc().items[0].from, 1.5);
 }
@@ -128,8 +128,8 @@ TEST_F(Workspace, TheCanvasLiesOverTheWallDirectlyAboveTheChevrons) {
     EXPECT_EQ(canvas->geometry(), grid->chevrons->geometry());
 
     // Another camera big drops the pending item and the selection.
-    vell.setSelected(4);
-    vell.setAsk(item(VellKind::frame, 9, 0, 1));
+    vell.select(4);
+    vell.offer(item(VellKind::frame, 9, 0, 1));
     hoverChip("Magnify");
     ASSERT_EQ(vell.preview(), VellKind::zoom);
     grid->setMainCamera(Camera::back);
@@ -173,7 +173,7 @@ TEST_F(Workspace, ZoomInsetsGrabTheirCamerasPictureOnceAMoment) {
     spinPosted();
     // A previewed zoom inset grabs too.
     const qint64 shown = vell.frame().cacheKey();
-    vell.setAsk(item(VellKind::frame, 9, 0, 1));
+    vell.offer(item(VellKind::frame, 9, 0, 1));
     hoverChip("Magnify");
     EXPECT_TRUE(vell.framing());
     ASSERT_TRUE(spinUntil([&] { return vell.frame().cacheKey() != shown; }, kWait));
@@ -186,15 +186,15 @@ TEST_F(Workspace, PlayingDropsTheSelectionRedrawsAndEndsAReplay) {
     writeDoc(stored);
     seek(0);
     reopen();
-    vell.setSelected(5);
-    vell.setAsk(item(VellKind::frame, 9, 0, 1));
-    vell.setSharing(true);
+    vell.select(5);
+    vell.offer(item(VellKind::frame, 9, 0, 1));
+    vell.share(true);
     play();
     vell.tick();
     EXPECT_FALSE(vell.ask());
     EXPECT_EQ(vell.selected(), 5);  // the share strip keeps its state while playing
     EXPECT_TRUE(vell.smoothing());
-    vell.setSharing(false);
+    vell.share(false);
     vell.tick();
     EXPECT_FALSE(vell.selected());
 

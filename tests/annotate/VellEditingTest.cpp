@@ -51,7 +51,7 @@ TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
         {VellKind::zoom, {{710, 400}, QPointF(730, 420)}, {710, 400}, {730, 420}, {1010, 225}},
     };
     for (const Case& c : cases) {
-        vell.setAsk(pending(c.drawn.left(), c.drawn.top(), c.drawn.right(), c.drawn.bottom()));
+        vell.offer(pending(c.drawn.left(), c.drawn.top(), c.drawn.right(), c.drawn.bottom()));
         const std::optional<VellItem> made = vell.made(c.kind);
         ASSERT_TRUE(made);
         EXPECT_EQ(made->id, 10);
@@ -81,7 +81,7 @@ TEST_F(Workspace, MadeItemsTakeTheBoxAsDrawnAndStartAtThePlayhead) {
     // Items are made for the camera shown big.
     grid->setMainCamera(Camera::back);
     spinPosted();
-    vell.setAsk(pending(0, 0, 10, 10));
+    vell.offer(pending(0, 0, 10, 10));
     EXPECT_EQ(vell.made(VellKind::spot)->cam, Cameras::raw(Camera::back));
 }
 
@@ -92,11 +92,11 @@ TEST_F(Workspace, TheArrowIsOfferedOnlyForABoxDraggedOutFarEnough) {
     std::vector<VellKind> withArrow{VellKind::arrow};
     withArrow.insert(withArrow.end(), boxes.begin(), boxes.end());
     EXPECT_TRUE(vell.choices().empty());
-    vell.setAsk(pending(100, 100, 110, 108));  // a tap: hypot(24, 20)
+    vell.offer(pending(100, 100, 110, 108));  // a tap: hypot(24, 20)
     EXPECT_EQ(vell.choices(), boxes);
-    vell.setAsk(pending(100, 100, 160, 100));  // hypot(60, 20) > 60
+    vell.offer(pending(100, 100, 160, 100));  // hypot(60, 20) > 60
     EXPECT_EQ(vell.choices(), withArrow);
-    vell.setAsk(pending(100, 100, 140, 140));  // hypot(40, 40) < 60
+    vell.offer(pending(100, 100, 140, 140));  // hypot(40, 40) < 60
     EXPECT_EQ(vell.choices(), boxes);
 }
 
@@ -144,7 +144,7 @@ TEST_F(Workspace, ADurationDragRepaintsTheCanvasOnlyWhenItsPictureChanges) {
     doc.items.push_back(item(VellKind::frame, 1, 1, 4));
     open(doc);
     seek(2.5);
-    vell.setSelected(1);
+    vell.select(1);
     spinPosted();
     PaintCount counted;
     vell.canvas()->installEventFilter(&counted);
@@ -170,7 +170,7 @@ TEST_F(Workspace, EveryCommittedChangeIsOneStepOfUndoAndRedo) {
     EXPECT_FALSE(vell.undo());
     EXPECT_FALSE(vell.redo());
 
-    vell.setSelected(4);
+    vell.select(4);
     ASSERT_TRUE(vell.duplicate());
     ASSERT_EQ(vell.doc().items.size(), 2u);
     const VellItem& copy = vell.doc().items[1];
@@ -237,9 +237,9 @@ TEST_F(Workspace, EscapeLeavesTheEditingAndALabelWithoutText) {
     };
     for (const Case& c : {Case{"a", true}, Case{"\t a \u00a0", true}, Case{"   \t", false}}) {
         vell.change(2, [&](VellItem& i) { i.text = c.text; });
-        vell.setSelected(2);
-        vell.setAsk(item(VellKind::arrow, 0, 0, 1));
-        vell.setSharing(true);
+        vell.select(2);
+        vell.offer(item(VellKind::arrow, 0, 0, 1));
+        vell.share(true);
         vell.escape();
         EXPECT_FALSE(vell.ask());
         EXPECT_FALSE(vell.sharing());
@@ -256,13 +256,13 @@ TEST_F(Workspace, TheWorkspaceKeys) {
     QKeyEvent escape = press(Qt::Key_Escape), remove = press(Qt::Key_Backspace), forward = press(Qt::Key_Delete);
     EXPECT_FALSE(vell.keyDown(&escape));  // nothing to leave: the window's Escape
     EXPECT_FALSE(vell.keyDown(&remove));
-    vell.setSelected(1);
-    vell.setSharing(true);
+    vell.select(1);
+    vell.share(true);
     EXPECT_FALSE(vell.keyDown(&forward));  // the share strip keeps its item
     EXPECT_EQ(vell.doc().items.size(), 1u);
     EXPECT_TRUE(vell.keyDown(&escape));
     EXPECT_FALSE(vell.sharing());
-    vell.setSelected(1);
+    vell.select(1);
     EXPECT_TRUE(vell.keyDown(&forward));
     EXPECT_TRUE(vell.doc().items.empty());
     QKeyEvent other = press(Qt::Key_X);
@@ -290,7 +290,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), k, m);
     };
 
-    vell.setSelected(1);
+    vell.select(1);
     key(Qt::Key_D);
     EXPECT_EQ(vell.doc().items.size(), 2u);
     key(Qt::Key_Z);  // the workspace has a step to undo
@@ -303,7 +303,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     EXPECT_EQ(menuRedos, 0);
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(menuRedos, 1);
-    vell.setSelected(std::nullopt);
+    vell.select(std::nullopt);
     key(Qt::Key_D);  // nothing selected: not taken
     EXPECT_EQ(vell.doc().items.size(), 2u);
 
@@ -312,7 +312,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     key(Qt::Key_Z);
     EXPECT_EQ(menuUndos, 2);
     EXPECT_EQ(vell.doc().items.size(), 2u);
-    vell.setSelected(1);
+    vell.select(1);
     key(Qt::Key_Z);
     EXPECT_EQ(vell.doc().items.size(), 1u);
     EXPECT_EQ(menuUndos, 2);
@@ -334,7 +334,7 @@ TEST_F(Workspace, CtrlZGoesToTheWorkspaceFirstAndOnToTheMenu) {
     vell.change(2, [](VellItem& i) { i.hidden = true; });
     vell.commit();
     vell.undo();
-    vell.setSelected(1);
+    vell.select(1);
     const VellDoc before = vell.doc();
     const QByteArray stored = fileBytes(docPath());
     Sheet sheet(window.get());

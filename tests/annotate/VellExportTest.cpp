@@ -172,7 +172,7 @@ TEST_F(Workspace, AnExportFromTheShareStripEndsWithItsFileOffered) {
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
     open(doc);
-    vell.setSharing(true);
+    vell.share(true);
     chooseWholeClip();
     const Range range = vell.exportRange();
     EXPECT_EQ(range, vell.span());

@@ -71,7 +71,7 @@ TEST_F(Workspace, TheSelectedItemsHandlesTakeItsPoints) {
     VellDoc doc;
     doc.items = {at(VellKind::arrow, 4, {100, 800}, {110, 800})};
     open(doc);
-    vell.setSelected(4);
+    vell.select(4);
     vell.down({105, 800});  // within 18 of both points: the first
     vell.drag({50, 850});
     vell.drag({60, 860});
@@ -80,13 +80,13 @@ TEST_F(Workspace, TheSelectedItemsHandlesTakeItsPoints) {
     EXPECT_EQ(QPointF(arrow.x, arrow.y), QPointF(60, 860));
     EXPECT_EQ(QPointF(arrow.x2, arrow.y2), QPointF(110, 800));
     EXPECT_EQ(vell.undoSteps(), 1u);
-    vell.setSelected(4);
+    vell.select(4);
     vell.down({112, 810});
     vell.drag({300, 300});
     vell.up();
     EXPECT_EQ(QPointF(vell.doc().items[0].x2, vell.doc().items[0].y2), QPointF(300, 300));
     // While the engine plays no handle is offered: the press takes the body instead.
-    vell.setSelected(4);
+    vell.select(4);
     play();
     vell.down({300, 300});
     EXPECT_FALSE(engine->isPlaying());  // a press on an item pauses
@@ -103,11 +103,11 @@ TEST_F(Workspace, APlainClickPlaysAndOneThatDismissesDoesNot) {
     vell.down({1000, 100});
     vell.up();
     EXPECT_EQ(host.toggles, 1);
-    vell.setSelected(1);
+    vell.select(1);
     vell.down({1000, 100});
     EXPECT_FALSE(vell.selected());
     vell.up();
-    vell.setAsk(item(VellKind::arrow, 0, 0, 1));
+    vell.offer(item(VellKind::arrow, 0, 0, 1));
     vell.down({1000, 100});
     EXPECT_FALSE(vell.ask());
     vell.up();
@@ -135,7 +135,7 @@ TEST_F(Workspace, TheCropSlidesWithinThePicture) {
     for (const Case& c : cases) {
         Defaults::standard().set("vellShape", c.shape);  // the shape follows the user
         open(doc);
-        vell.setSharing(true);
+        vell.share(true);
         vell.down({300, 360});  // over the frame, but the share strip's presses slide the crop
         EXPECT_FALSE(vell.selected());
         vell.drag({300 + c.by, 360});

@@ -20,7 +20,7 @@ TEST_F(Workspace, TheAskStripOffersTheKindsAndMakesThePickedOne) {
     VellController& vell = *made;
     reopen();
     VellItem pending = item(VellKind::arrow, 0, 0, 0);
-    vell.setAsk(pending);
+    vell.offer(pending);
     vell.update();
     VellStrip* strip = vell.strip();
     ASSERT_TRUE(strip);
@@ -65,7 +65,7 @@ TEST_F(Workspace, TheItemStripFitsItsKind) {
         {3, {"Delete"}, false},
     };
     for (const Case& c : cases) {
-        vell.setSelected(c.id);
+        vell.select(c.id);
         vell.update();
         spinPosted();
         EXPECT_EQ(stripTitles(vell.strip()), c.words + timing) << c.id;
@@ -82,7 +82,7 @@ TEST_F(Workspace, TheItemStripsControlsChangeTheItem) {
     VellDoc doc;
     doc.items = {item(VellKind::arrow, 1, 0, 2)};
     open(doc);
-    vell.setSelected(1);
+    vell.select(1);
     vell.update();
     VellStrip* strip = vell.strip();
     ASSERT_TRUE(strip);
@@ -149,12 +149,12 @@ TEST_F(Workspace, AnItemStripOnlyForAnItemOnScreenWhilePaused) {
     for (const Case& c : {Case{1, 2.015, true}, Case{1, 2.03, false}, Case{1, 0.99, true}, Case{2, 1.5, false},
                           Case{3, 1.5, false}}) {
         seek(c.at);
-        vell.setSelected(c.id);
+        vell.select(c.id);
         vell.update();
         EXPECT_EQ(vell.strip() != nullptr, c.strip) << c.id << " at " << c.at;
     }
     seek(1.5);
-    vell.setSelected(1);
+    vell.select(1);
     play();
     vell.update();
     EXPECT_FALSE(vell.strip());
@@ -168,13 +168,13 @@ TEST_F(Workspace, AStripNearTheCornerStaysInsideTheCanvas) {
     doc.items = {corner, item(VellKind::frame, 2, 0, 5)};
     open(doc);
     const QRect canvas = vell.canvas()->geometry();
-    vell.setSelected(1);
+    vell.select(1);
     vell.update();
     QRect placed = vell.strip()->geometry().translated(-canvas.topLeft());
     EXPECT_EQ(placed.right() + 1, canvas.width() - 8);
     EXPECT_EQ(placed.bottom() + 1, canvas.height() - 8);
     // Below an item's box, 18 down.
-    vell.setSelected(2);
+    vell.select(2);
     vell.update();
     placed = vell.strip()->geometry().translated(-canvas.topLeft());
     EXPECT_EQ(placed.topLeft(), vell.canvas()->onScreen({200, 420 + 18 / vell.canvas()->scale()}).toPoint());
@@ -183,7 +183,7 @@ TEST_F(Workspace, AStripNearTheCornerStaysInsideTheCanvas) {
 TEST_F(Workspace, TheShareStripFollowsTheWatermarkMode) {
     VellController& vell = *made;
     reopen();
-    vell.setSharing(true);
+    vell.share(true);
     vell.update();
     const QStringList first{"Vertical", "This moment, 6 s", "Zentrel mark", "Export", "Cancel"};
     EXPECT_EQ(stripTitles(vell.strip()), first);

@@ -30,7 +30,7 @@ QString perform(VellController& vell, const QStringList& words) {
     if (verb == u"open") {
         vell.open(kID);
     } else if (verb == u"duplicate") {
-        vell.setSelected(id);
+        vell.select(id);
         vell.duplicate();
     } else if (verb == u"remove") {
         vell.remove(id);

@@ -70,13 +70,13 @@ protected:
 TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
     VellController& vell = *made;
     openAt(1);
-    vell.setSelected(2);
+    vell.select(2);
     save("workspace-items.png");
 
     vell.escape();
     VellItem pending = item(VellKind::arrow, 0, 0, 0);
     pending.x = 820, pending.y = 330, pending.x2 = 940, pending.y2 = 420;
-    vell.setAsk(pending);
+    vell.offer(pending);
     save("workspace-ask.png");
     hoverChip("Magnify");
     save("workspace-ask-preview.png");
@@ -88,7 +88,7 @@ TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
     mark.text = "@zentrel.driver";
     Defaults::standard().setData("vellMark", *VellJson::encode(mark));
     openAt(1);
-    vell.setSharing(true);
+    vell.share(true);
     save("workspace-share.png");
 
     QImage logo(240, 120, QImage::Format_ARGB32);
@@ -109,7 +109,7 @@ TEST_F(WorkspacePictures, ItemsLanesStripsAndTheCropShade) {
     mark.corner = "tl";
     Defaults::standard().setData("vellMark", *VellJson::encode(mark));
     openAt(1);
-    vell.setSharing(true);
+    vell.share(true);
     ASSERT_TRUE(vell.setLogo(file));
     save("workspace-share-logo.png");
 
