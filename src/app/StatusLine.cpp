@@ -25,6 +25,9 @@ void StatusLine::replaceMotion(const QString& text) {
 }
 
 void StatusLine::showStart(const QString& text, Kind kind) {
+    // An error here is another open's, failed while this recording got ready: the user asked
+    // for that one last, so its reason stays.
+    if (kind_ == Kind::error) return;
     if (!text.isEmpty() || kind_ != Kind::motion) show(text, kind);
 }
 

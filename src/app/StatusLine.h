@@ -35,7 +35,8 @@ public:
     void showMotionOutcome(const QString& text);
     // A motion message gives way to `text`, another one or none.
     void replaceMotion(const QString& text);
-    // The start of playback; one with nothing to say leaves a motion message in place.
+    // The start of playback: never over an error, and one with nothing to say leaves a motion
+    // message in place.
     void showStart(const QString& text, Kind kind);
     // Notes whose moment has passed go: the removed-part note once the playhead is not paused
     // in a removed part (the caller says it is, with that note), the saved-edit note once the

@@ -55,6 +55,8 @@ TEST(StatusLine, RulesAskTheKindOfWhatTheLineSays) {
          [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, progress},
         {"the empty start text clears anything else", ready,
          [](StatusLine& s) { s.showStart(QString(), Kind::plain); }, empty},
+        {"an open that failed while the one on screen started keeps its reason", error,
+         [](StatusLine& s) { s.showStart(savedEdit.text, Kind::editNote); }, error},
         {"a start text replaces progress", progress,
          [](StatusLine& s) { s.showStart(savedEdit.text, Kind::editNote); }, savedEdit},
         {"the saved-edit note stays while paused", savedEdit, [](StatusLine& s) { s.passNotes(false); }, savedEdit},
