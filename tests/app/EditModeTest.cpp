@@ -414,8 +414,11 @@ TEST_F(EditMode, TheEditIsSavedAndReadBackAfterARestart) {
     EXPECT_EQ(kept->value("sw").toArray(), (QJsonArray{QJsonArray{0, 1}, QJsonArray{2, 2}}));
     EXPECT_EQ(kept->value("cuts").toArray(), (QJsonArray{QJsonArray{0, 5}, QJsonArray{8, total}}));
 
+    // The window opens the folder it remembers on its own; a second open of it by the test would
+    // list it again and show its first recording over the one asked for.
     app.reset();
-    launchOnFootage();
+    launch();
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
     open(saved());
     EXPECT_FALSE(edit().editMode());
     EXPECT_EQ(timeline().switches(), (std::vector<Switch>{{0, Camera::back}, {2, Camera::leftPillar}}));
