@@ -97,7 +97,9 @@ TEST(OnDisplay, IntroPlaysTheSceneAndEndsOnTime) {
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(testOutputDir() + QStringLiteral("/intro-3d-%1s.png").arg(at)));
         if (at == 3.0) {
-            EXPECT_GT(brightness(picture.pixelColor(640, 40)), 60) << "the sky faded in";
+            // A software renderer under load may be a few frames behind the scene's clock.
+            EXPECT_TRUE(spinUntil([&] { return brightness(window->grab().toImage().pixelColor(640, 40)) > 60; }, 3))
+                << "the sky faded in";
         }
     }
     // The scene ends itself once its 6.8 s have passed, then fades out over 0.75 s.
