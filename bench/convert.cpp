@@ -74,10 +74,10 @@ QRect sourceOf(const benchmark::State& state, const AVFrame* f) {
 }
 void label(benchmark::State& state) { state.SetLabel(state.range(4) ? "cold" : "hot"); }
 
-// swscale from the planes, as the feeds convert.
-void Planes_swscale(benchmark::State& state) {
+// One camera's pictures converted from their planes by `scaler`.
+template <class Scaler>
+void fromPlanes(benchmark::State& state, Scaler& scaler) {
     Ring& r = ring(state.range(0));
-    FrameScaler scaler(SWS_FAST_BILINEAR);
     const QSize size = sizeOf(state);
     for (auto _ : state) {
         const AVFrame* f = r.take(state.range(4));
@@ -86,16 +86,16 @@ void Planes_swscale(benchmark::State& state) {
     label(state);
 }
 
+// swscale from the planes, as the feeds convert.
+void Planes_swscale(benchmark::State& state) {
+    FrameScaler scaler(SWS_FAST_BILINEAR);
+    fromPlanes(state, scaler);
+}
+
 // libyuv's bilinear scale of the planes, then swscale's conversion unscaled, as the feeds convert.
 void Planes_libyuv(benchmark::State& state) {
-    Ring& r = ring(state.range(0));
     YuvScaler scaler;
-    const QSize size = sizeOf(state);
-    for (auto _ : state) {
-        const AVFrame* f = r.take(state.range(4));
-        benchmark::DoNotOptimize(scaler.scale(f, sourceOf(state, f), size));
-    }
-    label(state);
+    fromPlanes(state, scaler);
 }
 
 // A picture just converted at (from) reduced to (width, height) by libyuv's bilinear filter, as
