@@ -64,13 +64,6 @@ public:
     // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
     virtual Decoding decodingToKeepUp() const { return Decoding::every; }
 
-    // Called on the decoder's thread with each picture right after it is decoded, while its
-    // planes are still in the processor's cache, with the rate the player plays at then; set by
-    // the one object that works on the pictures there (none by default: a player that decodes
-    // nothing of its own calls nothing). The call must return soon: the decoder waits for it.
-    using DecodedHook = std::function<void(const std::shared_ptr<const VideoFrame>& frame, float rate)>;
-    virtual void setDecodedHook(DecodedHook hook) { (void)hook; }
-
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;
     // What is on screen is a stretch without footage: no file there, or one that cannot be read

@@ -42,7 +42,6 @@ Player::~Player() {
     }
     s.decoderWake_.notify_all();
     s.presenterWake_.notify_all();
-    s.setDecodedHook(nullptr);  // its owner goes with this player
     presenter_.join();
     // The decoder stops between pictures; one stuck in the system's read of a dying drive is
     // not waited for: it holds the state and ends once the read returns.
@@ -153,17 +152,6 @@ MediaTime Player::State::currentTime() const {
 std::shared_ptr<const VideoFrame> Player::State::currentFrame() const {
     std::lock_guard guard(lock_);
     return presented_.frame;
-}
-
-void Player::State::setDecodedHook(DecodedHook hook) {
-    std::lock_guard guard(hookLock_);
-    decodedHook_ = std::move(hook);
-}
-
-void Player::State::tellDecoded(const CompositionReader::Piece& piece, float rate) {
-    if (!piece.frame) return;
-    std::lock_guard guard(hookLock_);
-    if (decodedHook_ && !abort_) decodedHook_(piece.frame, rate);
 }
 
 bool Player::State::footageMissing() const {
@@ -286,12 +274,10 @@ void Player::State::decodeLoop() {
             decodingInEffect_ = decoding;
             meter_.restart();
         }
-        const float rate = rate_;
         lock.unlock();
         const double started = HostClock::now();
         std::optional<CompositionReader::Piece> piece = reader.next();
         const double took = HostClock::now() - started;
-        if (piece) tellDecoded(*piece, rate);
         const QString failure = reader.takeFailure();
         lock.lock();
         if (request_.serial != working) continue;  // superseded: what was read is dropped

@@ -61,7 +61,6 @@ public:
     void setDecoding(Decoding decoding) override { state_->setDecoding(decoding); }
     Decoding decodingFor(float rate) const override { return state_->decodingFor(rate); }
     Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
-    void setDecodedHook(DecodedHook hook) override { state_->setDecodedHook(std::move(hook)); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
     bool footageMissing() const override { return state_->footageMissing(); }
     QSize presentationSize() const override { return state_->presentationSize(); }
@@ -98,8 +97,6 @@ private:
         Decoding decodingFor(float rate) const;
         Decoding decodingToKeepUp() const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
-        void setDecodedHook(DecodedHook hook);
-        void tellDecoded(const CompositionReader::Piece& piece, float rate);
         bool footageMissing() const;
         QSize presentationSize() const;
         Stats stats() const;
@@ -161,9 +158,6 @@ private:
 
         // Called by the presenter after each new picture; set before the threads start.
         std::function<void()> frameShown;
-        // hookLock_ (main thread to decoder, held by the decoder while it calls it).
-        std::mutex hookLock_;
-        DecodedHook decodedHook_;
     };
 
     const std::shared_ptr<State> state_;

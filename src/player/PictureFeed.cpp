@@ -22,7 +22,6 @@ PictureFeed* PictureFeed::of(AbstractPlayer* player) {
 
 PictureFeed::PictureFeed(AbstractPlayer* player) : QObject(player), player_(player) {
     connect(player, &AbstractPlayer::frameChanged, this, &PictureFeed::takeFrame, Qt::QueuedConnection);
-    player->setDecodedHook([this](const std::shared_ptr<const VideoFrame>& frame, float rate) { takeDecoded(frame, rate); });
     worker_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "zt-convert");
         // When the processor is short, the decoders keep the cameras in time and the views
@@ -47,8 +46,8 @@ void PictureFeed::want(const void* viewer, std::optional<Wish> wish) {
         viewers_.erase(viewer);
         return;
     }
-    auto [at, added] = viewers_.try_emplace(viewer, Viewer{*wish});
-    if (!added && !(at->second.wish == *wish)) at->second = {*wish};
+    auto [at, added] = viewers_.try_emplace(viewer, Viewer{*wish, true});
+    if (!added && !(at->second.wish == *wish)) at->second = {*wish, true};
 }
 
 void PictureFeed::takeFrame() {
@@ -61,45 +60,15 @@ void PictureFeed::takeFrame() {
         Q_EMIT converted();
         return;
     }
-    forgetBefore(frame->id);
-    bool ready = false, missing = false;
-    for (const auto& [viewer, v] : viewers_) (made(frame->id, v.wish) ? ready : missing) = true;
-    // What the decoder's thread made is painted now, what it did not once the worker made it.
-    if (missing && !(pending_ && pending_->id == frame->id)) {
-        pending_ = std::move(frame);
-        wake_.notify_all();
-    }
-    lock.unlock();
-    if (ready) Q_EMIT converted();
-}
-
-void PictureFeed::takeDecoded(const std::shared_ptr<const VideoFrame>& frame, float rate) {
-    // Above 1x the players skip pictures, and a processor that is short keeps the cameras in
-    // time by their decoders: there the worker, below the decoders, makes only what is shown.
-    if (rate > 1 || !frame->picture) return;
-    std::unique_lock lock(lock_);
-    std::vector<Wish> wishes;
-    for (auto& entry : viewers_) {
-        Viewer& v = entry.second;
-        if (v.ahead >= aheadForAPainter) continue;
-        ++v.ahead;
-        if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
-    }
-    if (wishes.empty() || abort_) return;
-    lock.unlock();
-    int reads = 0;
-    std::vector<QImage> images = convert(*frame, wishes, reads);
-    lock.lock();
-    keep(frame->id, wishes, images, reads);
+    if (pending_ && pending_->id == frame->id) return;
+    pending_ = std::move(frame);
+    wake_.notify_all();
 }
 
 QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::shared_ptr<const VideoFrame>& frame) {
     if (!frame || !frame->picture) return {};
     std::unique_lock lock(lock_);
-    if (auto v = viewers_.find(viewer); v != viewers_.end()) {
-        v->second.painted = true;
-        v->second.ahead = 0;
-    }
+    if (auto v = viewers_.find(viewer); v != viewers_.end()) v->second.painted = true;
     auto find = [&]() -> const Made* {
         for (const Made& m : made_)
             if (m.frame == frame->id && m.wish == wish) return &m;
@@ -116,8 +85,8 @@ QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::sha
     // with nothing ready at all) it waits a moment for the picture on screen.
     if (player_->rate() > 0) {
         const Made* newest = nullptr;
-        for (const Made& m : made_)  // not one made ahead of it
-            if (m.wish == wish && m.frame < frame->id && (!newest || m.frame > newest->frame)) newest = &m;
+        for (const Made& m : made_)
+            if (m.wish == wish && (!newest || m.frame > newest->frame)) newest = &m;
         if (newest) return newest->image;
     }
     const auto settled = [&] {
@@ -154,8 +123,10 @@ void PictureFeed::work() {
         // them, and that this frame was not converted for yet.
         std::vector<Wish> wishes;
         for (auto& entry : viewers_) {
-            Viewer& v = entry.second;
-            if (!v.painted || made(frame->id, v.wish)) continue;
+            auto& v = entry.second;  // not a structured binding: clang 14 cannot capture one in a lambda
+            const bool made = std::any_of(made_.begin(), made_.end(),
+                                          [&, &wish = v.wish](const Made& m) { return m.frame == frame->id && m.wish == wish; });
+            if (!v.painted || made) continue;
             v.painted = false;  // until it paints what is made for it now
             if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
         }
@@ -166,32 +137,25 @@ void PictureFeed::work() {
         int reads = 0;
         std::vector<QImage> images = convert(*frame, wishes, reads);
         lock.lock();
+        planeReads_ += reads;
+        std::vector<Made> made;
+        for (size_t i = 0; i < wishes.size(); ++i) made.push_back({wishes[i], frame->id, std::move(images[i])});
+        conversions_ += int(made.size());
         forgetBefore(frame->id);
-        keep(frame->id, wishes, images, reads);
+        for (Made& m : made) made_.push_back(std::move(m));
         working_ = 0;
         workingOn_.clear();
+        done_.notify_all();
         QMetaObject::invokeMethod(this, &PictureFeed::converted, Qt::QueuedConnection);
     }
-}
-
-void PictureFeed::keep(uint64_t frame, const std::vector<Wish>& wishes, std::vector<QImage>& images, int planeReads) {
-    for (size_t i = 0; i < wishes.size(); ++i)
-        if (!made(frame, wishes[i])) made_.push_back({wishes[i], frame, std::move(images[i])});
-    conversions_ += int(wishes.size());
-    planeReads_ += planeReads;
-    done_.notify_all();
 }
 
 void PictureFeed::forgetBefore(uint64_t frame) {
     // The pictures of the frame before stay too: a paint may still be on its way for them.
     uint64_t previous = 0;
     for (const Made& m : made_)
-        if (m.frame < frame) previous = std::max(previous, m.frame);
-    std::erase_if(made_, [&](const Made& m) { return m.frame < previous; });
-}
-
-bool PictureFeed::made(uint64_t frame, const Wish& wish) const {
-    return std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.frame == frame && m.wish == wish; });
+        if (m.frame != frame) previous = std::max(previous, m.frame);
+    std::erase_if(made_, [&](const Made& m) { return m.frame != frame && m.frame != previous; });
 }
 
 std::vector<QImage> PictureFeed::convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads) {

@@ -17,16 +17,13 @@
 
 class AbstractPlayer;
 
-// The pictures of one player, converted for the surfaces that show it: each new picture is made
-// once per distinct wish (part, size, colour tables, rotation) and shared by every surface with
-// that wish; its decoded planes are read once for all of them (`PicturePlan`). Up to 1x each
-// picture is made on the decoder's thread as soon as it is decoded, for the wishes of that
-// moment, while its planes are still in the processor's cache; what that did not make (a wish
-// changed since, a faster rate) a thread of the feed's own makes once the picture is shown. A
-// surface that is hidden has no wish; one that stops painting (covered, or not repainted) gets a
-// few pictures made ahead and then none until it paints again; an unchanged picture is never
-// converted again. Made on first use as a child of its player, so it goes with it (the player
-// drops the decoder's call to it first).
+// The pictures of one player, converted for the surfaces that show it on a thread of its own:
+// each new picture is made once per distinct wish (part, size, colour tables, rotation) and
+// shared by every surface with that wish; its decoded planes are read once for all of them
+// (`PicturePlan`). A surface that is hidden has no wish; one that did not
+// paint the last picture (covered, or not repainted) gets no further pictures converted until it
+// paints again; an unchanged picture is never converted again. Made on first use as a child of
+// its player, so it goes with it.
 class PictureFeed : public QObject {
     Q_OBJECT
 public:
@@ -57,10 +54,6 @@ public:
     int takeConversions();
     int takePlaneReads();
 
-    // Pictures made ahead on the decoder's thread for a surface that has not painted since; one
-    // that paints has fewer waiting (the player's queue and the picture on screen).
-    static constexpr int aheadForAPainter = 10;
-
 Q_SIGNALS:
     // The worker has the pictures of a new frame, or a frame came while no surface asked for
     // any (those that had nothing to show then paint it); on the main thread.
@@ -69,18 +62,12 @@ Q_SIGNALS:
 private:
     explicit PictureFeed(AbstractPlayer* player);
     void takeFrame();
-    // On the decoder's thread: `frame` made at once for the wishes of the surfaces still painting.
-    void takeDecoded(const std::shared_ptr<const VideoFrame>& frame, float rate);
     void work();
     // The pictures of `frame` for `wishes`, in their order (a null image for a wish that cannot
     // be made); adds to `planeReads` the times the decoded planes were read.
     static std::vector<QImage> convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads);
-    // Hold lock_. Keeps the pictures made of `frame` for `wishes` and the counts.
-    void keep(uint64_t frame, const std::vector<Wish>& wishes, std::vector<QImage>& images, int planeReads);
-    // Drops the pictures of frames older than `frame` and the one before it.
+    // Holds lock_: drops the pictures of frames older than `frame` and the one before it.
     void forgetBefore(uint64_t frame);
-    // Whether a picture of `frame` for `wish` is made.
-    bool made(uint64_t frame, const Wish& wish) const;
 
     AbstractPlayer* const player_;
 
@@ -91,12 +78,11 @@ private:
     struct Viewer {
         Wish wish;
         bool painted = true;
-        int ahead = 0;  // pictures made ahead for it on the decoder's thread since it painted
     };
     std::map<const void*, Viewer> viewers_;
     // lock_ (main thread to worker): the newest frame to convert.
     std::shared_ptr<const VideoFrame> pending_;
-    // lock_ (worker, decoder): the pictures of the frame shown, the one before, and those made ahead.
+    // lock_ (worker): the pictures of the last two frames converted.
     struct Made {
         Wish wish;
         uint64_t frame = 0;

@@ -181,36 +181,30 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
 
     int pictures = 0;
     QObject::connect(player, &AbstractPlayer::frameChanged, &host, [&] { ++pictures; }, Qt::QueuedConnection);
-    // Plays until `count` pictures have come, then pauses and lets the surfaces catch up.
-    auto play = [&](int count) {
+    // Plays until ten pictures have come, then pauses and lets the surfaces catch up.
+    auto playTen = [&] {
         pictures = 0;
         bool started = false;
         s.engine->play([&] { started = true; });
         ASSERT_TRUE(spinUntil([&] { return started; }, 20));
-        ASSERT_TRUE(spinUntil([&] { return pictures >= count; }, 20));
+        ASSERT_TRUE(spinUntil([&] { return pictures >= 10; }, 20));
         s.engine->pause();
         ASSERT_TRUE(spinUntil([&] { return !s.engine->isStarting(); }, 20));
         spinPosted();
     };
-    // Besides the pictures shown, those decoded ahead of them are made as they are decoded.
-    const int ahead = PictureFeed::aheadForAPainter + 2;
-    play(10);
-    const int both = feed->takeConversions(), reads = feed->takePlaneReads();
+    playTen();
+    const int both = feed->takeConversions();
     EXPECT_GT(both, 0);
-    EXPECT_LE(both, 2 * reads) << reads;      // two sizes, not three surfaces
-    EXPECT_LE(reads, both / 2 + 2) << both;   // the small one from the big one
-    EXPECT_LE(reads, pictures + ahead) << pictures;
+    EXPECT_LE(both, 2 * pictures + 2) << pictures;  // two sizes, not three surfaces
+    EXPECT_LE(feed->takePlaneReads(), pictures + 1) << pictures;  // the small one from the big one
     EXPECT_EQ(FrameBarcode::read(twin.grab().toImage()), frameNumber(player->currentFrame()));
 
     small.hide();
-    play(10);
-    const int one = feed->takeConversions();
-    EXPECT_LE(one, feed->takePlaneReads());  // one size left
-    EXPECT_LE(one, pictures + ahead) << pictures;
+    playTen();
+    EXPECT_LE(feed->takeConversions(), pictures + 2) << pictures;  // one size left
     EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
 
-    // Covered by an opaque sheet, as the loading view covers the wall: no more than the pictures
-    // made ahead before the surfaces are known not to paint.
+    // Covered by an opaque sheet, as the loading view covers the wall: nothing is converted.
     QWidget cover(&host);
     cover.setAutoFillBackground(true);
     cover.setGeometry(host.rect());
@@ -218,8 +212,8 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     cover.raise();
     spinPosted();
     feed->takeConversions();
-    play(3 * ahead);
-    EXPECT_LE(feed->takeConversions(), ahead) << pictures;
+    playTen();
+    EXPECT_LE(feed->takeConversions(), 2) << pictures;
 }
 
 // A surface follows its player by itself: shown before the first picture it paints the pictures
