@@ -63,6 +63,13 @@ public:
     }
     // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
     virtual Decoding decodingToKeepUp() const { return Decoding::every; }
+    // The processor cores (one thread's worth each) its decoder would take at `rate` decoding
+    // `decoding`, by the speed it measured; 0 until measured, and for key pictures only.
+    virtual double decodeCores(float rate, Decoding decoding) const {
+        (void)rate;
+        (void)decoding;
+        return 0;
+    }
 
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;

@@ -126,6 +126,11 @@ Decoding Player::State::decodingToKeepUp() const {
     return meter_.keepingUp(decodingInEffect_, threads_ < maxDecoderThreads, disposable_);
 }
 
+double Player::State::decodeCores(float rate, Decoding decoding) const {
+    std::lock_guard guard(lock_);
+    return meter_.cores(rate, threads_, decoding, disposable_);
+}
+
 float Player::State::rate() const {
     std::lock_guard guard(lock_);
     return rate_;

@@ -63,6 +63,7 @@ public:
     void setDecoding(Decoding decoding) override { state_->setDecoding(decoding); }
     Decoding decodingFor(float rate) const override { return state_->decodingFor(rate); }
     Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
+    double decodeCores(float rate, Decoding decoding) const override { return state_->decodeCores(rate, decoding); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
     bool footageMissing() const override { return state_->footageMissing(); }
     QSize presentationSize() const override { return state_->presentationSize(); }
@@ -98,6 +99,7 @@ private:
         void setDecoding(Decoding decoding);
         Decoding decodingFor(float rate) const;
         Decoding decodingToKeepUp() const;
+        double decodeCores(float rate, Decoding decoding) const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
         bool footageMissing() const;
         QSize presentationSize() const;
