@@ -61,8 +61,6 @@ public:
         (void)rate;
         return Decoding::every;
     }
-    // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
-    virtual Decoding decodingToKeepUp() const { return Decoding::every; }
     // The processor cores (one thread's worth each) its decoder would take at `rate` decoding
     // `decoding`, by the speed it measured; 0 until measured, and for key pictures only.
     virtual double decodeCores(float rate, Decoding decoding) const {
@@ -70,6 +68,8 @@ public:
         (void)decoding;
         return 0;
     }
+    // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
+    virtual Decoding decodingToKeepUp() const { return Decoding::every; }
 
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;

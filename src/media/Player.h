@@ -62,8 +62,8 @@ public:
     MediaTime currentTime() const override { return state_->currentTime(); }
     void setDecoding(Decoding decoding) override { state_->setDecoding(decoding); }
     Decoding decodingFor(float rate) const override { return state_->decodingFor(rate); }
-    Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
     double decodeCores(float rate, Decoding decoding) const override { return state_->decodeCores(rate, decoding); }
+    Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
     bool footageMissing() const override { return state_->footageMissing(); }
     QSize presentationSize() const override { return state_->presentationSize(); }
@@ -98,8 +98,8 @@ private:
         MediaTime currentTime() const;
         void setDecoding(Decoding decoding);
         Decoding decodingFor(float rate) const;
-        Decoding decodingToKeepUp() const;
         double decodeCores(float rate, Decoding decoding) const;
+        Decoding decodingToKeepUp() const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
         bool footageMissing() const;
         QSize presentationSize() const;
