@@ -309,13 +309,15 @@ void PlaybackEngine::endSkim(double t, std::function<void()> completion) {
 void PlaybackEngine::chooseDecoding(float rate) {
     Decoding least = Decoding::every;
     for (const auto& p : players_) least = std::max(least, p->decodingFor(rate));
-    // Each may keep up on its own and the six together not: they share the processor.
+    // Each may keep up on its own and the six together not: they share the processor. At 1x
+    // every picture is shown while each keeps up: a lost picture there shows, and one late
+    // is caught up by the engine's sync.
     auto cores = [&](Decoding decoding) {
         double sum = 0;
         for (const auto& p : players_) sum += p->decodeCores(rate, decoding);
         return sum;
     };
-    while (least != Decoding::keys && cores(least) > decodeCores_) least = Decoding(int(least) + 1);
+    while (rate > 1 && least != Decoding::keys && cores(least) > decodeCores_) least = Decoding(int(least) + 1);
     setDecoding(least);
 }
 

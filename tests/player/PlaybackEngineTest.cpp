@@ -474,6 +474,13 @@ TEST(PlaybackEngine, TheSixDecodeTogetherWithinTheCoresTheyMayTake) {
     EXPECT_EQ(rig.engine->decoding(), Decoding::every);
     rig.engine->setRate(4);
     EXPECT_EQ(rig.engine->decoding(), Decoding::references);
+
+    // At 1x every picture, while each keeps up, though the six together take more.
+    for (FakePlayer* f : rig.fakes) f->cores = [](float rate, Decoding d) { return d == Decoding::keys ? 0 : 0.5 * rate; };
+    rig.start(10, 1);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::every);
+    rig.start(10, 1.5);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::keys);
 }
 
 TEST(PlaybackEngine, ReachingTheEndPausesAndReportsOnce) {
