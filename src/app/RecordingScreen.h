@@ -191,7 +191,7 @@ private:
     void cloudPoll(int token, const QStringList& placeholders, qint64 totalBytes,
                    const std::vector<EventLoader::Clip>& clips);
     // An open that ended without showing anything: the recording on screen, if any, is the
-    // current one again and ticks.
+    // current one again, ticks, and starts if its start was held for the open.
     void openFailed();
     void startPlayback(PlaybackEngine* made, std::optional<QString> error);
     void whenPainted(PlaybackEngine* made, double since, std::function<void()> done);
@@ -225,6 +225,9 @@ private:
     QPointer<CamGrid> grid_;
     std::optional<EventRecord> shown_;
     bool playable_ = false;  // its engine answered ready without an error
+    // Its ready answer (an error or none), held while a newer open is on its way: the recording
+    // stays paused and leaves that open's loading view alone, and starts should the open fail.
+    std::optional<std::optional<QString>> heldReady_;
     // The open asked for last, until it is shown or given up.
     std::optional<EventRecord> opening_;
     std::optional<int> pendingClip_;

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 namespace {
 qint64 sizeOf(const QStringList& files) {
@@ -152,10 +153,10 @@ void RecordingScreen::startBuild(std::vector<EventLoader::Clip> clips, int token
 void RecordingScreen::built(std::optional<std::pair<EventTimeline, AssetMap>> result, int token) {
     if (token != loadToken_) return;
     if (!result) {
-        showError(QStringLiteral("These clips could not be opened."));
         if (loadingView_) loadingView_->fadeOut();
         loadingView_ = nullptr;
-        openFailed();
+        openFailed();  // first: a start it lets go writes the status line, and this error stands
+        showError(QStringLiteral("These clips could not be opened."));
         return;
     }
     app_.show(std::move(result->first), result->second);
@@ -176,6 +177,7 @@ void RecordingScreen::openFailed() {
     turnSearch_.start(*engine_);
     app_.workspace().show();
     startTick();
+    if (const auto held = std::exchange(heldReady_, std::nullopt)) startPlayback(engine_.get(), *held);
 }
 
 std::optional<QString> RecordingScreen::loadingDetail() const {

@@ -27,6 +27,7 @@ void RecordingScreen::installPlayer(EventTimeline built, const AssetMap& assets)
     delete grid_.data();
     engine_ = PlaybackEngine::make(std::move(built), assets);
     playable_ = false;
+    heldReady_.reset();
     lastJump_.reset();
     shown_ = opening_;
     opening_.reset();
@@ -186,6 +187,10 @@ void RecordingScreen::stopTick() {
 
 void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString> error) {
     if (!engine_ || engine_.get() != made) return;
+    if (opening_) {
+        heldReady_ = error;
+        return;
+    }
     WindowChrome& chrome = app_.chrome();
     playBtn_->setEnabled(!error);
     playable_ = !error;
@@ -233,7 +238,8 @@ void RecordingScreen::startPlayback(PlaybackEngine* made, std::optional<QString>
 }
 
 void RecordingScreen::whenPainted(PlaybackEngine* made, double since, std::function<void()> done) {
-    if (!engine_ || engine_.get() != made) return;
+    // A newer open on its way owns the loading view.
+    if (!engine_ || engine_.get() != made || opening_) return;
     if (!loadingView_ || !grid_) {
         done();
         return;

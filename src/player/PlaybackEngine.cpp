@@ -217,6 +217,11 @@ void PlaybackEngine::play(std::function<void()> completion) {
 }
 
 void PlaybackEngine::pause() {
+    // A start still on its way is stopped too: its players land on its target and stay there.
+    if (!isPlaying_ && busy_ && epoch_ == startEpoch_) {
+        seekPausedExact(frozenTime_, {});
+        return;
+    }
     if (!isPlaying_) return;
     const double position = masterTime();
     ++epoch_;

@@ -72,6 +72,7 @@ public:
     // when a newer start, pause or exact seek superseded it. Positions are clamped to
     // [0, totalSec - 0.1].
     void play(std::function<void()> completion = {});
+    // Also stops a start still on its way, which then never plays.
     void pause();
     void togglePlay();
     void setRate(float rate);

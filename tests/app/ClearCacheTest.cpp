@@ -33,9 +33,9 @@ protected:
 };
 
 TEST_F(ClearCache, TheRecordingOnScreenPlaysOnAndTheNextOneIsMeasuredAgain) {
-    launchOnFootage();
-    open(saved());
+    launchOnFootage();  // `late` on screen
     ASSERT_TRUE(spinUntil([] { return !cached().isEmpty(); }, 20));
+    ASSERT_TRUE(spinIdle(30));  // its motion scan has written every clip
     // Beside the movement cache: kept.
     QFile other(support.path() + "/keep.json");
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -60,7 +60,7 @@ TEST_F(ClearCache, TheRecordingOnScreenPlaysOnAndTheNextOneIsMeasuredAgain) {
     EXPECT_TRUE(spinUntil([&] { return app->screen().engine()->currentTime() > t + 0.5; }, 10));
     settings->close();
 
-    // The driver-assist spans of a recording not opened before are read from its clips again.
-    open(late());
+    // A recording not opened before measures its clips into a new cache.
+    open(saved());
     EXPECT_TRUE(spinUntil([] { return !cached().isEmpty(); }, 20));
 }

@@ -104,6 +104,10 @@ TEST_F(PlaybackTest, DemoDayOpensItsRecordingThenEditsAndSwitchesCameras) {
 TEST_F(PlaybackTest, DemoDayWithoutItsRecordingGoesOnAtOnce) {
     launchOnFootage();
     open(saved());
+    // Away from the start, where a press would take the place of the first camera.
+    bool there = false;
+    app->screen().engine()->seek(2, [&] { there = true; });
+    ASSERT_TRUE(spinUntil([&] { return there; }, 10));
     const DemoSwitches demo("23:59:59", "0:R Pillar");
     app->devSwitches().demoDay("2024-05-01");
     ASSERT_TRUE(spinUntil([&] { return app->screen().timeline()->switches().size() == 2; }, 3));

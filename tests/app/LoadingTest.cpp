@@ -2,6 +2,7 @@
 // their first pictures, and the cloud download with its Cancel.
 #include "PlaybackFixture.h"
 
+#include "ListFixture.h"
 #include "app/Alpha.h"
 #include "kit/Btn.h"
 #include "kit/CutBox.h"
@@ -24,13 +25,14 @@
 #include <mutex>
 
 namespace {
-// Cloud storage whose placeholders arrive when the test says so.
+// Cloud storage whose placeholders (the files `away` names) arrive when the test says so.
 class FakeCloud : public Cloud {
 public:
-    explicit FakeCloud(QStringList away) : away_(away.begin(), away.end()) {}
+    explicit FakeCloud(std::function<bool(const QString&)> away) : away_(std::move(away)) {}
+    explicit FakeCloud(const QStringList& away) : FakeCloud([away](const QString& path) { return away.contains(path); }) {}
     bool isDataless(const QString& path) const override {
         std::lock_guard guard(lock_);
-        return away_.contains(path);
+        return away_(path) && !arrived_.contains(path);
     }
     bool startDownloading(const QString& path) const override {
         std::lock_guard guard(lock_);
@@ -39,7 +41,7 @@ public:
     }
     void arrive(const QString& path) {
         std::lock_guard guard(lock_);
-        away_.remove(path);
+        arrived_.insert(path);
     }
     QStringList asked() const {
         std::lock_guard guard(lock_);
@@ -47,14 +49,16 @@ public:
     }
 
 private:
-    mutable std::mutex lock_;  // guards both
-    QSet<QString> away_;
+    mutable std::mutex lock_;  // guards both lists
+    const std::function<bool(const QString&)> away_;
+    QSet<QString> arrived_;
     mutable QStringList asked_;
 };
 
 QStringList frontFiles(const EventRecord& e) {
     QStringList files;
-    for (const ClipRecord& clip : e.clips) files << clip.files.at("front");
+    for (const ClipRecord& clip : e.clips)
+        if (const auto front = clip.files.find("front"); front != clip.files.end()) files << front->second;
     return files;
 }
 
@@ -85,8 +89,7 @@ struct SlowStart {
 
 TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
     SlowStart slow("3");  // long enough to be seen part way on a loaded machine
-    launchOnFootage();
-    app->load(saved());
+    listFootage();
     const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
@@ -95,7 +98,7 @@ TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
     EXPECT_EQ(view->geometry().bottom(), content()->rect().bottom());
     for (QWidget* part : app->chrome().chromeParts()) EXPECT_EQ(Alpha::of(part), 0);
 
-    // Shown but held back: the wall is hidden with the chrome, the cameras come up evenly.
+    // Shown but held back (the first clip has no front camera, the later ones have): the wall is hidden with the chrome, the cameras come up evenly.
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
     EXPECT_EQ(Alpha::of(app->screen().grid()), 0);
     ASSERT_TRUE(view->present());
@@ -118,13 +121,12 @@ TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
 }
 
 TEST_F(PlaybackTest, ACameraThatShowsNoPictureHoldsTheLoadingViewForAtMostTwoAndAHalfSeconds) {
-    launchOnFootage();
     // The back tile shows no picture: its surface is unhooked as the wall is first shown, before
     // any camera can start.
     WallShown unhook([](CamGrid& wall) {
         wall.tileViews[size_t(Cameras::raw(Camera::back))]->playerLayer->setPlayer(nullptr);
     });
-    app->load(saved());
+    listFootage();
     const QPointer<LoadingView> view = app->screen().loadingView();
     ASSERT_TRUE(spinUntil(
         [&] { return app->screen().engine() && (app->screen().engine()->isPlaying() || app->screen().engine()->isStarting()); },
@@ -137,36 +139,66 @@ TEST_F(PlaybackTest, ACameraThatShowsNoPictureHoldsTheLoadingViewForAtMostTwoAnd
 }
 
 TEST_F(PlaybackTest, TheFirstOpenWaitsForCloudPlaceholdersAndShowsTheirProgress) {
-    launchOnFootage();
-    const QStringList away = frontFiles(saved());
-    auto cloud = std::make_shared<FakeCloud>(away);
+    // Every front camera's file is still in the cloud when the folder is read.
+    auto cloud = std::make_shared<FakeCloud>([](const QString& path) { return path.endsWith("-front.mp4"); });
     Cloud::install(cloud);
-    app->load(saved());
-    const QPointer<LoadingView> view = app->screen().loadingView();
+    listFootage();
+    const QStringList away = frontFiles(late());
+    ASSERT_EQ(away.size(), 3);
     EXPECT_EQ(cloud->asked(), away);
-    ASSERT_TRUE(spinUntil([&] { return view->cloud().has_value(); }, 5));
+    const QPointer<LoadingView> view = app->screen().loadingView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spinUntil([&] { return view && view->cloud().has_value(); }, 5));
     EXPECT_EQ(view->cloud()->files, 0);
     EXPECT_EQ(view->cloud()->total, 3);
     EXPECT_GT(view->cloud()->totalBytes, 0);
     EXPECT_FALSE(view->cancelBtn()->isHidden());
     cloud->arrive(away[0]);
-    ASSERT_TRUE(spinUntil([&] { return view->cloud() && view->cloud()->files == 1; }, 5));
+    ASSERT_TRUE(spinUntil([&] { return view && view->cloud() && view->cloud()->files == 1; }, 5));
     EXPECT_GT(view->cloud()->bytes, 0);
     EXPECT_FALSE(app->screen().engine());  // nothing is built before every file is there
     cloud->arrive(away[1]);
     cloud->arrive(away[2]);
     ASSERT_TRUE(spinUntil([&] { return !view || !view->cloud(); }, 5));
     EXPECT_FALSE(app->screen().cloudWaiting());
-    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().engine()->isPlaying(); }, 30));
-    Cloud::install(nullptr);
+    ASSERT_TRUE(waitPlaying(*app, late().id));
+}
+
+// The recording the folder opened on gets its cameras ready while a newer open waits for the
+// cloud: it stays paused, and the loading view stays the newer open's until that one plays.
+TEST_F(PlaybackTest, AFirstOpenSupersededWhileGettingReadyStaysPausedUnderTheNewerOpen) {
+    SlowStart slow("1");  // its start would come a second after its cameras are ready
+    listFootage();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
+    const std::shared_ptr<PlaybackEngine> first = app->screen().engine();
+    const QStringList away = frontFiles(saved());
+    auto cloud = std::make_shared<FakeCloud>(away);
+    Cloud::install(cloud);
+    app->load(saved());
+    const QPointer<LoadingView> view = app->screen().loadingView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spinUntil([&] { return view && view->cloud().has_value(); }, 5));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (int i = 0; i < 6; ++i)
+                if (!first->isReady(i)) return false;
+            return true;
+        },
+        20));
+    // A negative check over the moment its start would have come.
+    EXPECT_FALSE(spinUntil([&] { return !view || first->isPlaying() || first->isStarting(); }, 2.5));
+    EXPECT_TRUE(view && view->cloud());
+
+    for (const QString& file : away) cloud->arrive(file);
+    ASSERT_TRUE(waitPlaying(*app, saved().id));
+    EXPECT_TRUE(spinUntil([&] { return !view; }, 30));
+    EXPECT_FALSE(first->isPlaying());
 }
 
 TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecordingCarriesOn) {
     SlowStart slow("2");  // the first recording is shown, its loading view still up
-    launchOnFootage();
-    app->load(saved());
-    // Its own engine: the recording the folder opened on may have one already.
-    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().shownID() == saved().id; }, 20));
+    listFootage();
+    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().shownID() == late().id; }, 20));
     PlaybackEngine* const shown = app->screen().engine().get();
 
     auto cloud = std::make_shared<FakeCloud>(frontFiles(following()));
@@ -185,8 +217,8 @@ TEST_F(PlaybackTest, EscapeCancelsACloudWaitUnderTheLoadingViewAndTheShownRecord
     EXPECT_FALSE(app->screen().cloudWaiting());
     // The recording on screen is the current one again, and it ticks and plays.
     EXPECT_EQ(app->screen().engine().get(), shown);
-    EXPECT_EQ(app->screen().currentEvent()->id, saved().id);
-    EXPECT_EQ(app->screen().loadedID(), saved().id);
+    EXPECT_EQ(app->screen().currentEvent()->id, late().id);
+    EXPECT_EQ(app->screen().loadedID(), late().id);
     EXPECT_TRUE(app->screen().ticking());
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 20));
     ASSERT_TRUE(spinUntil([&] { return Alpha::of(app->screen().grid()) == 1; }, 5));

@@ -2,6 +2,8 @@
 // carried footage, clip rows, superseded, failed and cancelled opens, damaged clips.
 #include "PlaybackFixture.h"
 
+#include "FootageTree.h"
+#include "ListFixture.h"
 #include "annotate/VellController.h"
 #include "app/Alpha.h"
 #include "app/StartPoint.h"
@@ -19,8 +21,6 @@
 #include "support/OutputDir.h"
 #include "support/StreamCapture.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -163,38 +163,40 @@ TEST_F(PlaybackTest, AfterAFailedOpenTheWorkspaceFollowsTheRecordingStillOnScree
 }
 
 TEST_F(PlaybackTest, AFirstOpenOfDamagedClipsEndsTheLoadingViewAndTheNextOpenPlays) {
-    launchOnFootage();
-    // Clips cut short, as a half-copied drive leaves them (of a recording that carries no
-    // footage over from another).
-    QTemporaryDir damaged;
-    EventRecord broken = following();
-    broken.id = "111111111111";
-    for (ClipRecord& clip : broken.clips) {
-        for (auto& [key, path] : clip.files) {
-            const QString copy = damaged.filePath(QFileInfo(path).fileName());
-            QFile source(path);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            QFile out(copy);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(source.read(700));
-            path = copy;
-        }
-    }
-    app->load(broken);
-    const QPointer<LoadingView> view = app->screen().loadingView();
-    ASSERT_TRUE(view);
+    // The newest recording, the one the window opens by itself, has its clips cut short, as a
+    // half-copied drive leaves them; an older one is whole.
+    QTemporaryDir dir;
+    ClipPlan clip;
+    clip.width = 160;
+    clip.height = 104;
+    clip.seconds = 2;
+    FootageTree::Recording whole;
+    whole.kind = FootageTree::Kind::Saved;
+    whole.start = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+    whole.clip = clip;
+    FootageTree::Recording damaged = whole;
+    damaged.start = QDateTime(QDate(2024, 5, 1), QTime(11, 0));
+    damaged.clip.truncateAt = 700;
+    const FootageResult written = FootageTree::write(dir.path(), {whole, damaged});
+    ASSERT_TRUE(written.ok()) << written.error.toStdString();
+    launch();
+    app->folders().openFolder(dir.path());
+    ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 2; }, 20));
+    // Its build may have failed already: the loading view fades out on its own by then.
     ASSERT_TRUE(spinUntil([&] { return app->chrome().status().text() == "These clips could not be opened."; }, 60));
+    EXPECT_FALSE(app->screen().loadingView());
     EXPECT_FALSE(app->screen().engine());
     EXPECT_FALSE(app->screen().loadedID());
     EXPECT_FALSE(app->screen().playBtn()->enabled());
-    ASSERT_TRUE(spinUntil([&] { return !view; }, 10));  // its fade goes by ticks, slow on a loaded machine
+    ASSERT_TRUE(waitUncovered(*app));  // its fade goes by ticks, slow on a loaded machine
     ASSERT_TRUE(spinUntil(
         [&] { return Alpha::of(app->chrome().sideView()) == 1 && Alpha::of(app->chrome().status().view()) == 1; }, 5));
 
     // A good recording opened next covers the window again and plays.
-    app->load(saved());
+    const auto& listed = app->panel().allEvents();
+    const EventRecord good = listed[0].id == app->screen().currentEventID() ? listed[1] : listed[0];
+    app->load(good);
     EXPECT_TRUE(app->screen().loadingView());
-    ASSERT_TRUE(spinUntil([&] { return app->screen().engine() && app->screen().engine()->isPlaying(); }, 20));
-    EXPECT_EQ(app->screen().loadedID(), saved().id);
+    ASSERT_TRUE(waitPlaying(*app, good.id));
     EXPECT_TRUE(app->screen().playBtn()->enabled());
 }

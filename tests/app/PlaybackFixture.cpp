@@ -49,10 +49,17 @@ void PlaybackTest::SetUpTestSuite() {
     if (!written.ok()) throw std::runtime_error(written.error.toStdString());
 }
 
-void PlaybackTest::launchOnFootage() {
+void PlaybackTest::listFootage() {
     launch();
     app->folders().openFolder(root);
     ASSERT_TRUE(spinUntil([&] { return app->panel().allEvents().size() == 3; }, 20));
+    ASSERT_EQ(app->screen().currentEventID(), late().id);
+}
+
+void PlaybackTest::launchOnFootage() {
+    listFootage();
+    ASSERT_TRUE(waitPlaying(*app, late().id)) << app->chrome().status().text().toStdString();
+    ASSERT_TRUE(waitUncovered(*app));
 }
 
 const EventRecord& PlaybackTest::record(const QString& kind, const QString& time) const {

@@ -15,7 +15,11 @@ class PlaybackTest : public WindowTest {
 protected:
     static void SetUpTestSuite();
 
-    // Launches the window and opens the footage folder; waits for its recordings.
+    // Launches the window and opens the footage folder; waits for its recordings. The window then
+    // opens the newest, `late`, by itself: the first open of the run, still on its way.
+    void listFootage();
+    // As listFootage, then waits until that first open plays with nothing over the window, so a
+    // test's own open is a later one that cannot race it.
     void launchOnFootage();
     // The listed recording of that kind whose first clip starts at that time ("12:00:00").
     const EventRecord& record(const QString& kind, const QString& time) const;

@@ -196,7 +196,7 @@ TEST_F(Welcome, TheIntroFadesOutOntoAnOpaqueLoadingScreen) {
 TEST_F(Welcome, TheRecordingWaitsForTheWelcomeToGo) {
     {
         const IntroSwitch env("1");
-        launchOnFootage();
+        listFootage();
     }
     ASSERT_TRUE(intro());
     app->load(saved());

@@ -376,9 +376,12 @@ TEST(Player, DecodingKeyPicturesOnlyItShowsThemAtTheirTime) {
     const auto key = std::find_if(frames.begin(), frames.end(), [&](int f) { return f % fps == 0; });
     ASSERT_LE(key - frames.begin(), std::ptrdiff_t(Player::lowWater + 2));
     frames.erase(frames.begin(), key);
+    // At the join it lands on the clip's first picture and shows the one after it, and those its
+    // decoder's threads had under way by then (a loaded machine gets it more threads).
     const int clipStart = r.expectedFrame(Camera::front, second);
-    for (int frame : frames) EXPECT_TRUE(frame % fps == 0 || frame == clipStart || frame == clipStart + 1) << frame;
-    EXPECT_LT(frames.size(), 8u);
+    const int joinEnd = clipStart + Player::maxDecoderThreads;
+    for (int frame : frames) EXPECT_TRUE(frame % fps == 0 || (frame >= clipStart && frame <= joinEnd)) << frame;
+    EXPECT_LT(frames.size(), 8u + Player::maxDecoderThreads - 1);
     // Paused at a time between key pictures, it shows the picture of that time.
     const double at = second + 0.5;
     ASSERT_TRUE(seekAndWait(player, at));

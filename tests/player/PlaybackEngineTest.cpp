@@ -237,16 +237,24 @@ TEST(PlaybackEngine, TransportClampsAndLandsWhereItShould) {
         EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 3 / 36.0);
     }
     {
-        // Pause while paused changes nothing; while a start is in flight neither.
+        // Pause while paused changes nothing; a start in flight it stops, on the start's target.
         Rig rig;
         rig.engine->pause();
         spinFor(0.02);  // a negative check: nothing seeks meanwhile
         for (FakePlayer* f : rig.fakes) EXPECT_TRUE(f->seeks.empty());
+        for (FakePlayer* f : rig.fakes) f->holdSeeks = true;
         bool started = false;
         rig.engine->startSynchronized(5, 1, [&] { started = true; });
         rig.engine->pause();
-        ASSERT_TRUE(spinUntil([&] { return started; }));
-        EXPECT_TRUE(rig.engine->isPlaying());
+        ASSERT_TRUE(spinUntil([&] {
+            for (FakePlayer* f : rig.fakes) f->releaseSeeks();
+            return !rig.engine->isStarting();
+        }));
+        spinPosted();
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(rig.engine->isPlaying());
+        EXPECT_DOUBLE_EQ(rig.engine->currentTime(), 5);
+        for (FakePlayer* f : rig.fakes) EXPECT_TRUE(f->starts.empty());
     }
     {
         // Toggle during a start starts again at the same target.
