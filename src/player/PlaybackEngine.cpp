@@ -218,7 +218,7 @@ void PlaybackEngine::play(std::function<void()> completion) {
 
 void PlaybackEngine::pause() {
     // A start still on its way is stopped too: its players land on its target and stay there.
-    if (!isPlaying_ && busy_ && epoch_ == startEpoch_) {
+    if (isStartingToPlay()) {
         seekPausedExact(frozenTime_, {});
         return;
     }

@@ -59,6 +59,8 @@ public:
     double currentTime() const { return masterTime(); }
     double totalSec() const { return timeline_.totalSec(); }
     bool isStarting() const { return busy_; }
+    // A start to play still on its way (not a paused seek).
+    bool isStartingToPlay() const { return !isPlaying_ && busy_ && epoch_ == startEpoch_; }
     bool isPlaying() const { return isPlaying_; }
     bool isSkimming() const { return isSkimming_; }
     float rate() const { return rate_; }
