@@ -230,9 +230,8 @@ void Player::State::reposition(MediaTime time, MediaTime before, MediaTime after
 }
 
 void Player::State::checkPrimed() {
-    // Past the low-water mark the decoder stays ahead: it decodes on during the start's lead.
-    const bool primed = queue_.size() > lowWater || !filling_ || decoderAtEnd_;
-    if (prerollDone_ && !landing_ && primed) deliver(prerollDone_, true);
+    // The picture of the position is on screen: the decoder fills the queue during the start's lead.
+    if (prerollDone_ && !landing_) deliver(prerollDone_, true);
 }
 
 void Player::State::deliver(Completion& completion, bool finished) {
@@ -256,7 +255,7 @@ void Player::State::decodeLoop() {
     for (;;) {
         decoderWake_.wait(lock, [&] {
             return abort_ || request_.serial != working ||
-                   (!decoderAtEnd_ && ((filling_ && rate_ > 0) || queue_.size() <= lowWater));
+                   (!decoderAtEnd_ && (rate_ > 0 ? filling_ || queue_.size() <= lowWater : queue_.size() < pausedAhead));
         });
         if (abort_) {
             decoderDone_ = true;

@@ -29,10 +29,11 @@ public:
     };
     // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
     // a few pictures decoded back to back cost less than the same pictures one wake-up each.
-    // Paused, it stops above `lowWater`: enough to start playing and to step on, and a seek
-    // does not pay for pictures it throws away.
+    // Paused, it decodes `pausedAhead` past the picture shown: enough to step on; a start fills
+    // the rest during its lead, and the other cameras' seeks get the cores meanwhile.
     static constexpr size_t queueCapacity = 8;
     static constexpr size_t lowWater = 3;
+    static constexpr size_t pausedAhead = 1;
     // The share of a skipping picture's time on screen a refill waits after it is shown.
     static constexpr double refillHold = 0.25;
     // Threads a decoder may get when one cannot keep up (the newer car's big front above 1x).
