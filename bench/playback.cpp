@@ -110,7 +110,10 @@ int play(QApplication& app, const Run& run) {
     double cpuStart = 0, wallStart = 0, hostStart = 0;
     int worstApart = 0, ticks = 0, unread = 0;
     std::map<int, int> apart;  // largest difference at a tick -> ticks
-    Tally playersApart, behind;
+    Tally playersApart, behind, paintedApart, shownApart;
+    // The footage has a key picture every second: decoding key pictures only, the cameras show
+    // one picture a second, and frame numbers that far apart are one shown picture.
+    const int keyInterval = int(std::lround(1 / engine->frameDuration()));
     QEventLoop loop;  // not the application's: its quit closes the windows
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
@@ -146,6 +149,9 @@ int play(QApplication& app, const Run& run) {
         ++ticks;
         ++apart[hi - lo];
         worstApart = std::max(worstApart, hi - lo);
+        paintedApart.add(hi - lo);
+        const int step = engine->decoding() == Decoding::keys ? keyInterval : 1;
+        shownApart.add((hi - lo + step - 1) / step);
         // The players' own pictures: how far apart (the engine's sync) and how far behind the
         // picture due at the playhead the oldest of them is.
         const int due = int(std::floor((engine->currentTime() + EventLoader::skip().seconds()) / engine->frameDuration() + 1e-6));
@@ -227,6 +233,9 @@ int play(QApplication& app, const Run& run) {
     std::printf("  ticks after settling      %d (%d unread pictures)\n", ticks, unread);
     std::printf("  most pictures apart       %d\n", worstApart);
     for (const auto& [d, n] : apart) std::printf("    %d apart at %d ticks\n", d, n);
+    std::printf("  pictures apart            %d at 99 %% of ticks, %d at most\n", paintedApart.within(0.99), paintedApart.within(1));
+    std::printf("  shown pictures apart      %d at 99 %% of ticks, %d at most (key pictures only: one a second)\n",
+                shownApart.within(0.99), shownApart.within(1));
     std::printf("  players' pictures apart   %d at 99 %% of ticks, %d at most\n", playersApart.within(0.99), playersApart.within(1));
     std::printf("  oldest behind the due one %d at 99 %% of ticks, %d at most\n", behind.within(0.99), behind.within(1));
     std::printf("  hard resynchronisations   %d\n", hardResyncs);

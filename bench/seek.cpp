@@ -1,11 +1,13 @@
 // Exact seeks of the six players of a generated 60 s recording (36 fps, a key picture every
 // second) on the camera wall as the window lays it out at 1920 x 1080 (quad mode, the strip and
-// the four-camera tile, Qt's offscreen platform). Each seek is timed from the call to the
-// engine's completion and to every shown surface painting the picture at the target (read from
-// the pictures' barcodes); paused seeks must show exactly that picture everywhere, seeks while
-// playing the picture at the target or one of the next two. In the same run, between the seeks,
-// the floor: plain FFmpeg on one thread seeking the largest camera file to the same time and
-// decoding up to its picture there. Runs, by name (all when none is given):
+// the four-camera tile, Qt's offscreen platform). Each seek is timed from the call through its
+// stages: the first player and every player showing the picture at the target, the engine's
+// completion (playing: the start's seeks and prerolls done, the shared start a lead later) and
+// every shown surface painting it (read from the pictures' barcodes); paused seeks must show
+// exactly that picture everywhere, seeks while playing the picture at the target or one of the
+// next two. In the same run, between the seeks, the floors: plain FFmpeg on one thread seeking the
+// largest camera file to the same time and decoding up to its picture there, and the same for
+// the six files at once, a thread each (the slowest). Runs, by name (all when none is given):
 //   paused          six 1448 x 938 cameras, paused
 //   playing         the same while playing at rate 1 (a seek restarts with the 0.1 s start lead)
 //   newer-paused    the newer car's sizes (a 2896 x 1876 front, five 1448 x 938), paused
@@ -91,7 +93,7 @@ private:
 };
 
 struct Timing {
-    std::vector<double> done, landed, painted, floor, cpu;
+    std::vector<double> first, done, landed, painted, floor, floorAll, cpu;
     int exact = 0, missed = 0;
 };
 
@@ -102,7 +104,7 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void printFigure(const char* name, const std::vector<double>& v) {
-    std::printf("  %-26s median %6.1f ms, 90 %% %6.1f ms, worst %6.1f ms\n", name, median(v) * 1000,
+    std::printf("  %-30s median %6.1f ms, 90 %% %6.1f ms, worst %6.1f ms\n", name, median(v) * 1000,
                 percentile(v, 0.9) * 1000, percentile(v, 1) * 1000);
 }
 
@@ -113,8 +115,11 @@ int seekRun(QApplication& app, const Run& run) {
     const EventLoader::Clip& clip = clips->front();
     // The file with the most to decode: the largest picture.
     QString largest;
-    for (const auto& [camera, file] : clip.files)
+    QStringList files;
+    for (const auto& [camera, file] : clip.files) {
+        files << file;
         if (largest.isEmpty() || QFileInfo(file).size() > QFileInfo(largest).size()) largest = file;
+    }
     const double fps = 1 / engine->frameDuration();
     auto frameAt = [&](double t) { return int(std::floor((t + EventLoader::skip().seconds()) * fps + 1e-6)); };
 
@@ -146,11 +151,12 @@ int seekRun(QApplication& app, const Run& run) {
         // Playing, the picture at the target shows through the start's lead; one a little later
         // counts too, for a surface that missed it.
         const auto atTarget = [&](int shown) { return run.playing ? shown >= frame && shown <= frame + 2 : shown == frame; };
-        double landed = -1;  // every player shows it
+        double first = -1, landed = -1;  // the first player and every player show it
         const bool painted = spinUntil(app, [&] {
-            if (landed < 0 && std::all_of(engine->players().begin(), engine->players().end(),
-                                          [&](const auto& p) { return atTarget(frameNumber(*p)); }))
-                landed = HostClock::now() - start;
+            const auto shows = [&](const auto& p) { return atTarget(frameNumber(*p)); };
+            const auto& players = engine->players();
+            if (first < 0 && std::any_of(players.begin(), players.end(), shows)) first = HostClock::now() - start;
+            if (landed < 0 && std::all_of(players.begin(), players.end(), shows)) landed = HostClock::now() - start;
             return surfaces.allPainted(atTarget);
         }, 5);
         const double paintedAt = HostClock::now() - start;
@@ -160,6 +166,7 @@ int seekRun(QApplication& app, const Run& run) {
             continue;
         }
         timing.cpu.push_back(processCpu() - cpu);
+        timing.first.push_back(first);
         timing.done.push_back(done);
         timing.landed.push_back(landed);
         timing.painted.push_back(paintedAt);
@@ -167,12 +174,14 @@ int seekRun(QApplication& app, const Run& run) {
         for (const auto& p : engine->players()) exact = exact && frameNumber(*p) == frame;
         if (!run.playing && exact) ++timing.exact;
         timing.floor.push_back(exactSeekFloor(largest, t + EventLoader::skip().seconds()));
+        timing.floorAll.push_back(exactSeekFloor(files, t + EventLoader::skip().seconds()));
     }
     engine->pause();
 
     std::printf("== %s: %d seeks, %s, %s, wall of %zu surfaces (%d cores of its affinity)\n", qPrintable(run.name), seeks,
                 run.newer ? "front 2896x1876 and five 1448x938" : "six 1448x938", run.playing ? "playing" : "paused",
                 surfaces.count(), affinityCores());
+    printFigure("to the first player showing it", timing.first);
     printFigure("to every player showing it", timing.landed);
     printFigure("to completion", timing.done);
     if (run.playing) {
@@ -183,10 +192,11 @@ int seekRun(QApplication& app, const Run& run) {
     }
     printFigure("to every surface", timing.painted);
     printFigure("floor (largest file)", timing.floor);
+    printFigure("floor (all files at once)", timing.floorAll);
     printFigure("process CPU per seek", timing.cpu);
-    if (!run.playing) std::printf("  exactly the target         %d of %zu\n", timing.exact, timing.done.size());
-    if (timing.missed) std::printf("  failed                     %d\n", timing.missed);
-    std::printf("  load average before/after   %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+    if (!run.playing) std::printf("  exactly the target             %d of %zu\n", timing.exact, timing.done.size());
+    if (timing.missed) std::printf("  failed                         %d\n", timing.missed);
+    std::printf("  load average before/after      %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     std::fflush(stdout);
     return timing.missed ? 1 : 0;
 }

@@ -3,6 +3,10 @@
 #include "media/Av.h"
 #include "platform/HostClock.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 double exactSeekFloor(const QString& file, double seconds) {
     int stream = -1;
     av::Format format = av::openVideo(file, &stream);
@@ -31,4 +35,14 @@ double exactSeekFloor(const QString& file, double seconds) {
         if (packet->stream_index == stream) avcodec_send_packet(codec.get(), packet.get());
         av_packet_unref(packet.get());
     }
+}
+
+double exactSeekFloor(const QStringList& files, double seconds) {
+    std::vector<double> took(size_t(files.size()));
+    std::vector<std::thread> decoders;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        decoders.emplace_back([&, i] { took[size_t(i)] = exactSeekFloor(files[i], seconds); });
+    for (std::thread& decoder : decoders) decoder.join();
+    if (took.empty() || *std::min_element(took.begin(), took.end()) < 0) return -1;
+    return *std::max_element(took.begin(), took.end());
 }

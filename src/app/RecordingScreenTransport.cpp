@@ -157,7 +157,7 @@ void RecordingScreen::setCovered(bool covered) {
     if (covered == covered_) return;
     covered_ = covered;
     if (covered) {
-        if (engine_ && engine_->isPlaying()) {
+        if (engine_ && (engine_->isPlaying() || engine_->isStartingToPlay())) {
             engine_->pause();
             playUncovered_ = true;
         }

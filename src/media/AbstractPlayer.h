@@ -61,6 +61,13 @@ public:
         (void)rate;
         return Decoding::every;
     }
+    // The processor cores (one thread's worth each) its decoder would take at `rate` decoding
+    // `decoding`, by the speed it measured; 0 until measured, and for key pictures only.
+    virtual double decodeCores(float rate, Decoding decoding) const {
+        (void)rate;
+        (void)decoding;
+        return 0;
+    }
     // What it decodes now, or fewer pictures when that falls behind the rate it plays at.
     virtual Decoding decodingToKeepUp() const { return Decoding::every; }
 

@@ -32,6 +32,12 @@ Decoding DecodeMeter::estimate(float rate, int threads, int maxThreads, double d
     return disposable >= worthSkipping && load * (1 - disposable) <= keepsUp ? Decoding::references : Decoding::keys;
 }
 
+double DecodeMeter::cores(float rate, int threads, Decoding decoding, double disposable) const {
+    if (decoding == Decoding::keys) return 0;
+    const double kept = decoding == Decoding::references ? 1 - disposable : 1;
+    return every_ * double(rate) * speed(threads) * kept;
+}
+
 int DecodeMeter::threadsFor(float rate, int threads, int maxThreads) const {
     int wanted = busy_ > growAt ? threads * 2 : threads;
     const double load = every_ * double(rate) * speed(threads);

@@ -20,6 +20,9 @@ public:
     // decode with `threads` threads, had the decoder the `maxThreads` it may get (every picture
     // until measured). `disposable`: the share of pictures nothing refers to.
     Decoding estimate(float rate, int threads, int maxThreads, double disposable) const;
+    // The cores (one thread's worth each) decoding `decoding` at `rate` would take, by every
+    // picture's share of real time with `threads` threads; 0 until measured, and for key pictures.
+    double cores(float rate, int threads, Decoding decoding, double disposable) const;
     // The threads a decoder with `threads` (of `maxThreads`) needs to decode every picture at
     // `rate` in under `growAt` of real time: more when it spends longer now (measured at the rate
     // it plays) or would at `rate` (by every picture's share); at most `maxThreads`.

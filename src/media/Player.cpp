@@ -126,6 +126,11 @@ Decoding Player::State::decodingToKeepUp() const {
     return meter_.keepingUp(decodingInEffect_, threads_ < maxDecoderThreads, disposable_);
 }
 
+double Player::State::decodeCores(float rate, Decoding decoding) const {
+    std::lock_guard guard(lock_);
+    return meter_.cores(rate, threads_, decoding, disposable_);
+}
+
 float Player::State::rate() const {
     std::lock_guard guard(lock_);
     return rate_;
@@ -225,9 +230,8 @@ void Player::State::reposition(MediaTime time, MediaTime before, MediaTime after
 }
 
 void Player::State::checkPrimed() {
-    // Past the low-water mark the decoder stays ahead: it decodes on during the start's lead.
-    const bool primed = queue_.size() > lowWater || !filling_ || decoderAtEnd_;
-    if (prerollDone_ && !landing_ && primed) deliver(prerollDone_, true);
+    // The picture of the position is on screen: the decoder fills the queue during the start's lead.
+    if (prerollDone_ && !landing_) deliver(prerollDone_, true);
 }
 
 void Player::State::deliver(Completion& completion, bool finished) {
@@ -251,12 +255,18 @@ void Player::State::decodeLoop() {
     for (;;) {
         decoderWake_.wait(lock, [&] {
             return abort_ || request_.serial != working ||
-                   (!decoderAtEnd_ && ((filling_ && rate_ > 0) || queue_.size() <= lowWater));
+                   (!decoderAtEnd_ && (rate_ > 0 ? filling_ || queue_.size() <= lowWater : queue_.size() < pausedAhead));
         });
         if (abort_) {
             decoderDone_ = true;
             decoderStopped_.notify_all();
             return;
+        }
+        // The six cameras change picture at the same moment; a refill begun then would keep the
+        // processor from the others' change and from painting it.
+        if (request_.serial == working && !filling_ && rate_ > 0 && HostClock::now() < refillAt_) {
+            decoderWake_.wait_until(lock, steadyAt(refillAt_), [&] { return abort_ || request_.serial != working; });
+            continue;
         }
         if (request_.serial != working) {
             wanted = request_;
@@ -356,6 +366,9 @@ void Player::State::presentLoop() {
                 ++stats_.presented;
                 if (now - hostAt(e.time) > (e.end - e.time) / 2) ++stats_.late;
             }
+            // A picture standing for those skipped after it is on screen a long while: the
+            // decoder's refill waits until the change to it is painted.
+            if (running && e.coarse) refillAt_ = now + (e.end - e.time) / double(rate_) * refillHold;
             presented_ = std::move(e);
             if (landing_) {
                 landing_ = false;

@@ -29,10 +29,13 @@ public:
     };
     // The decoder refills the queue in bursts, from `lowWater` pictures up to `queueCapacity`:
     // a few pictures decoded back to back cost less than the same pictures one wake-up each.
-    // Paused, it stops above `lowWater`: enough to start playing and to step on, and a seek
-    // does not pay for pictures it throws away.
+    // Paused, it decodes `pausedAhead` past the picture shown: enough to step on; a start fills
+    // the rest during its lead, and the other cameras' seeks get the cores meanwhile.
     static constexpr size_t queueCapacity = 8;
     static constexpr size_t lowWater = 3;
+    static constexpr size_t pausedAhead = 1;
+    // The share of a skipping picture's time on screen a refill waits after it is shown.
+    static constexpr double refillHold = 0.25;
     // Threads a decoder may get when one cannot keep up (the newer car's big front above 1x).
     static constexpr int maxDecoderThreads = 4;
     // Pixels above which a decoder starts with two threads.
@@ -60,6 +63,7 @@ public:
     MediaTime currentTime() const override { return state_->currentTime(); }
     void setDecoding(Decoding decoding) override { state_->setDecoding(decoding); }
     Decoding decodingFor(float rate) const override { return state_->decodingFor(rate); }
+    double decodeCores(float rate, Decoding decoding) const override { return state_->decodeCores(rate, decoding); }
     Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
     bool footageMissing() const override { return state_->footageMissing(); }
@@ -95,6 +99,7 @@ private:
         MediaTime currentTime() const;
         void setDecoding(Decoding decoding);
         Decoding decodingFor(float rate) const;
+        double decodeCores(float rate, Decoding decoding) const;
         Decoding decodingToKeepUp() const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
         bool footageMissing() const;
@@ -135,6 +140,7 @@ private:
         std::deque<Entry> queue_;
         bool decoderAtEnd_ = false; // nothing more to decode for request_.serial
         bool filling_ = true;       // the decoder is refilling the queue up to its capacity
+        double refillAt_ = 0;       // (presenter to decoder) host seconds: no refill begins before
         Decoding decoding_ = Decoding::every;  // (main thread to decoder) while playing
         // lock_ (decoder): its speed, and what it could still do about it.
         DecodeMeter meter_;

@@ -56,6 +56,8 @@ bool removeTree(int parent, const QByteArray& name) {
         ino_t ino;
     };
     std::vector<Level> down;
+    constexpr int maxRefills = 8;
+    int refills = 0;
     int at = openFolderAt(parent, name.constData());
     if (at < 0) return false;
     struct stat top {};
@@ -64,7 +66,8 @@ bool removeTree(int parent, const QByteArray& name) {
     for (;;) {
         std::optional<QByteArray> inner;
         for (const QByteArray& entry : namesIn(at)) {
-            if (::unlinkat(at, entry.constData(), 0) == 0) continue;
+            // Gone meanwhile (a writer renamed its temporary) is as good as removed.
+            if (::unlinkat(at, entry.constData(), 0) == 0 || errno == ENOENT) continue;
             if (errno != EISDIR && errno != EPERM) {
                 ::close(at);
                 return false;
@@ -93,6 +96,14 @@ bool removeTree(int parent, const QByteArray& name) {
             return false;
         }
         const bool removed = ::unlinkat(up, left.name.constData(), AT_REMOVEDIR) == 0;
+        if (!removed && errno == ENOTEMPTY && refills++ < maxRefills) {
+            // Written into since it was emptied: empty it again.
+            down.push_back(left);
+            at = openFolderAt(up, left.name.constData());
+            ::close(up);
+            if (at < 0) return false;
+            continue;
+        }
         if (down.empty() || !removed) {
             ::close(up);
             return removed;
@@ -115,6 +126,12 @@ bool olderThan(int fd, const QByteArray& name, double minAge, bool& isFolder) {
 }  // namespace
 
 QString WriteFolder::tempPrefix(const QString& name) { return QStringLiteral(".") + name + tempMark; }
+
+namespace {
+QByteArray freshTempName(const QString& name) {
+    return QFile::encodeName(WriteFolder::tempPrefix(name) + QString::number(QRandomGenerator::global()->generate64(), 36));
+}
+}  // namespace
 
 bool WriteFolder::isTempName(const QString& name) { return name.startsWith(u'.') && name.indexOf(tempMark, 1) > 1; }
 
@@ -174,9 +191,8 @@ std::unique_ptr<PendingEntry> WriteFolder::createFolder(const QString& name, QSt
 }
 
 std::unique_ptr<PendingEntry> WriteFolder::create(const QString& name, bool folder, QString* error) const {
-    const QString prefix = tempPrefix(name);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray temp = QFile::encodeName(prefix + QString::number(QRandomGenerator::global()->generate64(), 36));
+        const QByteArray temp = freshTempName(name);
         int fd = -1;
         if (TestFault::at("create")) {
             fd = -1;
@@ -200,7 +216,16 @@ bool WriteFolder::remove(const QString& name) const {
     const QByteArray entry = QFile::encodeName(name);
     struct stat st {};
     if (::fstatat(fd_, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return S_ISDIR(st.st_mode) ? removeTree(fd_, entry) : ::unlinkat(fd_, entry.constData(), 0) == 0;
+    if (!S_ISDIR(st.st_mode)) return ::unlinkat(fd_, entry.constData(), 0) == 0;
+    // A folder is first moved aside under a temporary name, so a writer still at work in it
+    // (a cache being cleared) cannot keep its name taken; what such a writer leaves there the
+    // sweep takes later.
+    const QByteArray aside = freshTempName(name);
+    const int moved = renameNoReplace(fd_, entry.constData(), aside.constData());
+    if (moved == ENOENT) return true;
+    if (moved != 0) return removeTree(fd_, entry);
+    removeTree(fd_, aside);
+    return true;
 }
 
 int WriteFolder::sweep(double minAgeSeconds) const {

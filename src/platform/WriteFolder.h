@@ -50,7 +50,9 @@ public:
     static int renameNoReplace(int dir, const char* from, const char* to);
 
     // Removes what lies at `name` here, when anything does: a file or a link itself, a folder
-    // with everything in it, never following a link. Whether nothing is left there.
+    // with everything in it, never following a link. Whether nothing is left there. A folder is
+    // moved aside under a temporary name first; what a writer still at work in it leaves there
+    // is the sweep's.
     bool remove(const QString& name) const;
 
     // Removes the temporaries that interrupted work left here (not below): files and folders of

@@ -6,6 +6,7 @@
 #include "platform/Queue.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,8 @@ std::shared_ptr<PlaybackEngine> PlaybackEngine::make(EventTimeline timeline, con
 
 PlaybackEngine::PlaybackEngine(EventTimeline timeline, const AssetMap& assets, Backend backend)
     : timeline_(std::move(timeline)),
-      hostNow_(backend.hostNow ? std::move(backend.hostNow) : std::function<double()>(&HostClock::now)) {
+      hostNow_(backend.hostNow ? std::move(backend.hostNow) : std::function<double()>(&HostClock::now)),
+      decodeCores_(backend.decodeCores.value_or(QThread::idealThreadCount() / 2.0)) {
     chased_.fill(-1);
     PlayerFactory makePlayer = backend.makePlayer ? std::move(backend.makePlayer)
                                                   : [](Camera, const Composition& composition) {
@@ -218,7 +220,7 @@ void PlaybackEngine::play(std::function<void()> completion) {
 
 void PlaybackEngine::pause() {
     // A start still on its way is stopped too: its players land on its target and stay there.
-    if (!isPlaying_ && busy_ && epoch_ == startEpoch_) {
+    if (isStartingToPlay()) {
         seekPausedExact(frozenTime_, {});
         return;
     }
@@ -307,6 +309,15 @@ void PlaybackEngine::endSkim(double t, std::function<void()> completion) {
 void PlaybackEngine::chooseDecoding(float rate) {
     Decoding least = Decoding::every;
     for (const auto& p : players_) least = std::max(least, p->decodingFor(rate));
+    // Each may keep up on its own and the six together not: they share the processor. At 1x
+    // every picture is shown while each keeps up: a lost picture there shows, and one late
+    // is caught up by the engine's sync.
+    auto cores = [&](Decoding decoding) {
+        double sum = 0;
+        for (const auto& p : players_) sum += p->decodeCores(rate, decoding);
+        return sum;
+    };
+    while (rate > 1 && least != Decoding::keys && cores(least) > decodeCores_) least = Decoding(int(least) + 1);
     setDecoding(least);
 }
 

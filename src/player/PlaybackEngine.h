@@ -27,6 +27,9 @@ public:
     struct Backend {
         PlayerFactory makePlayer;           // default: a `Player` over the composition
         std::function<double()> hostNow;    // host seconds; default: the host clock
+        // The cores the six decoders may take together (the rest paint the wall); default:
+        // half those this process may run on.
+        std::optional<double> decodeCores;
     };
 
     static std::shared_ptr<PlaybackEngine> make(EventTimeline timeline, const AssetMap& assets,
@@ -59,6 +62,8 @@ public:
     double currentTime() const { return masterTime(); }
     double totalSec() const { return timeline_.totalSec(); }
     bool isStarting() const { return busy_; }
+    // A start to play still on its way (not a paused seek).
+    bool isStartingToPlay() const { return !isPlaying_ && busy_ && epoch_ == startEpoch_; }
     bool isPlaying() const { return isPlaying_; }
     bool isSkimming() const { return isSkimming_; }
     float rate() const { return rate_; }
@@ -108,7 +113,8 @@ public:
 private:
     PlaybackEngine(EventTimeline timeline, const AssetMap& assets, Backend backend);
     void seekPausedExact(double t, std::function<void()> completion);
-    // The fewest pictures skipped that every player keeps up with at `rate`.
+    // The fewest pictures skipped that every player keeps up with at `rate`, and that the six
+    // together decode within `decodeCores_`.
     void chooseDecoding(float rate);
     void setDecoding(Decoding decoding);
     void chase(int index);
@@ -125,6 +131,7 @@ private:
     std::vector<Composition> compositions_;
     std::vector<std::unique_ptr<AbstractPlayer>> players_;
     std::function<double()> hostNow_;
+    double decodeCores_;
 
     bool isPlaying_ = false;
     float rate_ = 1.0f;

@@ -216,4 +216,16 @@ TEST_F(Welcome, TheRecordingWaitsForTheWelcomeToGo) {
     skipWithAKey();
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine()->isPlaying(); }, 10));
     EXPECT_NEAR(app->screen().engine()->currentTime(), at, 1);
+
+    // Nor a start still on its way as the intro comes.
+    const std::shared_ptr<PlaybackEngine> engine = app->screen().engine();
+    engine->pause();
+    engine->play();
+    ASSERT_TRUE(engine->isStarting());
+    trigger("Replay intro");
+    ASSERT_TRUE(intro());
+    ASSERT_TRUE(spinUntil([&] { return !engine->isStarting(); }, 10));
+    EXPECT_FALSE(engine->isPlaying());
+    skipWithAKey();
+    EXPECT_TRUE(spinUntil([&] { return engine->isPlaying(); }, 10));
 }

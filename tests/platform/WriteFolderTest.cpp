@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -132,4 +134,31 @@ TEST(WriteFolder, TheSweepTakesOnlyThisProgramsTemporariesLeftLongEnough) {
     EXPECT_EQ(folder->sweep(600), 2);
     EXPECT_EQ(namesIn(dir.path()),
               QStringList({".clip.mp4.zt-tmp-link", ".clip.mp4.zt-tmp-young", ".zt-tmp-lookalike", "clip.mp4", "clip.zt-tmp-x"}));
+}
+
+// A cache cleared while its writers still write: files made, renamed and removed meanwhile
+// neither stop the removal nor survive it.
+TEST(WriteFolder, AFolderWrittenIntoWhileItIsRemovedGoesWhole) {
+    QTemporaryDir dir;
+    const auto support = WriteFolder::open(dir.path());
+    ASSERT_TRUE(support);
+    for (int round = 0; round < 20; ++round) {
+        const auto cache = WriteFolder::open(dir.filePath("motion"));
+        ASSERT_TRUE(cache);
+        for (int i = 0; i < 200; ++i) fileWith(*cache, QString::number(i), "{}")->replace(QString::number(i) + ".json");
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            for (int i = 0; !stop; ++i) {
+                const std::unique_ptr<PendingEntry> file = cache->createFile(QString::number(i % 50));
+                if (file) file->replace(QString::number(i % 50) + ".json");
+            }
+        });
+        const bool removed = support->remove("motion");
+        stop = true;
+        writer.join();
+        EXPECT_TRUE(removed) << "round " << round;
+        for (const QString& left : namesIn(dir.path())) EXPECT_TRUE(WriteFolder::isTempName(left)) << left.toStdString();
+        support->sweep(0);
+    }
+    EXPECT_EQ(namesIn(dir.path()), QStringList{});
 }

@@ -36,6 +36,7 @@ public:
     std::vector<Decoding> decodings;      // setDecoding, in order
     std::function<Decoding(float)> needs = [](float) { return Decoding::every; };  // decodingFor
     Decoding toKeepUp = Decoding::every;  // decodingToKeepUp
+    std::function<double(float, Decoding)> cores = [](float, Decoding) { return 0.0; };  // decodeCores
 
     void releaseSeeks() {
         for (auto& c : std::exchange(heldSeeks, {})) c(true);
@@ -70,6 +71,7 @@ public:
     void setDecoding(Decoding decoding) override { decodings.push_back(decoding); }
     Decoding decodingFor(float rate) const override { return needs(rate); }
     Decoding decodingToKeepUp() const override { return toKeepUp; }
+    double decodeCores(float rate, Decoding decoding) const override { return cores(rate, decoding); }
     MediaTime currentTime() const override { return MediaTime::fromSeconds(time, 600000000); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return picture; }
     QSize presentationSize() const override { return size; }

@@ -36,8 +36,8 @@ struct Rig {
     std::array<FakePlayer*, 6> fakes{};
     std::shared_ptr<PlaybackEngine> engine;
 
-    explicit Rig(double seconds = 180) : Rig(timelineOf({seconds})) {}
-    explicit Rig(EventTimeline timeline, const AssetMap& assets = {}) {
+    explicit Rig(double seconds = 180, std::optional<double> decodeCores = {}) : Rig(timelineOf({seconds}), {}, decodeCores) {}
+    explicit Rig(EventTimeline timeline, const AssetMap& assets = {}, std::optional<double> decodeCores = {}) {
         PlaybackEngine::Backend backend;
         backend.makePlayer = [this](Camera camera, const Composition&) {
             auto fake = std::make_unique<FakePlayer>();
@@ -45,6 +45,7 @@ struct Rig {
             return fake;
         };
         backend.hostNow = [this] { return clock; };
+        backend.decodeCores = decodeCores;
         engine = PlaybackEngine::make(std::move(timeline), assets, std::move(backend));
     }
     FakePlayer& fake(Camera camera) { return *fakes[size_t(Cameras::raw(camera))]; }
@@ -450,6 +451,36 @@ TEST(PlaybackEngine, AllCamerasSkipAlikeAsTheSlowestNeeds) {
     rig.fake(Camera::rightPillar).toKeepUp = Decoding::keys;
     rig.engine->syncTick();
     EXPECT_EQ(told(), alike(Decoding::every));  // chosen afresh for the start at 1x
+}
+
+// Each camera keeps up on its own, but the six share the processor: together they decode within
+// the cores they may take, skipping more where they would not.
+TEST(PlaybackEngine, TheSixDecodeTogetherWithinTheCoresTheyMayTake) {
+    Rig rig(180, 2);
+    // One thread's worth at 1x: the big front 0.3, the others 0.07 each; half of it for the
+    // reference pictures.
+    for (FakePlayer* f : rig.fakes) {
+        const double atOne = f == &rig.fake(Camera::front) ? 0.3 : 0.07;
+        f->cores = [atOne](float rate, Decoding d) {
+            return d == Decoding::keys ? 0 : atOne * rate * (d == Decoding::references ? 0.5 : 1);
+        };
+    }
+    for (const auto& [rate, decoding] : {std::pair{1.0f, Decoding::every}, std::pair{3.0f, Decoding::every},
+                                         std::pair{3.5f, Decoding::references}, std::pair{8.0f, Decoding::keys}}) {
+        rig.start(10, rate);
+        EXPECT_EQ(rig.engine->decoding(), decoding) << "start at " << rate;
+    }
+    rig.engine->setRate(2);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::every);
+    rig.engine->setRate(4);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::references);
+
+    // At 1x every picture, while each keeps up, though the six together take more.
+    for (FakePlayer* f : rig.fakes) f->cores = [](float rate, Decoding d) { return d == Decoding::keys ? 0 : 0.5 * rate; };
+    rig.start(10, 1);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::every);
+    rig.start(10, 1.5);
+    EXPECT_EQ(rig.engine->decoding(), Decoding::keys);
 }
 
 TEST(PlaybackEngine, ReachingTheEndPausesAndReportsOnce) {

@@ -134,7 +134,8 @@ TEST(OnDisplay, SkipDuringTheSceneFreezesAndFades) {
     intro->setGeometry(window->rect());
     intro->show();
     ASSERT_TRUE(intro->play3D(model()));
-    ASSERT_TRUE(spinUntil([&] { return brightness(intro->grab().toImage().pixelColor(400, 20)) > 40; }, 10));
+    // Well into the sky's fade-in, so the frozen picture, drawn again, cannot round below the mark.
+    ASSERT_TRUE(spinUntil([&] { return brightness(intro->grab().toImage().pixelColor(400, 20)) > 60; }, 10));
     QTest::mouseClick(intro, Qt::LeftButton);
     EXPECT_TRUE(intro->ended());
     // The last picture stays while the view fades.
