@@ -1,6 +1,7 @@
 // The wall's conversions beside swscale's: libyuv from the planes, and a converted picture reduced.
 #include "media/FrameScaler.h"
 #include "media/ImageReduce.h"
+#include "media/PlaneScaler.h"
 #include "media/YuvScaler.h"
 #include "support/MediaClips.h"
 
@@ -8,7 +9,10 @@
 
 #include <QColor>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
+#include <libyuv/scale.h>
+#include <vector>
 
 namespace {
 // Four flat quarters of saturated colour.
@@ -60,6 +64,12 @@ TEST(YuvScaler, ConvertsAsSwscaleDoes) {
         // Scaled, and a part of it: the filters differ, the colours not.
         const QImage half = yuv.scale(frame.get(), QRect(160, 0, 160, 104), QSize(80, 52));
         EXPECT_LE(largestDifference(half, sws.scale(frame.get(), QRect(160, 0, 160, 104), QSize(80, 52))), 3);
+        // An odd number of rows (converted with one more, left out), down to the last.
+        const QImage odd = yuv.scale(frame.get(), whole, QSize(161, 103));
+        ASSERT_EQ(odd.size(), QSize(161, 103));
+        const QImage theirs = sws.scale(frame.get(), whole, QSize(161, 103));
+        EXPECT_LE(largestDifference(odd, theirs), 3);
+        EXPECT_LE(largestDifference(odd.copy(0, 102, 161, 1).scaled(161, 4), theirs.copy(0, 102, 161, 1).scaled(161, 4)), 3);
     }
     frame->format = AV_PIX_FMT_NV12;
     EXPECT_TRUE(yuv.scale(frame.get(), whole, whole.size()).isNull());
@@ -77,4 +87,34 @@ TEST(ImageReduce, ScalesThePartAskedFor) {
     EXPECT_EQ(bottomRight.pixel(0, 0), qRgb(240, 230, 40));
     EXPECT_TRUE(reduceImage(card, QRect(400, 0, 10, 10), QSize(5, 5)).isNull());
     EXPECT_TRUE(reduceImage(card.convertToFormat(QImage::Format_RGB888), card.rect(), QSize(5, 5)).isNull());
+}
+
+// A plane shrunk as libyuv's bilinear filter shrinks it, within two levels everywhere, at the
+// wall's sizes and at the edges of what the fast path takes (a window's last bytes, a row's
+// end, four times smaller and more).
+TEST(PlaneScaler, ShrinksAsLibyuvDoes) {
+    struct Case {
+        QSize from, to;
+    };
+    for (const Case& c : {Case{{1448, 938}, {676, 438}}, Case{{724, 469}, {338, 219}}, Case{{1448, 938}, {193, 125}},
+                          Case{{1448, 938}, {1354, 877}}, Case{{2896, 1876}, {676, 438}}, Case{{725, 471}, {97, 63}},
+                          Case{{130, 90}, {33, 23}}, Case{{1448, 938}, {724, 469}}, Case{{64, 64}, {17, 64}}}) {
+        SCOPED_TRACE(testing::Message() << c.from.width() << "x" << c.from.height() << " to " << c.to.width() << "x"
+                                        << c.to.height() << (PlaneScaler::fast() ? " fast" : " libyuv"));
+        const int stride = c.from.width() + 3;
+        std::vector<uint8_t> plane(size_t(stride) * size_t(c.from.height()));
+        for (int y = 0; y < c.from.height(); ++y)
+            for (int x = 0; x < c.from.width(); ++x)
+                plane[size_t(y * stride + x)] = uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.03));
+        const size_t size = size_t(c.to.width()) * size_t(c.to.height());
+        std::vector<uint8_t> ours(size + 1, 7), theirs(size);
+        PlaneScaler scaler;
+        scaler.scale(plane.data(), stride, c.from, ours.data(), c.to.width(), c.to);
+        libyuv::ScalePlane(plane.data(), stride, c.from.width(), c.from.height(), theirs.data(), c.to.width(),
+                           c.to.width(), c.to.height(), libyuv::kFilterBilinear);
+        int largest = 0;
+        for (size_t i = 0; i < size; ++i) largest = std::max(largest, std::abs(ours[i] - theirs[i]));
+        EXPECT_LE(largest, 2);
+        EXPECT_EQ(ours[size], 7);  // nothing written past the plane
+    }
 }
