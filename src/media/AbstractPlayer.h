@@ -73,6 +73,9 @@ public:
 
     // The picture on screen; null shows black (empty stretch, nothing decoded yet, failure).
     virtual std::shared_ptr<const VideoFrame> currentFrame() const = 0;
+    // The picture shown next while playing key pictures only, where each decoded one is shown and
+    // stays long enough for it to be made ready before it is due; null otherwise.
+    virtual std::shared_ptr<const VideoFrame> frameAhead() const { return nullptr; }
     // What is on screen is a stretch without footage: no file there, or one that cannot be read
     // or decoded from that point. False while nothing has been shown.
     virtual bool footageMissing() const { return false; }

@@ -159,6 +159,12 @@ std::shared_ptr<const VideoFrame> Player::State::currentFrame() const {
     return presented_.frame;
 }
 
+std::shared_ptr<const VideoFrame> Player::State::frameAhead() const {
+    std::lock_guard guard(lock_);
+    if (rate_ <= 0 || decodingInEffect_ != Decoding::keys || queue_.empty() || !queue_.front().coarse) return nullptr;
+    return queue_.front().frame;
+}
+
 bool Player::State::footageMissing() const {
     std::lock_guard guard(lock_);
     return presented_.missing;

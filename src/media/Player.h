@@ -66,6 +66,7 @@ public:
     double decodeCores(float rate, Decoding decoding) const override { return state_->decodeCores(rate, decoding); }
     Decoding decodingToKeepUp() const override { return state_->decodingToKeepUp(); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return state_->currentFrame(); }
+    std::shared_ptr<const VideoFrame> frameAhead() const override { return state_->frameAhead(); }
     bool footageMissing() const override { return state_->footageMissing(); }
     QSize presentationSize() const override { return state_->presentationSize(); }
     int rotation() const override { return state_->composition_.rotation(); }
@@ -102,6 +103,7 @@ private:
         double decodeCores(float rate, Decoding decoding) const;
         Decoding decodingToKeepUp() const;
         std::shared_ptr<const VideoFrame> currentFrame() const;
+        std::shared_ptr<const VideoFrame> frameAhead() const;
         bool footageMissing() const;
         QSize presentationSize() const;
         Stats stats() const;

@@ -46,12 +46,13 @@ void PictureFeed::want(const void* viewer, std::optional<Wish> wish) {
         viewers_.erase(viewer);
         return;
     }
-    auto [at, added] = viewers_.try_emplace(viewer, Viewer{*wish, true});
-    if (!added && !(at->second.wish == *wish)) at->second = {*wish, true};
+    auto [at, added] = viewers_.try_emplace(viewer, Viewer{*wish});
+    if (!added && !(at->second.wish == *wish)) at->second = {*wish};
 }
 
 void PictureFeed::takeFrame() {
     auto frame = player_->currentFrame();
+    auto ahead = player_->frameAhead();
     std::unique_lock lock(lock_);
     if (viewers_.empty() || !frame) {
         // Black, or surfaces that had nothing to show and so asked for nothing: they paint
@@ -60,15 +61,23 @@ void PictureFeed::takeFrame() {
         Q_EMIT converted();
         return;
     }
-    if (pending_ && pending_->id == frame->id) return;
-    pending_ = std::move(frame);
-    wake_.notify_all();
+    if (ahead && ahead->id > frame->id) ahead_ = std::move(ahead);
+    bool ready = false, missing = false;
+    for (const auto& [viewer, v] : viewers_) (made(frame->id, v.wish) ? ready : missing) = true;
+    // What was made ahead is painted now, what was not once the worker made it.
+    if (missing && !(pending_ && pending_->id == frame->id)) pending_ = std::move(frame);
+    if (missing || ahead_) wake_.notify_all();
+    lock.unlock();
+    if (ready) Q_EMIT converted();
 }
 
 QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::shared_ptr<const VideoFrame>& frame) {
     if (!frame || !frame->picture) return {};
     std::unique_lock lock(lock_);
-    if (auto v = viewers_.find(viewer); v != viewers_.end()) v->second.painted = true;
+    if (auto v = viewers_.find(viewer); v != viewers_.end()) {
+        v->second.painted = true;
+        v->second.ahead = 0;
+    }
     auto find = [&]() -> const Made* {
         for (const Made& m : made_)
             if (m.frame == frame->id && m.wish == wish) return &m;
@@ -85,8 +94,8 @@ QImage PictureFeed::picture(const void* viewer, const Wish& wish, const std::sha
     // with nothing ready at all) it waits a moment for the picture on screen.
     if (player_->rate() > 0) {
         const Made* newest = nullptr;
-        for (const Made& m : made_)
-            if (m.wish == wish && (!newest || m.frame > newest->frame)) newest = &m;
+        for (const Made& m : made_)  // not one made ahead of it
+            if (m.wish == wish && m.frame < frame->id && (!newest || m.frame > newest->frame)) newest = &m;
         if (newest) return newest->image;
     }
     const auto settled = [&] {
@@ -115,18 +124,20 @@ int PictureFeed::takePlaneReads() {
 void PictureFeed::work() {
     std::unique_lock lock(lock_);
     for (;;) {
-        wake_.wait(lock, [&] { return abort_ || pending_; });
+        wake_.wait(lock, [&] { return abort_ || pending_ || ahead_; });
         if (abort_) return;
+        if (!pending_) {
+            makeAhead(lock);
+            continue;
+        }
         const std::shared_ptr<const VideoFrame> frame = std::exchange(pending_, nullptr);
         forgetBefore(frame->id);
         // One conversion per distinct wish of the surfaces that painted the last picture given
         // them, and that this frame was not converted for yet.
         std::vector<Wish> wishes;
         for (auto& entry : viewers_) {
-            auto& v = entry.second;  // not a structured binding: clang 14 cannot capture one in a lambda
-            const bool made = std::any_of(made_.begin(), made_.end(),
-                                          [&, &wish = v.wish](const Made& m) { return m.frame == frame->id && m.wish == wish; });
-            if (!v.painted || made) continue;
+            Viewer& v = entry.second;
+            if (!v.painted || made(frame->id, v.wish)) continue;
             v.painted = false;  // until it paints what is made for it now
             if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
         }
@@ -137,25 +148,52 @@ void PictureFeed::work() {
         int reads = 0;
         std::vector<QImage> images = convert(*frame, wishes, reads);
         lock.lock();
-        planeReads_ += reads;
-        std::vector<Made> made;
-        for (size_t i = 0; i < wishes.size(); ++i) made.push_back({wishes[i], frame->id, std::move(images[i])});
-        conversions_ += int(made.size());
         forgetBefore(frame->id);
-        for (Made& m : made) made_.push_back(std::move(m));
+        keep(frame->id, wishes, images, reads);
         working_ = 0;
         workingOn_.clear();
-        done_.notify_all();
         QMetaObject::invokeMethod(this, &PictureFeed::converted, Qt::QueuedConnection);
     }
 }
 
+void PictureFeed::makeAhead(std::unique_lock<std::mutex>& lock) {
+    const std::shared_ptr<const VideoFrame> frame = std::exchange(ahead_, nullptr);
+    if (!frame->picture) return;
+    // For the surfaces still painting: one that stopped gets a few and then none.
+    std::vector<Wish> wishes;
+    for (auto& entry : viewers_) {
+        Viewer& v = entry.second;
+        if (v.ahead >= aheadUnpainted || made(frame->id, v.wish)) continue;
+        ++v.ahead;
+        if (std::find(wishes.begin(), wishes.end(), v.wish) == wishes.end()) wishes.push_back(v.wish);
+    }
+    if (wishes.empty()) return;
+    lock.unlock();
+    int reads = 0;
+    std::vector<QImage> images = convert(*frame, wishes, reads);
+    lock.lock();
+    keep(frame->id, wishes, images, reads);
+}
+
+void PictureFeed::keep(uint64_t frame, const std::vector<Wish>& wishes, std::vector<QImage>& images, int planeReads) {
+    for (size_t i = 0; i < wishes.size(); ++i)
+        if (!made(frame, wishes[i])) made_.push_back({wishes[i], frame, std::move(images[i])});
+    conversions_ += int(wishes.size());
+    planeReads_ += planeReads;
+    done_.notify_all();
+}
+
 void PictureFeed::forgetBefore(uint64_t frame) {
     // The pictures of the frame before stay too: a paint may still be on its way for them.
+    // Those made ahead of it stay as well.
     uint64_t previous = 0;
     for (const Made& m : made_)
-        if (m.frame != frame) previous = std::max(previous, m.frame);
-    std::erase_if(made_, [&](const Made& m) { return m.frame != frame && m.frame != previous; });
+        if (m.frame < frame) previous = std::max(previous, m.frame);
+    std::erase_if(made_, [&](const Made& m) { return m.frame < previous; });
+}
+
+bool PictureFeed::made(uint64_t frame, const Wish& wish) const {
+    return std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.frame == frame && m.wish == wish; });
 }
 
 std::vector<QImage> PictureFeed::convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads) {

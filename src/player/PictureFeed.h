@@ -22,8 +22,10 @@ class AbstractPlayer;
 // shared by every surface with that wish; its decoded planes are read once for all of them
 // (`PicturePlan`). A surface that is hidden has no wish; one that did not
 // paint the last picture (covered, or not repainted) gets no further pictures converted until it
-// paints again; an unchanged picture is never converted again. Made on first use as a child of
-// its player, so it goes with it.
+// paints again; an unchanged picture is never converted again. While the player shows every
+// picture it decodes, each a long while (key pictures only), the next one is made before it is
+// due, so that the cameras change picture together. Made on first use as a child of its player,
+// so it goes with it.
 class PictureFeed : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,9 @@ public:
     int takeConversions();
     int takePlaneReads();
 
+    // Pictures made ahead for a surface that has not painted since.
+    static constexpr int aheadUnpainted = 3;
+
 Q_SIGNALS:
     // The worker has the pictures of a new frame, or a frame came while no surface asked for
     // any (those that had nothing to show then paint it); on the main thread.
@@ -63,11 +68,17 @@ private:
     explicit PictureFeed(AbstractPlayer* player);
     void takeFrame();
     void work();
+    // Holds `lock` on lock_: makes ahead_ for the surfaces still painting.
+    void makeAhead(std::unique_lock<std::mutex>& lock);
     // The pictures of `frame` for `wishes`, in their order (a null image for a wish that cannot
     // be made); adds to `planeReads` the times the decoded planes were read.
     static std::vector<QImage> convert(const VideoFrame& frame, const std::vector<Wish>& wishes, int& planeReads);
-    // Holds lock_: drops the pictures of frames older than `frame` and the one before it.
+    // Hold lock_. Keeps the pictures made of `frame` for `wishes` and the counts.
+    void keep(uint64_t frame, const std::vector<Wish>& wishes, std::vector<QImage>& images, int planeReads);
+    // Drops the pictures of frames older than `frame` and the one before it.
     void forgetBefore(uint64_t frame);
+    // Whether a picture of `frame` for `wish` is made.
+    bool made(uint64_t frame, const Wish& wish) const;
 
     AbstractPlayer* const player_;
 
@@ -78,10 +89,13 @@ private:
     struct Viewer {
         Wish wish;
         bool painted = true;
+        int ahead = 0;  // pictures made ahead for it since it painted
     };
     std::map<const void*, Viewer> viewers_;
     // lock_ (main thread to worker): the newest frame to convert.
     std::shared_ptr<const VideoFrame> pending_;
+    // lock_ (main thread to worker): the frame shown next, made once pending_ is.
+    std::shared_ptr<const VideoFrame> ahead_;
     // lock_ (worker): the pictures of the last two frames converted.
     struct Made {
         Wish wish;

@@ -21,6 +21,7 @@ public:
     QString error;
     double time = 0;          // what currentTime() reports
     std::shared_ptr<const VideoFrame> picture;  // what currentFrame() shows
+    std::shared_ptr<const VideoFrame> next;     // what frameAhead() gives
     QSize size;
     int turn = 0;
     float currentRate = 0;
@@ -74,6 +75,7 @@ public:
     double decodeCores(float rate, Decoding decoding) const override { return cores(rate, decoding); }
     MediaTime currentTime() const override { return MediaTime::fromSeconds(time, 600000000); }
     std::shared_ptr<const VideoFrame> currentFrame() const override { return picture; }
+    std::shared_ptr<const VideoFrame> frameAhead() const override { return next; }
     QSize presentationSize() const override { return size; }
     int rotation() const override { return turn; }
 };

@@ -236,3 +236,68 @@ TEST(VideoSurface, FollowsItsPlayerWithoutBeingAskedToRepaint) {
     ASSERT_TRUE(spinUntil([&] { return engine->currentTime() > r.timeline.slots[2].startSec() + 0.2; }, 20));
     ASSERT_TRUE(spinUntil([&] { return FrameBarcode::read(surface.shownPicture()) > 0; }, 5));
 }
+
+// Playing key pictures only, the picture shown next is made before it is due, so it is painted
+// once shown with nothing left to convert; a surface that stops painting gets a few made ahead
+// and then none.
+TEST(VideoSurface, MakesThePictureShownNextAheadWhileOnlyKeyPicturesPlay) {
+    const TestRecording& r = TestRecording::standard();
+    auto engine = PlaybackEngine::make(r.timeline, r.assets);
+    std::vector<std::shared_ptr<const VideoFrame>> frames;
+    for (int i = 1; i <= 10; ++i) {
+        bool done = false;
+        engine->seek(0.3 * i, [&] { done = true; });
+        ASSERT_TRUE(spinUntil([&] { return done; }, 20));
+        frames.push_back(engine->player(Camera::front)->currentFrame());
+        ASSERT_TRUE(frames.back());
+    }
+    FakePlayer player;
+    player.size = QSize(frames[0]->picture->width, frames[0]->picture->height);
+    player.currentRate = 4;
+    QWidget host;
+    host.resize(320, 208);
+    VideoSurface surface(&host);
+    surface.resize(host.size());
+    surface.setPlayer(&player);
+    host.show();
+    spinPosted();
+    PictureFeed* feed = PictureFeed::of(&player);
+    int conversions = 0;
+    const auto convertedUpTo = [&](int wanted) {
+        return spinUntil([&] { return (conversions += feed->takeConversions()) >= wanted; }, 20);
+    };
+    const auto show = [&](size_t i, std::shared_ptr<const VideoFrame> next) {
+        player.picture = frames[i];
+        player.next = std::move(next);
+        Q_EMIT player.frameChanged();
+    };
+
+    const auto painted = [&](size_t i) {
+        return spinUntil([&] { return FrameBarcode::read(surface.shownPicture()) == frameNumber(frames[i]); }, 20);
+    };
+    show(0, nullptr);
+    ASSERT_TRUE(painted(0));
+    feed->takeConversions();
+    show(1, frames[2]);
+    ASSERT_TRUE(convertedUpTo(2));  // the picture shown and the next one
+    ASSERT_TRUE(painted(1));
+    show(2, nullptr);
+    ASSERT_TRUE(painted(2));
+    spinPosted();
+    EXPECT_EQ(feed->takeConversions(), 0);
+
+    QWidget cover(&host);
+    cover.setAutoFillBackground(true);
+    cover.setGeometry(host.rect());
+    cover.show();
+    cover.raise();
+    spinPosted();
+    conversions = 0;
+    for (size_t i = 3; i + 1 < frames.size(); ++i) {
+        show(i, frames[i + 1]);
+        convertedUpTo(std::min<int>(int(i) - 2, PictureFeed::aheadUnpainted + 1));
+    }
+    spinPosted();
+    conversions += feed->takeConversions();
+    EXPECT_LE(conversions, PictureFeed::aheadUnpainted + 1);  // the picture it last painted after, then those ahead
+}
