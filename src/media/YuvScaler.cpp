@@ -11,7 +11,6 @@ QImage firstRows(const QImage& image, int rows) {
 }
 }  // namespace
 
-
 QImage YuvScaler::scale(const AVFrame* frame, QRect source, QSize size) {
     if (!frame || !frame->data[0] || size.isEmpty()) return {};
     if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) return {};

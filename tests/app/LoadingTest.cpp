@@ -98,7 +98,8 @@ TEST_F(PlaybackTest, TheFirstOpenCoversTheWindowUntilTheCamerasShowPictures) {
     EXPECT_EQ(view->geometry().bottom(), content()->rect().bottom());
     for (QWidget* part : app->chrome().chromeParts()) EXPECT_EQ(Alpha::of(part), 0);
 
-    // Shown but held back (the first clip has no front camera, the later ones have): the wall is hidden with the chrome, the cameras come up evenly.
+    // Shown but held back (the first clip has no front camera, the later ones have): the wall is
+    // hidden with the chrome, the cameras come up evenly.
     ASSERT_TRUE(spinUntil([&] { return app->screen().engine() != nullptr; }, 20));
     EXPECT_EQ(Alpha::of(app->screen().grid()), 0);
     ASSERT_TRUE(view->present());

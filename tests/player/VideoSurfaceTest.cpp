@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 struct Shown {
     std::shared_ptr<PlaybackEngine> engine;
@@ -35,6 +37,17 @@ QImage grabbed(VideoSurface& surface) {
 }
 
 bool isBlack(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
+
+// An opaque sheet over the whole of `host`, as the loading view covers the wall, once shown.
+std::unique_ptr<QWidget> coverOver(QWidget& host) {
+    auto cover = std::make_unique<QWidget>(&host);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(host.rect());
+    cover->show();
+    cover->raise();
+    spinPosted();
+    return cover;
+}
 }  // namespace
 
 TEST(VideoSurface, FitsThePictureOverBlackAndFillsWithClipping) {
@@ -205,12 +218,7 @@ TEST(VideoSurface, SurfacesOfOnePlayerShareItsConversionsAndHiddenOnesCostNothin
     EXPECT_EQ(FrameBarcode::read(big.grab().toImage()), frameNumber(player->currentFrame()));
 
     // Covered by an opaque sheet, as the loading view covers the wall: nothing is converted.
-    QWidget cover(&host);
-    cover.setAutoFillBackground(true);
-    cover.setGeometry(host.rect());
-    cover.show();
-    cover.raise();
-    spinPosted();
+    const std::unique_ptr<QWidget> cover = coverOver(host);
     feed->takeConversions();
     playTen();
     EXPECT_LE(feed->takeConversions(), 2) << pictures;
@@ -271,7 +279,6 @@ TEST(VideoSurface, MakesThePictureShownNextAheadWhileOnlyKeyPicturesPlay) {
         player.next = std::move(next);
         Q_EMIT player.frameChanged();
     };
-
     const auto painted = [&](size_t i) {
         return spinUntil([&] { return FrameBarcode::read(surface.shownPicture()) == frameNumber(frames[i]); }, 20);
     };
@@ -286,12 +293,7 @@ TEST(VideoSurface, MakesThePictureShownNextAheadWhileOnlyKeyPicturesPlay) {
     spinPosted();
     EXPECT_EQ(feed->takeConversions(), 0);
 
-    QWidget cover(&host);
-    cover.setAutoFillBackground(true);
-    cover.setGeometry(host.rect());
-    cover.show();
-    cover.raise();
-    spinPosted();
+    const std::unique_ptr<QWidget> cover = coverOver(host);
     conversions = 0;
     for (size_t i = 3; i + 1 < frames.size(); ++i) {
         show(i, frames[i + 1]);
