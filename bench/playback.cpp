@@ -2,7 +2,7 @@
 // synchronized start to the end, and reports late and dropped pictures, how far apart the
 // cameras' pictures are at every 0.1 s tick, hard resynchronisations and the CPU time used; then
 // decodes the same six files with the ffmpeg tool, one thread, one after another, as the floor
-// to compare with. Runs, by name (all when none is given; --seconds=N and --rounds=N shorten them):
+// to compare with (at rate 1 also the six at once at their own pace). Runs, by name (all when none is given; --seconds=N and --rounds=N shorten them):
 //   engine          six 1448 x 938 cameras, the players alone, rate 1
 //   wall            the same on the camera wall as the window lays it out at 1920 x 1080 (its
 //                   camera holder, quad mode with the strip and the four-camera tile), offscreen;
@@ -210,9 +210,11 @@ int play(QApplication& app, const Run& run) {
     wall.reset();
     engine.reset();
 
+    QStringList files;
+    for (const auto& [camera, file] : clips->front().files) files << file;
     double floorCpu = 0;
     const double floorStart = HostClock::now();
-    for (const auto& [camera, file] : clips->front().files) {
+    for (const QString& file : files) {
         const double cpu = ffmpegDecodeCpu(file);
         if (cpu < 0) {
             std::printf("ffmpeg failed on %s\n", qPrintable(file));
@@ -221,6 +223,8 @@ int play(QApplication& app, const Run& run) {
         floorCpu += cpu;
     }
     const double floorWall = HostClock::now() - floorStart;
+    // At 1x, also the six at once at their own pace: what the same pictures cost decoded in time.
+    const double pacedCpu = run.rate == 1 ? ffmpegDecodeCpuTogether(files, 0, DecodePace::ownTime) : -1;
 
     std::printf("== %s: %.2f s, %s, rate %.0f%s (%d cores of its affinity)\n", qPrintable(run.name), total,
                 run.newer ? "front 2896x1876 and five 1448x938" : "six 1448x938", double(run.rate),
@@ -242,6 +246,9 @@ int play(QApplication& app, const Run& run) {
     std::printf("  CPU                       %.2f s in %.2f s\n", playCpu, playWall);
     std::printf("  decode floor CPU          %.2f s in %.2f s (ffmpeg -threads 1, one file after another)\n", floorCpu, floorWall);
     std::printf("  playback CPU / floor      %.2f\n", playCpu / floorCpu);
+    if (pacedCpu > 0)
+        std::printf("  paced floor CPU           %.2f s (the six at once at their own pace, ffmpeg -re), playback / it %.2f\n",
+                    pacedCpu, playCpu / pacedCpu);
     std::printf("  load average before/after %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     std::fflush(stdout);
     return 0;

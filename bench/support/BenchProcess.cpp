@@ -65,8 +65,9 @@ ToolRun runTools(const std::vector<QStringList>& argvs) {
 }
 
 namespace {
-QStringList ffmpegDecode(const QString& file, double seconds) {
+QStringList ffmpegDecode(const QString& file, double seconds, DecodePace pace = DecodePace::flat) {
     QStringList argv{"ffmpeg", "-nostdin", "-v", "error", "-threads", "1"};
+    if (pace == DecodePace::ownTime) argv << "-re";
     if (seconds > 0) argv << "-t" << QString::number(seconds);
     return argv << "-i" << file << "-f" << "null" << "-";
 }
@@ -74,9 +75,9 @@ QStringList ffmpegDecode(const QString& file, double seconds) {
 
 double ffmpegDecodeCpu(const QString& file, double seconds) { return runTool(ffmpegDecode(file, seconds)).cpu; }
 
-double ffmpegDecodeCpuTogether(const QStringList& files, double seconds) {
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds, DecodePace pace) {
     std::vector<QStringList> argvs;
-    for (const QString& file : files) argvs.push_back(ffmpegDecode(file, seconds));
+    for (const QString& file : files) argvs.push_back(ffmpegDecode(file, seconds, pace));
     return runTools(argvs).cpu;
 }
 

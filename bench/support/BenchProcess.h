@@ -23,8 +23,12 @@ ToolRun runTools(const std::vector<QStringList>& argvs);
 // CPU seconds of `ffmpeg -threads 1 -i file -f null -`, the decode floor of one file (of its
 // first `seconds` when given); negative when the tool fails.
 double ffmpegDecodeCpu(const QString& file, double seconds = 0);
+// How the tool reads: as fast as it can, or at the pictures' own pace (`-re`), as a player
+// decodes. On an idle machine the paced decode costs more CPU for the same pictures: each short
+// burst of work starts on a core that has gone cold.
+enum class DecodePace { flat, ownTime };
 // The same for `files` decoded at once, one process each, as the players decode side by side.
-double ffmpegDecodeCpuTogether(const QStringList& files, double seconds = 0);
+double ffmpegDecodeCpuTogether(const QStringList& files, double seconds = 0, DecodePace pace = DecodePace::flat);
 
 // The CPU seconds (user and system) this process has used so far, all its threads.
 double processCpu();

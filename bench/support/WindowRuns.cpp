@@ -141,15 +141,17 @@ std::optional<Figures> play(NativeApp& app, bool quad, double seconds, int xServ
     return f;
 }
 
-// The decode floor of the same stretch: the six files one after another, and at once.
+// The decode floor of the same stretch: the six files one after another, at once, and at once
+// at the pictures' own pace.
 struct Floor {
-    double serial = -1, together = -1;
+    double serial = -1, together = -1, paced = -1;
 };
 Floor floorCpu(const EventRecord& event, double seconds) {
     QStringList files;
     for (const ClipRecord& clip : event.clips)
         for (const auto& [camera, file] : clip.files) files << file;
-    Floor floor{0, ffmpegDecodeCpuTogether(files, seconds)};
+    Floor floor{0, ffmpegDecodeCpuTogether(files, seconds),
+                ffmpegDecodeCpuTogether(files, seconds, DecodePace::ownTime)};
     for (const QString& file : files) {
         const double cpu = ffmpegDecodeCpu(file, seconds);
         if (cpu < 0) return {};
@@ -197,13 +199,14 @@ int windowRuns(const WindowRunsOptions& options) {
                 kind, kWindow.width(), kWindow.height(), qPrintable(QGuiApplication::platformName()), options.seconds,
                 options.carRate ? "4.5 Mbit/s deblocked" : "constant-quality", affinityCores());
     std::printf("  %s\n", options.xServer ? "the X server's CPU counted beside the process's" : "no X server counted");
-    // The two floors: the tool's usual measure, and one that shares the processor as the six
-    // players do (the load of other work moves the first by a fifth or more between rounds).
-    std::map<bool, std::vector<double>> ratios, ratiosWithX, ratiosTogether;
+    // The floors: the tool's usual measure, one that shares the processor as the six players do
+    // (the load of other work moves the first by a fifth or more between rounds), and one that
+    // also keeps to the pictures' time, as playing does (on an idle machine it costs the most).
+    std::map<bool, std::vector<double>> ratios, ratiosWithX, ratiosTogether, ratiosPaced;
     for (int round = 1; round <= options.rounds; ++round) {
         const QString load = loadAverage();
         const Floor floor = floorCpu(event, options.seconds);
-        if (floor.serial <= 0 || floor.together <= 0) {
+        if (floor.serial <= 0 || floor.together <= 0 || floor.paced <= 0) {
             std::printf("the ffmpeg tool failed on the recording's files\n");
             return 1;
         }
@@ -218,19 +221,23 @@ int windowRuns(const WindowRunsOptions& options) {
             ratios[quad].push_back(f->cpu / floor.serial);
             ratiosWithX[quad].push_back(all / floor.serial);
             ratiosTogether[quad].push_back(all / floor.together);
+            ratiosPaced[quad].push_back(all / floor.paced);
             std::printf("  round %d %-6s CPU %6.2f s in %5.2f s (%s), X %5.2f s; floor %6.2f s one file after "
-                        "another, %6.2f s at once; ratio %.2f, with X %.2f, with X to the floor at once %.2f; "
-                        "lowest share painted %.3f; late %lld, dropped %lld; load %s / %s\n",
+                        "another, %6.2f s at once, %6.2f s at once at their own pace; ratio %.2f, with X %.2f, "
+                        "with X to the floor at once %.2f, to the paced floor %.2f; lowest share painted %.3f; "
+                        "late %lld, dropped %lld; load %s / %s\n",
                         round, quad ? "quad" : "single", f->cpu, f->wall, qPrintable(byThread(f->threads)), f->xCpu,
-                        floor.serial, floor.together, f->cpu / floor.serial, all / floor.serial, all / floor.together,
-                        f->lowestShare, f->late, f->dropped, qPrintable(load), qPrintable(loadAverage()));
+                        floor.serial, floor.together, floor.paced, f->cpu / floor.serial, all / floor.serial,
+                        all / floor.together, all / floor.paced, f->lowestShare, f->late, f->dropped,
+                        qPrintable(load), qPrintable(loadAverage()));
             std::fflush(stdout);
         }
     }
     for (const bool quad : {true, false})
-        std::printf("  %-6s median ratio %.2f, %.2f with the X server, %.2f with it to the floor at once\n",
+        std::printf("  %-6s median ratio %.2f, %.2f with the X server, %.2f with it to the floor at once, %.2f to "
+                    "the paced floor\n",
                     quad ? "quad" : "single", median(ratios[quad]), median(ratiosWithX[quad]),
-                    median(ratiosTogether[quad]));
+                    median(ratiosTogether[quad]), median(ratiosPaced[quad]));
     return 0;
 }
 

@@ -13,8 +13,8 @@ struct WindowRunsOptions {
 
 // Plays the 60 s six-camera recording of the playback runs for `seconds` at 1x from its start in
 // quad mode and with the front camera big, `rounds` times in turns with the decode floor (the
-// ffmpeg tool, one thread, the same stretch of the same six files, one after another and the six
-// at once); prints each run's CPU by thread, the X server's, the share of pictures each shown
+// ffmpeg tool, one thread, the same stretch of the same six files, one after another, the six
+// at once, and the six at once at their own pace); prints each run's CPU by thread, the X server's, the share of pictures each shown
 // surface painted, late and dropped pictures, and the ratios to the floor. Answers 0, or 1 when the footage or a run failed.
 int windowRuns(const WindowRunsOptions& options);
 
